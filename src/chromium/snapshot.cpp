@@ -1,0 +1,175 @@
+#include "chromium/snapshot.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/platform.h"
+
+namespace cw::chromium {
+
+namespace {
+
+bool valid_utf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    auto c = static_cast<unsigned char>(s[i]);
+    std::size_t len = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3
+                                : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return false;
+    for (std::size_t k = 1; k < len; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += len;
+  }
+  return true;
+}
+
+std::string errno_text(int err) { return std::strerror(err); }
+
+struct Fd {
+  int fd = -1;
+  explicit Fd(int f) : fd(f) {}
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Copies all of in to out; false with errno set on failure.
+bool copy_all(int in, int out) {
+  for (;;) {
+    ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+    if (n == 0) return true;
+    if (n > 0) continue;
+    if (errno == EINTR) continue;
+    if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) break;
+    return false;
+  }
+  // Fallback: plain reads and writes (from wherever the first call stopped).
+  char buf[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(in, buf, sizeof buf);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    for (ssize_t off = 0; off < n;) {
+      ssize_t w = ::write(out, buf + off, static_cast<std::size_t>(n - off));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      off += w;
+    }
+  }
+}
+
+}  // namespace
+
+fs::path snapshot_path(const fs::path& source, std::string_view prefix, std::string_view fallback) {
+  std::string name = source.filename().string();
+  if (name.empty() || name == "." || name == ".." || !valid_utf8(name)) name = std::string(fallback);
+  std::string file = std::string(prefix) + name + "_" + std::to_string(::getpid()) + ".sqlite";
+  return platform::temp_dir() / file;
+}
+
+std::variant<fs::path, std::string> snapshot_db(const fs::path& source, std::string_view prefix,
+                                                std::string_view fallback) {
+  const fs::path dest = snapshot_path(source, prefix, fallback);
+  Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (in.fd < 0) return errno_text(errno);
+  struct stat st{};
+  if (::fstat(in.fd, &st) != 0) return errno_text(errno);
+  // Only a regular file is copied: a FIFO or device behind the name would
+  // block or never end.
+  if (!S_ISREG(st.st_mode)) return std::string("not a regular file");
+  // Replace whatever has the snapshot's name (a stale copy, or a link planted
+  // by someone else) and create the copy exclusively, owner-only.
+  remove_snapshot(dest);
+  Fd out(::open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (out.fd < 0) return errno_text(errno);
+  if (!copy_all(in.fd, out.fd)) {
+    const int err = errno;
+    ::unlink(dest.c_str());
+    return errno_text(err);
+  }
+  return dest;
+}
+
+void remove_snapshot(const fs::path& path) {
+  ::unlink(path.c_str());
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    std::string companion = path.string() + suffix;
+    ::unlink(companion.c_str());
+  }
+}
+
+std::variant<SqliteDb, std::string> open_ro(const fs::path& path) {
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  SqliteDb db(raw);
+  if (rc != SQLITE_OK) {
+    std::string msg = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+    return msg;
+  }
+  return db;
+}
+
+Snapshot::Snapshot(const fs::path& source, std::string_view prefix, std::string_view fallback) {
+  auto copied = snapshot_db(source, prefix, fallback);
+  if (auto* err = std::get_if<std::string>(&copied)) {
+    failure_ = Failure::Snapshot;
+    error_ = *err;
+    return;
+  }
+  path_ = std::get<fs::path>(copied);
+  auto opened = open_ro(path_);
+  if (auto* err = std::get_if<std::string>(&opened)) {
+    failure_ = Failure::Open;
+    error_ = *err;
+    remove_snapshot(path_);
+    path_.clear();
+    return;
+  }
+  db_ = std::move(std::get<SqliteDb>(opened));
+}
+
+Snapshot::~Snapshot() {
+  db_.reset();
+  if (!path_.empty()) remove_snapshot(path_);
+}
+
+Statement::Statement(sqlite3* db, std::string_view sql) {
+  if (db == nullptr) return;
+  if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+  }
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+bool Statement::step() { return stmt_ != nullptr && sqlite3_step(stmt_) == SQLITE_ROW; }
+
+std::optional<std::int64_t> Statement::int64(int col) const {
+  if (column_type(col) != SQLITE_INTEGER) return std::nullopt;
+  return sqlite3_column_int64(stmt_, col);
+}
+
+std::optional<double> Statement::real(int col) const {
+  const int t = column_type(col);
+  if (t != SQLITE_FLOAT && t != SQLITE_INTEGER) return std::nullopt;
+  return sqlite3_column_double(stmt_, col);
+}
+
+std::optional<std::string> Statement::text(int col) const {
+  if (column_type(col) != SQLITE_TEXT) return std::nullopt;
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+  const int n = sqlite3_column_bytes(stmt_, col);
+  return std::string(p ? p : "", static_cast<std::size_t>(n));
+}
+
+}  // namespace cw::chromium

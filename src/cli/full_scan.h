@@ -1,0 +1,26 @@
+// The full scan as the interface runs it: the four scan commands side by
+// side, then the privacy score of the browser inventory.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "commands/commands.h"
+
+namespace cw::cli {
+
+struct FullScan {
+  commands::CommandResult browsers;        // scan_browsers
+  commands::CommandResult history;         // classify_history {"topN": 8}
+  commands::CommandResult ai_history;      // scan_ai_history
+  commands::CommandResult ai_prompts;      // classify_ai_prompts {"topN": 8}
+  std::optional<commands::CommandResult> score;  // privacy_score, when the inventory succeeded
+};
+
+FullScan run_full_scan(commands::CommandContext& ctx);
+
+// One JSON document with every result (null for a failed section, with its
+// error under "errors").
+Json to_json(const FullScan& scan);
+
+}  // namespace cw::cli

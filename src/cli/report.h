@@ -1,0 +1,23 @@
+// The readable report of a full scan, for people at a terminal.
+#pragma once
+
+#include <ostream>
+
+#include "cli/full_scan.h"
+
+namespace cw::cli {
+
+void print_report(std::ostream& out, const FullScan& scan);
+
+// One section each; a section receives the command's JSON result.
+void print_browsers(std::ostream& out, const Json& multi_scan, const Json& score);
+void print_history(std::ostream& out, const Json& classification);
+void print_ai_history(std::ostream& out, const Json& ai_history);
+void print_ai_prompts(std::ostream& out, const Json& ai_prompts);
+
+// Shared by the sections.
+void print_heading(std::ostream& out, std::string_view title);
+// Scalar members of an object as "  key: value" lines.
+void print_scalars(std::ostream& out, const Json& object);
+
+}  // namespace cw::cli

@@ -1,0 +1,239 @@
+#include "commands/commands.h"
+
+#include <array>
+#include <cctype>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <variant>
+
+#include "ai_history/ai_history.h"
+#include "ai_prompts/prompt_scan.h"
+#include "chromium/multi_scan.h"
+#include "chromium/privacy_score.h"
+#include "commands/args.h"
+#include "fm_classifier/fm_classifier.h"
+#include "installer/installer.h"
+#include "sensitivity/history_run.h"
+
+namespace cw::commands {
+
+namespace {
+
+// An operation bound to its arguments, ready to run.
+using Operation = std::function<CommandResult()>;
+// Either the bound operation or the refusal text of its arguments.
+using Prepared = std::variant<Operation, std::string>;
+using Prepare = Prepared (*)(const Json& args, CommandContext& ctx);
+
+struct Row {
+  CommandInfo info;
+  Prepare prepare;
+};
+
+CommandResult nothing_or_error(const std::optional<std::string>& err) {
+  return err ? CommandResult::failure(*err) : CommandResult::success(nullptr);
+}
+
+CommandResult no_host(std::string_view what) {
+  return CommandResult::failure(std::string(what) + " is not available without a window");
+}
+
+constexpr std::string_view kClassifyHistory = "classify_history";
+constexpr std::string_view kClassifyAiPrompts = "classify_ai_prompts";
+constexpr std::string_view kPrivacyScore = "privacy_score";
+
+const std::array<Row, 12> ROWS = {{
+    {{"scan_browsers", RunsOn::Inline, {}},
+     [](const Json&, CommandContext& ctx) -> Prepared {
+       return Operation([&ctx] {
+         return CommandResult::success(chromium::to_json(chromium::scan_browsers(ctx.events)));
+       });
+     }},
+    {{kPrivacyScore, RunsOn::Inline, {}},
+     [](const Json& args, CommandContext& ctx) -> Prepared {
+       auto value = required_value(args, kPrivacyScore, "scan");
+       if (auto* err = std::get_if<std::string>(&value)) return *err;
+       std::string reason;
+       auto scan = chromium::multi_scan_from_json(*std::get<const Json*>(value), reason);
+       if (!scan) return invalid_args(kPrivacyScore, "scan", reason);
+       return Operation([&ctx, scan = std::move(*scan)] {
+         return CommandResult::success(static_cast<unsigned>(chromium::privacy_score(scan, ctx.events)));
+       });
+     }},
+    {{"scan_ai_history", RunsOn::Inline, {}},
+     [](const Json&, CommandContext& ctx) -> Prepared {
+       return Operation([&ctx] {
+         return CommandResult::success(ai_history::to_json(ai_history::scan_ai_history(ctx.events)));
+       });
+     }},
+    {{kClassifyHistory, RunsOn::Task, "classify_history task failed: "},
+     [](const Json& args, CommandContext& ctx) -> Prepared {
+       auto top_n = optional_u32(args, kClassifyHistory, "topN");
+       if (auto* err = std::get_if<std::string>(&top_n)) return *err;
+       return Operation([&events = ctx.events, n = std::get<0>(top_n)] {
+         return CommandResult::success(
+             sensitivity::to_json(sensitivity::classify_history_blocking(n, events)));
+       });
+     }},
+    {{kClassifyAiPrompts, RunsOn::Task, "scan task failed: "},
+     [](const Json& args, CommandContext& ctx) -> Prepared {
+       auto top_n = optional_u32(args, kClassifyAiPrompts, "topN");
+       if (auto* err = std::get_if<std::string>(&top_n)) return *err;
+       auto use_fm = optional_bool(args, kClassifyAiPrompts, "useFm");
+       if (auto* err = std::get_if<std::string>(&use_fm)) return *err;
+       return Operation([&events = ctx.events, n = std::get<0>(top_n), fm = std::get<0>(use_fm)] {
+         return CommandResult::success(ai_prompts::to_json(ai_prompts::run_scan(n, fm, events)));
+       });
+     }},
+    {{"clear_ai_caches", RunsOn::Task, "clear task failed: "},
+     [](const Json&, CommandContext&) -> Prepared {
+       return Operation([] { return CommandResult::success(ai_history::to_json(ai_history::clear_ai_caches_blocking())); });
+     }},
+    {{"estimate_ai_cache_size", RunsOn::Task, "estimate task failed: "},
+     [](const Json&, CommandContext&) -> Prepared {
+       return Operation([] { return CommandResult::success(ai_history::estimate_ai_cache_size()); });
+     }},
+    {{"fm_classifier_status", RunsOn::Inline, {}},
+     [](const Json&, CommandContext&) -> Prepared {
+       return Operation([] { return CommandResult::success(fm_classifier::to_json(fm_classifier::fm_classifier_status())); });
+     }},
+    {{"is_running_from_dmg", RunsOn::Inline, {}},
+     [](const Json&, CommandContext&) -> Prepared {
+       return Operation([] { return CommandResult::success(installer::is_running_from_dmg()); });
+     }},
+    {{"install_to_applications", RunsOn::Inline, {}},
+     [](const Json&, CommandContext&) -> Prepared {
+       return Operation([] { return nothing_or_error(installer::install_to_applications()); });
+     }},
+    {{"start_window_drag", RunsOn::Inline, {}},
+     [](const Json&, CommandContext& ctx) -> Prepared {
+       return Operation([&ctx] {
+         return ctx.hooks.start_window_drag ? nothing_or_error(ctx.hooks.start_window_drag())
+                                            : no_host("start_window_drag");
+       });
+     }},
+    {{"tray_hide_window", RunsOn::Inline, {}},
+     [](const Json&, CommandContext& ctx) -> Prepared {
+       return Operation([&ctx] {
+         return ctx.hooks.tray_hide_window ? nothing_or_error(ctx.hooks.tray_hide_window())
+                                           : no_host("tray_hide_window");
+       });
+     }},
+}};
+
+// Only web addresses are handed to the default browser; anything else (file:,
+// custom schemes, javascript:) could launch programs or open local files.
+bool is_web_address(std::string_view url) {
+  auto starts = [&](std::string_view p) {
+    if (url.size() < p.size()) return false;
+    for (std::size_t i = 0; i < p.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(url[i])) != p[i]) return false;
+    return true;
+  };
+  return (starts("https://") || starts("http://")) && url.find_first_of(" \t\r\n") == std::string_view::npos;
+}
+
+Prepared prepare_open_url(const Json& args, CommandContext& ctx) {
+  constexpr std::string_view cmd = "open_url";
+  auto url = required_value(args, cmd, "url");
+  if (auto* err = std::get_if<std::string>(&url)) return *err;
+  const Json* u = std::get<const Json*>(url);
+  if (!u->is_string())
+    return invalid_args(cmd, "url", "invalid type: " + describe_value(*u) + ", expected a string");
+  auto with = optional_string(args, cmd, "with");
+  if (auto* err = std::get_if<std::string>(&with)) return *err;
+  if (std::get<0>(with)) return invalid_args(cmd, "with", "opening with a named application is not allowed");
+  std::string address = u->get<std::string>();
+  if (!is_web_address(address)) return std::string("only http and https addresses can be opened");
+  return Operation([&ctx, address] {
+    return ctx.hooks.open_url ? nothing_or_error(ctx.hooks.open_url(address)) : no_host("open_url");
+  });
+}
+
+void run_task(const Operation& op, std::string_view prefix, const Reply& reply) {
+  CommandResult result;
+  try {
+    result = op();
+  } catch (const std::exception& e) {
+    result = CommandResult::failure(std::string(prefix) + e.what());
+  } catch (...) {
+    result = CommandResult::failure(std::string(prefix) + "task panicked");
+  }
+  reply(std::move(result));
+}
+
+}  // namespace
+
+std::span<const CommandInfo> command_table() {
+  static const auto infos = [] {
+    std::array<CommandInfo, ROWS.size()> out{};
+    for (std::size_t i = 0; i < ROWS.size(); ++i) out[i] = ROWS[i].info;
+    return out;
+  }();
+  return infos;
+}
+
+bool dispatch(std::string_view name, const Json& args, CommandContext& ctx, Reply reply) {
+  static const Json kEmpty = Json::object();
+  const Json& a = args.is_null() ? kEmpty : args;
+
+  Prepared prepared;
+  RunsOn runs = RunsOn::Inline;
+  std::string_view prefix;
+  if (name == OPEN_URL_COMMAND) {
+    prepared = prepare_open_url(a, ctx);
+  } else {
+    const Row* row = nullptr;
+    for (const Row& r : ROWS)
+      if (r.info.name == name) row = &r;
+    if (row == nullptr) return false;
+    runs = row->info.runs;
+    prefix = row->info.failure_prefix;
+    if (!a.is_object())
+      prepared = std::string("invalid args for command `") + std::string(name) +
+                 "`: invalid type: " + describe_value(a) + ", expected a map";
+    else
+      prepared = row->prepare(a, ctx);
+  }
+
+  if (auto* refusal = std::get_if<std::string>(&prepared)) {
+    reply(CommandResult::failure(*refusal));
+    return true;
+  }
+  Operation op = std::move(std::get<Operation>(prepared));
+  if (runs == RunsOn::Inline) {
+    CommandResult result;
+    try {
+      result = op();
+    } catch (const std::exception& e) {
+      // Inline commands absorb their problems; this only guards the host.
+      result = CommandResult::failure(e.what());
+    }
+    reply(std::move(result));
+    return true;
+  }
+  try {
+    ctx.pool.post([op = std::move(op), prefix, reply] { run_task(op, prefix, reply); });
+  } catch (const std::exception& e) {
+    reply(CommandResult::failure(std::string(prefix) + e.what()));
+  }
+  return true;
+}
+
+CommandResult call_blocking(std::string_view name, const Json& args, CommandContext& ctx) {
+  std::mutex m;
+  std::condition_variable cv;
+  std::optional<CommandResult> answer;
+  const bool known = dispatch(name, args, ctx, [&](CommandResult r) {
+    std::lock_guard lock(m);
+    answer = std::move(r);
+    cv.notify_all();
+  });
+  if (!known) return CommandResult::failure("unknown command " + std::string(name));
+  std::unique_lock lock(m);
+  cv.wait(lock, [&] { return answer.has_value(); });
+  return std::move(*answer);
+}
+
+}  // namespace cw::commands

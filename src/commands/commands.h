@@ -1,0 +1,73 @@
+// The command table: every command the interface can call, whether it runs
+// inline or as a task on the blocking pool, how its arguments are read, and
+// how its failures are reported. Only this module knows JSON argument objects.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/json.h"
+#include "base/scan_progress.h"
+#include "base/task_pool.h"
+
+namespace cw::commands {
+
+// A command's answer: a JSON value (null for "nothing") or an error text.
+struct CommandResult {
+  bool ok = true;
+  Json value;
+  std::string error;
+
+  static CommandResult success(Json v) { return {true, std::move(v), {}}; }
+  static CommandResult failure(std::string e) { return {false, nullptr, std::move(e)}; }
+};
+
+using Reply = std::function<void(CommandResult)>;
+
+// What the hosting program provides. A missing hook answers an error text.
+struct HostHooks {
+  // Acts on the window that made the call; nothing, or an error text.
+  std::function<std::optional<std::string>()> start_window_drag;
+  std::function<std::optional<std::string>()> tray_hide_window;
+  // Opens an http(s) address in the default browser; nothing, or an error text.
+  std::function<std::optional<std::string>(const std::string& url)> open_url;
+};
+
+// Shared by every call; it must outlive the task commands it started.
+struct CommandContext {
+  const EventBus& events;
+  TaskPool& pool;
+  HostHooks hooks;
+};
+
+enum class RunsOn { Inline, Task };
+
+// The URL opener's command, answered beside the table.
+inline constexpr std::string_view OPEN_URL_COMMAND = "plugin:opener|open_url";
+
+struct CommandInfo {
+  std::string_view name;
+  RunsOn runs;
+  // For task commands: the text put before the description of a task that
+  // ended abnormally.
+  std::string_view failure_prefix;
+};
+
+// The table's rows, in table order.
+std::span<const CommandInfo> command_table();
+
+// Dispatches one invocation. Returns false, without side effects, when the
+// name is not a command. Otherwise `reply` is called exactly once: before
+// dispatch returns for inline commands and refused arguments, later and from
+// a pool thread for task commands. `args` may be null (an empty object).
+bool dispatch(std::string_view name, const Json& args, CommandContext& ctx, Reply reply);
+
+// Runs a command to completion on the calling thread's behalf (waiting for a
+// task command). For the command-line program and tests. Unknown names
+// answer an error text.
+CommandResult call_blocking(std::string_view name, const Json& args, CommandContext& ctx);
+
+}  // namespace cw::commands
