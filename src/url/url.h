@@ -1,0 +1,36 @@
+// WHATWG URL parsing: the URL record with its serialised components, and
+// application/x-www-form-urlencoded parsing of query strings.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace cw::url {
+
+// The components as the URL Standard's API serialises them
+// (e.g. protocol "https:", search "?q=1" or "", hash "#x" or "").
+struct Url {
+  std::string href;
+  std::string protocol;
+  std::string username;
+  std::string password;
+  std::string host;      // hostname plus ":port" when a port is present
+  std::string hostname;  // serialised host: lower-case ASCII, IPv6 in brackets; "" when none
+  std::string port;
+  std::string pathname;  // serialised (percent-encoded) path
+  std::string search;
+  std::string hash;
+  bool has_host = false;  // the URL's host is non-null
+};
+
+// Parses `input` against an optional base; nothing on failure.
+std::optional<Url> parse(std::string_view input, const Url* base = nullptr);
+
+// Name/value pairs of an application/x-www-form-urlencoded string (a leading
+// "?" is not stripped by this function), with "+" and percent-escapes decoded.
+std::vector<std::pair<std::string, std::string>> parse_urlencoded(std::string_view query);
+
+}  // namespace cw::url
