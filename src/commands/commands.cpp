@@ -151,19 +151,17 @@ Prepared prepare_open_url(const Json& args, CommandContext& ctx) {
   });
 }
 
-void run_task(const Operation& op, std::string_view prefix, const Reply& reply) {
-  CommandResult result;
-  try {
-    result = op();
-  } catch (const std::exception& e) {
-    result = CommandResult::failure(std::string(prefix) + e.what());
-  } catch (...) {
-    result = CommandResult::failure(std::string(prefix) + "task panicked");
-  }
-  reply(std::move(result));
-}
-
 }  // namespace
+
+CommandResult run_guarded(const std::function<CommandResult()>& work, std::string_view prefix) {
+  try {
+    return work();
+  } catch (const std::exception& e) {
+    return CommandResult::failure(std::string(prefix) + e.what());
+  } catch (...) {
+    return CommandResult::failure(std::string(prefix) + "the task ended abnormally");
+  }
+}
 
 std::span<const CommandInfo> command_table() {
   static const auto infos = [] {
@@ -214,7 +212,7 @@ bool dispatch(std::string_view name, const Json& args, CommandContext& ctx, Repl
     return true;
   }
   try {
-    ctx.pool.post([op = std::move(op), prefix, reply] { run_task(op, prefix, reply); });
+    ctx.pool.post([op = std::move(op), prefix, reply] { reply(run_guarded(op, prefix)); });
   } catch (const std::exception& e) {
     reply(CommandResult::failure(std::string(prefix) + e.what()));
   }

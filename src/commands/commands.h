@@ -65,6 +65,10 @@ std::span<const CommandInfo> command_table();
 // a pool thread for task commands. `args` may be null (an empty object).
 bool dispatch(std::string_view name, const Json& args, CommandContext& ctx, Reply reply);
 
+// Runs a task's work and turns an abnormal end (an exception) into the
+// command's failure text: `prefix` followed by the description.
+CommandResult run_guarded(const std::function<CommandResult()>& work, std::string_view prefix);
+
 // Runs a command to completion on the calling thread's behalf (waiting for a
 // task command). For the command-line program and tests. Unknown names
 // answer an error text.
