@@ -1,0 +1,46 @@
+// Placing a lower-cased text in the most severe catalog category whose
+// patterns occur in it. Pure functions: safe from any thread, no I/O.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/json.h"
+
+namespace cw::sensitivity {
+
+// The winning row's display fields (not which pattern hit).
+struct CategoryMatch {
+  std::string label;
+  std::string emoji;
+  std::uint8_t score = 0;
+  std::string reason;
+};
+
+Json to_json(const CategoryMatch& m);
+
+// Matches `haystack` (already lower-cased by the caller; case is not
+// changed here) against every row of SENSITIVITY_CATEGORIES:
+//  - a pattern containing '.', '/', ' ' or '-' matches anywhere (bytes);
+//  - any other pattern matches where it has a word boundary on both sides
+//    (ASCII letters, digits and '_' are word bytes; every other byte,
+//    including each byte of a multi-byte character, is a boundary);
+//    every occurrence is tried.
+// The row with the highest score wins; on equal scores the earlier row.
+std::optional<CategoryMatch> match_haystack(std::string_view haystack);
+
+// The catalog row index that match_haystack would pick, without copying.
+std::optional<std::size_t> match_row(std::string_view haystack);
+
+// The same result as match_row by a plain loop over every pattern; slower.
+// Kept as the reference the fast matcher is tested and measured against.
+std::optional<std::size_t> match_row_reference(std::string_view haystack);
+
+// Unicode full lower-case mapping (root locale) of UTF-8 text; ill-formed
+// byte sequences are passed through unchanged. This is how haystacks are
+// lower-cased before match_haystack.
+std::string lowercase_for_matching(std::string_view text);
+
+}  // namespace cw::sensitivity
