@@ -1,13 +1,60 @@
-// Self-install from a disk image. (Placeholder until it lands.)
+// Self-install from a disk image: tells whether the running program lives on a
+// mounted volume, and copies its application bundle into the Applications
+// folder, relaunches the copy and ends this instance. The outside tools are
+// started with an argument vector, never through a shell, and the running
+// bundle is never removed.
 #pragma once
 
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace cw::installer {
 
+// True when the running executable lies under "/Volumes/"; every failure
+// answers false.
 bool is_running_from_dmg();
-// Nothing on success (the application then ends itself), or an error text.
+
+// Copies the enclosing bundle to the Applications folder with "/usr/bin/ditto",
+// starts the copy with "/usr/bin/open" and ends this instance 400 ms later.
+// Nothing on success, or an error text.
 std::optional<std::string> install_to_applications();
+
+// How the application ends itself after a successful install. The host
+// program sets it once at startup (the window shell quits its event loop, the
+// loopback server stops); unset, the process exits with status 0. Called from
+// the installer's own thread.
+void set_exit_handler(std::function<void()> handler);
+
+// ---------------------------------------------------------------------------
+// The same operations with every outside dependency passed in (for tests).
+
+// Where the running program is: its path, or the system's error message.
+struct ExeLocation {
+  std::optional<std::filesystem::path> path;
+  std::string error;
+};
+
+// The "/Volumes/" test on an executable path (raw bytes, must be UTF-8).
+bool running_from_volume(const std::optional<std::filesystem::path>& exe);
+
+struct InstallSetup {
+  std::filesystem::path applications_dir;  // "/Applications"
+  std::string ditto_tool;                  // "/usr/bin/ditto"
+  std::string open_tool;                   // "/usr/bin/open"
+  std::chrono::milliseconds exit_delay{400};
+  std::function<void()> exit_app;          // called once, exit_delay after success
+};
+
+std::optional<std::string> install_from(const ExeLocation& exe, const InstallSetup& setup);
+
+// The enclosing ".app" folder of a path (the path itself first), if any.
+std::optional<std::filesystem::path> enclosing_bundle(const std::filesystem::path& exe);
+
+// How a child's wait status reads in an error text: "exit status: 1",
+// "signal: 9 (SIGKILL)".
+std::string describe_wait_status(int status);
 
 }  // namespace cw::installer
