@@ -1,9 +1,676 @@
-// Placeholder until the parser lands.
+// The URL parser: the URL Standard's basic URL parser as an explicit state
+// machine over the UTF-8 bytes of the input, and the serialisation of the
+// resulting record into the API's components.
+//
+// The path of a record is kept serialised ("/a/b" for the segments a and b,
+// or the opaque path itself) so that parsing a typical URL allocates little
+// more than the strings it returns.
 #include "url/url.h"
+
+#include "url/host.h"
+#include "url/percent.h"
+
+#include <charconv>
+#include <cstdint>
 
 namespace cw::url {
 
-std::optional<Url> parse(std::string_view, const Url*) { return std::nullopt; }
-std::vector<std::pair<std::string, std::string>> parse_urlencoded(std::string_view) { return {}; }
+namespace {
+
+using namespace detail;
+
+enum class Scheme : std::uint8_t { NotSpecial, Http, Https, Ws, Wss, Ftp, File };
+
+Scheme scheme_kind(std::string_view s) {
+  if (s == "http") return Scheme::Http;
+  if (s == "https") return Scheme::Https;
+  if (s == "ws") return Scheme::Ws;
+  if (s == "wss") return Scheme::Wss;
+  if (s == "ftp") return Scheme::Ftp;
+  if (s == "file") return Scheme::File;
+  return Scheme::NotSpecial;
+}
+
+int default_port(Scheme kind) {
+  switch (kind) {
+    case Scheme::Http: case Scheme::Ws: return 80;
+    case Scheme::Https: case Scheme::Wss: return 443;
+    case Scheme::Ftp: return 21;
+    default: return -1;
+  }
+}
+
+// The URL record being built. Query and fragment keep their leading "?" and
+// "#": empty means null, "?" alone an empty query.
+struct Record {
+  std::string scheme;
+  Scheme kind = Scheme::NotSpecial;
+  std::string username;
+  std::string password;
+  std::string host;
+  bool has_host = false;
+  int port = -1;
+  std::string path;
+  bool opaque_path = false;
+  std::string query;
+  std::string fragment;
+
+  bool special() const { return kind != Scheme::NotSpecial; }
+  void set_scheme(std::string_view s) {
+    scheme.assign(s);
+    kind = scheme_kind(scheme);
+  }
+};
+
+// A base URL seen through its API components.
+struct BaseView {
+  std::string_view scheme;
+  Scheme kind = Scheme::NotSpecial;
+  std::string_view username;
+  std::string_view password;
+  std::string_view host;
+  bool has_host = false;
+  int port = -1;
+  std::string_view path;
+  bool opaque_path = false;
+  std::string_view query;  // with its "?", empty when null
+};
+
+std::optional<BaseView> view_of(const Url& u) {
+  if (u.protocol.size() < 2 || u.protocol.back() != ':') return std::nullopt;
+  BaseView b;
+  b.scheme = std::string_view(u.protocol).substr(0, u.protocol.size() - 1);
+  b.kind = scheme_kind(b.scheme);
+  b.username = u.username;
+  b.password = u.password;
+  b.has_host = u.has_host;
+  b.host = u.hostname;
+  if (!u.port.empty()) {
+    int port = 0;
+    auto res = std::from_chars(u.port.data(), u.port.data() + u.port.size(), port);
+    if (res.ec == std::errc()) b.port = port;
+  }
+  b.path = u.pathname;
+  // Only an opaque path can be empty or start with something else than "/"
+  // while the host is null.
+  b.opaque_path = !u.has_host && (u.pathname.empty() || u.pathname.front() != '/');
+  // The search component cannot tell a null query from an empty one; the
+  // href can: its first "?" before the first "#" starts the query.
+  const std::string_view href = u.href;
+  const std::string_view before_fragment = href.substr(0, href.find('#'));
+  const std::size_t q = before_fragment.find('?');
+  if (q != std::string_view::npos) b.query = before_fragment.substr(q);
+  return b;
+}
+
+bool is_ascii_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_ascii_digit(int c) { return c >= '0' && c <= '9'; }
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool is_windows_drive_letter(std::string_view s) {
+  return s.size() == 2 && is_ascii_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
+}
+bool is_normalized_windows_drive_letter(std::string_view s) {
+  return s.size() == 2 && is_ascii_alpha(s[0]) && s[1] == ':';
+}
+bool starts_with_windows_drive_letter(std::string_view s) {
+  if (s.size() < 2 || !is_ascii_alpha(s[0]) || (s[1] != ':' && s[1] != '|')) return false;
+  if (s.size() == 2) return true;
+  const char third = s[2];
+  return third == '/' || third == '\\' || third == '?' || third == '#';
+}
+
+bool ieq(std::string_view a, std::string_view lower_b) {
+  if (a.size() != lower_b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower_b[i]) return false;
+  return true;
+}
+bool is_single_dot(std::string_view s) { return s == "." || ieq(s, "%2e"); }
+bool is_double_dot(std::string_view s) {
+  return s == ".." || ieq(s, ".%2e") || ieq(s, "%2e.") || ieq(s, "%2e%2e");
+}
+
+// The first segment of a serialised list path ("" when there is none).
+std::string_view first_segment(std::string_view path) {
+  if (path.empty()) return {};
+  const std::size_t end = path.find('/', 1);
+  return path.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1);
+}
+
+// Removes the last path segment, except a file URL's lone drive letter.
+void shorten_path(Record& url) {
+  std::string& path = url.path;
+  if (url.kind == Scheme::File && path.size() == 3 &&
+      is_normalized_windows_drive_letter(std::string_view(path).substr(1)))
+    return;
+  const std::size_t slash = path.rfind('/');
+  if (slash != std::string::npos) path.resize(slash);
+}
+
+enum class State {
+  SchemeStart,
+  Scheme,
+  NoScheme,
+  SpecialRelativeOrAuthority,
+  PathOrAuthority,
+  Relative,
+  RelativeSlash,
+  SpecialAuthoritySlashes,
+  SpecialAuthorityIgnoreSlashes,
+  Authority,
+  Host,  // also the standard's hostname state: they differ only for setters
+  Port,
+  File,
+  FileSlash,
+  FileHost,
+  PathStart,
+  Path,
+  OpaquePath,
+  Query,
+  Fragment,
+};
+
+constexpr int kEof = -1;
+
+class Parser {
+ public:
+  Parser(std::string_view input, const BaseView* base) : in_(input), base_(base) {}
+
+  bool run(Record& url);
+
+ private:
+  int at(std::ptrdiff_t i) const {
+    return i >= 0 && static_cast<std::size_t>(i) < in_.size() ? static_cast<unsigned char>(in_[i]) : kEof;
+  }
+  std::ptrdiff_t size() const { return static_cast<std::ptrdiff_t>(in_.size()); }
+  std::string_view slice(std::ptrdiff_t from, std::ptrdiff_t to) const {
+    return in_.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+  }
+  bool is_slash(const Record& url, int c) const { return c == '/' || (url.special() && c == '\\'); }
+
+  void copy_base_authority(Record& url) const {
+    url.username.assign(base_->username);
+    url.password.assign(base_->password);
+    url.host.assign(base_->host);
+    url.has_host = base_->has_host;
+    url.port = base_->port;
+  }
+
+  std::string_view in_;
+  const BaseView* base_;
+};
+
+bool Parser::run(Record& url) {
+  State state = State::SchemeStart;
+  std::ptrdiff_t p = 0;        // the pointer; -1 points nowhere, size() at EOF
+  std::ptrdiff_t mark = 0;     // where the current buffer started in the input
+  const std::ptrdiff_t n = size();
+
+  for (;;) {
+    const int c = at(p);
+    switch (state) {
+      case State::SchemeStart:
+        if (is_ascii_alpha(c)) {
+          mark = p;
+          state = State::Scheme;
+        } else {
+          state = State::NoScheme;
+          --p;
+        }
+        break;
+
+      case State::Scheme: {
+        std::ptrdiff_t q = p;
+        while (is_ascii_alpha(at(q)) || is_ascii_digit(at(q)) || at(q) == '+' || at(q) == '-' ||
+               at(q) == '.')
+          ++q;
+        p = q;
+        if (at(p) == ':') {
+          std::string scheme(slice(mark, p));
+          for (char& ch : scheme) ch = lower(ch);
+          url.scheme = std::move(scheme);
+          url.kind = scheme_kind(url.scheme);
+          if (url.kind == Scheme::File) {
+            state = State::File;
+          } else if (url.special() && base_ && base_->scheme == url.scheme) {
+            state = State::SpecialRelativeOrAuthority;
+          } else if (url.special()) {
+            state = State::SpecialAuthoritySlashes;
+          } else if (at(p + 1) == '/') {
+            state = State::PathOrAuthority;
+            ++p;
+          } else {
+            url.opaque_path = true;
+            state = State::OpaquePath;
+          }
+        } else {
+          // Not a scheme after all: start over without one.
+          state = State::NoScheme;
+          p = -1;
+        }
+        break;
+      }
+
+      case State::NoScheme:
+        if (!base_ || (base_->opaque_path && c != '#')) return false;
+        if (base_->opaque_path) {
+          url.set_scheme(base_->scheme);
+          url.path.assign(base_->path);
+          url.opaque_path = true;
+          url.query.assign(base_->query);
+          url.fragment = "#";
+          state = State::Fragment;
+        } else {
+          state = base_->kind == Scheme::File ? State::File : State::Relative;
+          --p;
+        }
+        break;
+
+      case State::SpecialRelativeOrAuthority:
+        if (c == '/' && at(p + 1) == '/') {
+          state = State::SpecialAuthorityIgnoreSlashes;
+          ++p;
+        } else {
+          state = State::Relative;
+          --p;
+        }
+        break;
+
+      case State::PathOrAuthority:
+        if (c == '/') {
+          state = State::Authority;
+        } else {
+          state = State::Path;
+          --p;
+        }
+        break;
+
+      case State::Relative:
+        url.set_scheme(base_->scheme);
+        if (is_slash(url, c)) {
+          state = State::RelativeSlash;
+        } else {
+          copy_base_authority(url);
+          url.path.assign(base_->path);
+          url.query.assign(base_->query);
+          if (c == '?') {
+            url.query = "?";
+            state = State::Query;
+          } else if (c == '#') {
+            url.fragment = "#";
+            state = State::Fragment;
+          } else if (c != kEof) {
+            url.query.clear();
+            shorten_path(url);
+            state = State::Path;
+            --p;
+          }
+        }
+        break;
+
+      case State::RelativeSlash:
+        if (url.special() && (c == '/' || c == '\\')) {
+          state = State::SpecialAuthorityIgnoreSlashes;
+        } else if (c == '/') {
+          state = State::Authority;
+        } else {
+          copy_base_authority(url);
+          state = State::Path;
+          --p;
+        }
+        break;
+
+      case State::SpecialAuthoritySlashes:
+        if (c == '/' && at(p + 1) == '/') {
+          state = State::SpecialAuthorityIgnoreSlashes;
+          ++p;
+        } else {
+          state = State::SpecialAuthorityIgnoreSlashes;
+          --p;
+        }
+        break;
+
+      case State::SpecialAuthorityIgnoreSlashes:
+        if (c != '/' && c != '\\') {
+          state = State::Authority;
+          --p;
+        }
+        break;
+
+      case State::Authority: {
+        // The authority runs to the first "/", "?", "#" (or "\" when special);
+        // everything before its last "@" is userinfo, every earlier "@" in it
+        // being encoded as "%40".
+        std::ptrdiff_t end = p;
+        while (end < n && in_[end] != '/' && in_[end] != '?' && in_[end] != '#' &&
+               !(url.special() && in_[end] == '\\'))
+          ++end;
+        const std::string_view authority = slice(p, end);
+        const std::size_t at_sign = authority.rfind('@');
+        if (at_sign != std::string_view::npos) {
+          if (at_sign + 1 == authority.size()) return false;  // credentials without a host
+          const std::string_view userinfo = authority.substr(0, at_sign);
+          const std::size_t colon = userinfo.find(':');
+          append_percent_encoded(userinfo.substr(0, colon), kUserinfoSet, url.username);
+          if (colon != std::string_view::npos)
+            append_percent_encoded(userinfo.substr(colon + 1), kUserinfoSet, url.password);
+          p += static_cast<std::ptrdiff_t>(at_sign) + 1;
+        }
+        state = State::Host;
+        continue;  // the host starts at p
+      }
+
+      case State::Host: {
+        std::ptrdiff_t q = p;
+        bool inside_brackets = false;
+        for (;; ++q) {
+          const int d = at(q);
+          if (d == kEof || d == '/' || d == '?' || d == '#' || (url.special() && d == '\\')) break;
+          if (d == ':' && !inside_brackets) break;
+          if (d == '[') inside_brackets = true;
+          if (d == ']') inside_brackets = false;
+        }
+        const std::string_view buffer = slice(p, q);
+        if (at(q) == ':') {
+          if (buffer.empty()) return false;
+          if (!parse_host(buffer, !url.special(), url.host)) return false;
+          url.has_host = true;
+          state = State::Port;
+          p = q;  // the loop steps over the ":"
+        } else {
+          if (url.special() && buffer.empty()) return false;
+          if (!parse_host(buffer, !url.special(), url.host)) return false;
+          url.has_host = true;
+          state = State::PathStart;
+          p = q;
+          continue;
+        }
+        break;
+      }
+
+      case State::Port: {
+        std::ptrdiff_t q = p;
+        std::uint32_t port = 0;
+        while (is_ascii_digit(at(q))) {
+          port = port * 10 + static_cast<std::uint32_t>(at(q) - '0');
+          if (port > 65535) return false;
+          ++q;
+        }
+        const int d = at(q);
+        if (d == kEof || d == '/' || d == '?' || d == '#' || (url.special() && d == '\\')) {
+          if (q != p) url.port = static_cast<int>(port) == default_port(url.kind) ? -1 : static_cast<int>(port);
+          state = State::PathStart;
+          p = q;
+          continue;
+        }
+        return false;
+      }
+
+      case State::File:
+        url.set_scheme("file");
+        url.host.clear();
+        url.has_host = true;
+        if (c == '/' || c == '\\') {
+          state = State::FileSlash;
+        } else if (base_ && base_->kind == Scheme::File) {
+          url.host.assign(base_->host);
+          url.has_host = base_->has_host;
+          url.path.assign(base_->path);
+          url.query.assign(base_->query);
+          if (c == '?') {
+            url.query = "?";
+            state = State::Query;
+          } else if (c == '#') {
+            url.fragment = "#";
+            state = State::Fragment;
+          } else if (c != kEof) {
+            url.query.clear();
+            if (!starts_with_windows_drive_letter(in_.substr(static_cast<std::size_t>(p))))
+              shorten_path(url);
+            else
+              url.path.clear();
+            state = State::Path;
+            --p;
+          }
+        } else {
+          state = State::Path;
+          --p;
+        }
+        break;
+
+      case State::FileSlash:
+        if (c == '/' || c == '\\') {
+          state = State::FileHost;
+        } else {
+          if (base_ && base_->kind == Scheme::File) {
+            url.host.assign(base_->host);
+            url.has_host = base_->has_host;
+            const std::string_view first = first_segment(base_->path);
+            if (!starts_with_windows_drive_letter(in_.substr(static_cast<std::size_t>(p))) &&
+                is_normalized_windows_drive_letter(first)) {
+              url.path.push_back('/');
+              url.path.append(first);
+            }
+          }
+          state = State::Path;
+          --p;
+        }
+        break;
+
+      case State::FileHost: {
+        std::ptrdiff_t q = p;
+        while (at(q) != kEof && at(q) != '/' && at(q) != '\\' && at(q) != '?' && at(q) != '#') ++q;
+        const std::string_view buffer = slice(p, q);
+        if (is_windows_drive_letter(buffer)) {
+          // Not a host but the first path segment ("file://C:/...").
+          state = State::Path;
+          continue;
+        }
+        if (buffer.empty()) {
+          url.host.clear();
+        } else {
+          if (!parse_host(buffer, false, url.host)) return false;
+          if (url.host == "localhost") url.host.clear();
+        }
+        url.has_host = true;
+        state = State::PathStart;
+        p = q;
+        continue;
+      }
+
+      case State::PathStart:
+        if (url.special()) {
+          state = State::Path;
+          if (c != '/' && c != '\\') --p;
+        } else if (c == '?') {
+          url.query = "?";
+          state = State::Query;
+        } else if (c == '#') {
+          url.fragment = "#";
+          state = State::Fragment;
+        } else if (c != kEof) {
+          state = State::Path;
+          if (c != '/') --p;
+        }
+        break;
+
+      case State::Path: {
+        // One segment per round: encode up to the next separator, then
+        // resolve dot segments and drive letters on what was appended.
+        std::string& path = url.path;
+        const std::size_t seg_start = path.size();
+        path.push_back('/');
+        std::ptrdiff_t q = p;
+        int d;
+        for (;;) {
+          d = at(q);
+          if (d == kEof || d == '/' || d == '?' || d == '#' || (url.special() && d == '\\')) break;
+          ++q;
+        }
+        append_percent_encoded(slice(p, q), kPathSet, path);
+        const std::string_view segment = std::string_view(path).substr(seg_start + 1);
+        const bool slash = d == '/' || (url.special() && d == '\\');
+        if (is_double_dot(segment)) {
+          path.resize(seg_start);
+          shorten_path(url);
+          if (!slash) path.append("/");
+        } else if (is_single_dot(segment)) {
+          path.resize(seg_start);
+          if (!slash) path.append("/");
+        } else if (url.kind == Scheme::File && seg_start == 0 && is_windows_drive_letter(segment)) {
+          path[seg_start + 2] = ':';
+        }
+        p = q;
+        if (d == '?') {
+          url.query = "?";
+          state = State::Query;
+        } else if (d == '#') {
+          url.fragment = "#";
+          state = State::Fragment;
+        }
+        break;  // at a "/" the loop steps over it and the path state goes on
+      }
+
+      case State::OpaquePath: {
+        std::ptrdiff_t q = p;
+        while (at(q) != kEof && at(q) != '?' && at(q) != '#') ++q;
+        const std::string_view text = slice(p, q);
+        // A space is kept as it is unless it would end up last before the
+        // query or fragment, where it is written "%20".
+        if (!text.empty() && text.back() == ' ' && at(q) != kEof) {
+          append_percent_encoded(text.substr(0, text.size() - 1), kC0ControlSet, url.path);
+          url.path.append("%20");
+        } else {
+          append_percent_encoded(text, kC0ControlSet, url.path);
+        }
+        p = q;
+        if (at(p) == '?') {
+          url.query = "?";
+          state = State::Query;
+        } else if (at(p) == '#') {
+          url.fragment = "#";
+          state = State::Fragment;
+        }
+        break;
+      }
+
+      case State::Query: {
+        std::ptrdiff_t q = p;
+        while (at(q) != kEof && at(q) != '#') ++q;
+        append_percent_encoded(slice(p, q), url.special() ? kSpecialQuerySet : kQuerySet, url.query);
+        p = q;
+        if (at(p) == '#') {
+          url.fragment = "#";
+          state = State::Fragment;
+        }
+        break;
+      }
+
+      case State::Fragment:
+        append_percent_encoded(slice(p < 0 ? 0 : p, n), kFragmentSet, url.fragment);
+        p = n;
+        break;
+    }
+    // States that consume a run of input stop on its terminator and handle
+    // it (the end of input included) in the same step.
+    if (p >= n) break;
+    ++p;
+  }
+  return true;
+}
+
+void append_serialized_port(int port, std::string& out) {
+  char buf[8];
+  auto res = std::to_chars(buf, buf + sizeof buf, port);
+  out.append(buf, res.ptr);
+}
+
+Url to_api(Record&& r) {
+  Url u;
+  std::string port;
+  if (r.port >= 0) append_serialized_port(r.port, port);
+  const bool dot_prefix = !r.has_host && !r.opaque_path && r.path.size() > 1 && r.path[0] == '/' &&
+                          r.path[1] == '/';
+
+  std::string& href = u.href;
+  href.reserve(r.scheme.size() + 3 + r.username.size() + r.password.size() + 2 + r.host.size() +
+               port.size() + 1 + 2 + r.path.size() + r.query.size() + r.fragment.size());
+  href.append(r.scheme).push_back(':');
+  if (r.has_host) {
+    href.append("//");
+    if (!r.username.empty() || !r.password.empty()) {
+      href.append(r.username);
+      if (!r.password.empty()) href.append(":").append(r.password);
+      href.push_back('@');
+    }
+    href.append(r.host);
+    if (!port.empty()) href.append(":").append(port);
+  }
+  if (dot_prefix) href.append("/.");
+  href.append(r.path).append(r.query).append(r.fragment);
+
+  u.protocol = std::move(r.scheme);
+  u.protocol.push_back(':');
+  u.username = std::move(r.username);
+  u.password = std::move(r.password);
+  u.has_host = r.has_host;
+  if (!port.empty()) {
+    u.host.reserve(r.host.size() + 1 + port.size());
+    u.host.append(r.host).append(":").append(port);
+  } else {
+    u.host = r.host;
+  }
+  u.hostname = std::move(r.host);
+  u.port = std::move(port);
+  u.pathname = std::move(r.path);
+  if (r.query.size() > 1) u.search = std::move(r.query);
+  if (r.fragment.size() > 1) u.hash = std::move(r.fragment);
+  return u;
+}
+
+// Trims C0 controls and spaces from both ends, drops tabs and newlines and
+// replaces invalid UTF-8; returns a view of `input` when nothing else changes.
+std::string_view clean_input(std::string_view input, std::string& storage) {
+  std::size_t begin = 0, end = input.size();
+  while (begin < end && static_cast<unsigned char>(input[begin]) <= 0x20) ++begin;
+  while (end > begin && static_cast<unsigned char>(input[end - 1]) <= 0x20) --end;
+  input = input.substr(begin, end - begin);
+  bool has_tab_or_newline = false, has_non_ascii = false;
+  for (char ch : input) {
+    has_tab_or_newline |= ch == '\t' || ch == '\n' || ch == '\r';
+    has_non_ascii |= static_cast<unsigned char>(ch) >= 0x80;
+  }
+  const bool repair = has_non_ascii && !is_valid_utf8(input);
+  if (!has_tab_or_newline && !repair) return input;
+  std::string stripped;
+  std::string_view text = input;
+  if (has_tab_or_newline) {
+    stripped.reserve(input.size());
+    for (char ch : input)
+      if (ch != '\t' && ch != '\n' && ch != '\r') stripped.push_back(ch);
+    text = stripped;
+  }
+  if (repair) {
+    storage.reserve(text.size() + 8);
+    append_utf8_repaired(text, storage);
+  } else {
+    storage = std::move(stripped);
+  }
+  return storage;
+}
+
+}  // namespace
+
+std::optional<Url> parse(std::string_view input, const Url* base) {
+  std::optional<BaseView> base_view;
+  if (base) base_view = view_of(*base);
+  std::string storage;
+  const std::string_view text = clean_input(input, storage);
+  Record record;
+  Parser parser(text, base_view ? &*base_view : nullptr);
+  if (!parser.run(record)) return std::nullopt;
+  return to_api(std::move(record));
+}
 
 }  // namespace cw::url

@@ -26,11 +26,17 @@ struct Url {
   bool has_host = false;  // the URL's host is non-null
 };
 
-// Parses `input` against an optional base; nothing on failure.
+// Parses `input` against an optional base (a URL returned by parse); nothing
+// on failure. Input that is not valid UTF-8 is read with U+FFFD in place of
+// each invalid sequence.
 std::optional<Url> parse(std::string_view input, const Url* base = nullptr);
 
 // Name/value pairs of an application/x-www-form-urlencoded string (a leading
 // "?" is not stripped by this function), with "+" and percent-escapes decoded.
 std::vector<std::pair<std::string, std::string>> parse_urlencoded(std::string_view query);
+
+// The application/x-www-form-urlencoded serialisation of name/value pairs
+// (spaces as "+", everything but ASCII alphanumerics and "*-._" escaped).
+std::string serialize_urlencoded(const std::vector<std::pair<std::string, std::string>>& pairs);
 
 }  // namespace cw::url
