@@ -1,6 +1,7 @@
-// The application's client of the classifier helper: locating and starting
-// it, one request at a time over its pipes, the process-wide shared client,
-// and the status probe. (Placeholder implementation until the client lands.)
+// The application's side of the on-device classifier: the one call the scans
+// use to ask the model, model codes to catalog labels, and the status probe.
+// Every failure here is "no answer"; nothing may throw to a caller or end the
+// process. (The helper process itself is handled in client.h.)
 #pragma once
 
 #include <chrono>
@@ -28,14 +29,23 @@ struct ClassifyResponse {
 
 // Asks the process-wide helper to classify `prompt`, answering nothing when
 // the helper is missing, broken, or does not answer before `deadline`.
-// Callable from any worker thread; one request runs at a time.
+// Callable from any worker thread; one request runs at a time, and a caller
+// never waits (for the lock or the answer) past its deadline.
 std::optional<ClassifyResponse> classify_with_shared_client(const std::string& prompt, Clock::time_point deadline);
 
-// A model category code ("HEALTH", ...) to its catalog label and emoji.
+// A model category code ("HEALTH", ...) to its catalog label and emoji:
+// surrounding white space is ignored and ASCII letters are upper-cased;
+// "NONE" and unknown codes give nothing.
 std::optional<std::pair<std::string, std::string>> category_to_display(std::string_view code);
 
-struct FmClassifierStatus {};
+// Result of the `fm_classifier_status` command.
+struct FmClassifierStatus {
+  bool sidecar_present = false;
+  bool model_available = false;
+  std::optional<std::string> error;
+};
 
+// Starts a private helper, asks it "hello" within 3 seconds, ends it again.
 FmClassifierStatus fm_classifier_status();
 Json to_json(const FmClassifierStatus& s);
 
