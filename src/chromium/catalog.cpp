@@ -39,12 +39,14 @@ void strip_all(std::string_view& s, std::string_view prefix) {
 }
 }  // namespace
 
-std::string host_from_url(std::string_view url) {
+std::string_view host_view(std::string_view url) {
   strip_all(url, "https://");
   strip_all(url, "http://");
   url = url.substr(0, url.find('/'));
   strip_all(url, "www.");
-  return std::string(url);
+  return url;
 }
+
+std::string host_from_url(std::string_view url) { return std::string(host_view(url)); }
 
 }  // namespace cw::chromium

@@ -31,5 +31,7 @@ std::optional<fs::path> profile_dir(BrowserKind kind);
 // Strips leading "https://" repetitions, then "http://" repetitions, keeps the
 // text before the first "/", then strips leading "www." repetitions.
 std::string host_from_url(std::string_view url);
+// The same host as a view into `url` (no copy).
+std::string_view host_view(std::string_view url);
 
 }  // namespace cw::chromium

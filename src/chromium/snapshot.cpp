@@ -166,10 +166,17 @@ std::optional<double> Statement::real(int col) const {
 }
 
 std::optional<std::string> Statement::text(int col) const {
+  auto view = text_view(col);
+  if (!view) return std::nullopt;
+  return std::string(*view);
+}
+
+std::optional<std::string_view> Statement::text_view(int col) const {
   if (column_type(col) != SQLITE_TEXT) return std::nullopt;
   const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
   const int n = sqlite3_column_bytes(stmt_, col);
-  return std::string(p ? p : "", static_cast<std::size_t>(n));
+  if (p == nullptr) return std::string_view();
+  return std::string_view(p, static_cast<std::size_t>(n));
 }
 
 }  // namespace cw::chromium

@@ -92,6 +92,8 @@ class Statement {
   std::optional<std::int64_t> int64(int col) const;
   std::optional<double> real(int col) const;
   std::optional<std::string> text(int col) const;
+  // A text column without a copy; valid until the next step.
+  std::optional<std::string_view> text_view(int col) const;
 
  private:
   sqlite3_stmt* stmt_ = nullptr;
