@@ -1,0 +1,239 @@
+// Browser traces of AI web sites. Every history database goes through a
+// snapshot copy (prefixes "cw_aihist_", "cw_safari_", "cw_ff_"); every other
+// file through the bounded regular-file reader.
+#include "ai_prompts/browser_traces.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "ai_prompts/extract.h"
+#include "ai_prompts/file_read.h"
+#include "ai_prompts/heuristics.h"
+#include "ai_prompts/text.h"
+#include "base/json.h"
+#include "base/platform.h"
+#include "chromium/snapshot.h"
+#include "sensitivity/matcher.h"
+
+namespace cw::ai_prompts {
+
+namespace {
+
+constexpr std::string_view SRC_HISTORY = "browser_ai_history";
+constexpr std::string_view SRC_INDEXEDDB = "browser_ai_indexeddb";
+constexpr std::string_view SRC_LOCALSTORAGE = "browser_ai_localstorage";
+constexpr std::string_view SRC_HTTPCACHE = "browser_ai_httpcache";
+constexpr std::string_view SRC_SAFARI = "safari_history";
+constexpr std::string_view SRC_FIREFOX = "firefox_history";
+constexpr std::string_view CONVERSATION_TITLE = "Web conversation title";
+constexpr std::size_t CACHE_HEAD_BYTES = 4096;
+constexpr std::size_t CACHE_MIN_HEAD_BYTES = 32;
+
+std::string via(const AiSite& site, std::string_view browser) {
+  std::string label(site.label);
+  label += " via ";
+  label += browser;
+  return label;
+}
+
+// One history row: every visit to an AI site counts; a title that reads like
+// a sensitive prompt becomes a finding.
+void history_row(AiPromptScan& scan, std::string_view url, std::string_view title, std::optional<std::int64_t> when,
+                 std::string_view source, std::string_view browser) {
+  const AiSite* site = first_site_in(url);
+  if (site == nullptr) return;
+  ++scan.total_prompts_scanned;
+  if (title.empty() || !looks_like_human_prompt(title)) return;
+  const auto match = sensitivity::match_haystack(lower_full(title));
+  if (!match) return;
+  AiPrompt p;
+  p.source = source;
+  p.source_label = via(*site, browser);
+  p.source_emoji = site->emoji;
+  p.project = std::string(CONVERSATION_TITLE);
+  p.prompt = truncate_for_display(title);
+  p.timestamp_unix = when;
+  p.category = match->label;
+  p.category_emoji = match->emoji;
+  p.score = match->score;
+  p.reason = match->reason;
+  scan.flagged.push_back(std::move(p));
+}
+
+enum class TimeKind { Chromium, Safari, Firefox };
+
+// Runs one history query over a snapshot of `db`; rows stop at the deadline.
+void read_history(const fs::path& db, const std::string& prefix, std::string_view sql, TimeKind kind,
+                  std::string_view source, std::string_view browser, AiPromptScan& scan, Deadline deadline) {
+  chromium::Snapshot snap(db, prefix, "history");
+  if (!snap.ok()) return;
+  chromium::Statement stmt(snap.db(), sql);
+  if (!stmt.ok()) return;
+  while (!passed(deadline) && stmt.step()) {
+    const auto url = stmt.text(0);
+    if (!url) continue;
+    const std::string title = stmt.text(1).value_or(std::string());
+    std::optional<std::int64_t> when;
+    switch (kind) {
+      case TimeKind::Chromium: when = chromium_time_to_unix(stmt.int64(2).value_or(0)); break;
+      case TimeKind::Safari: when = safari_time_to_unix(stmt.real(2).value_or(0.0)); break;
+      case TimeKind::Firefox: when = firefox_time_to_unix(stmt.int64(2).value_or(0)); break;
+    }
+    history_row(scan, *url, title, when, source, browser);
+  }
+}
+
+void scan_indexeddb(const ChromiumProfile& profile, AiPromptScan& scan, Deadline deadline) {
+  const fs::path root = profile.profile_dir / "IndexedDB";
+  if (!path_exists(root)) return;
+  for (const auto& entry : entries_newest_first(root)) {
+    if (passed(deadline)) return;
+    if (!is_folder(entry)) continue;
+    const AiSite* site = indexeddb_site(lower_full(sanitize_utf8(entry.filename().string())));
+    if (site == nullptr) continue;
+    const std::string label = via(*site, profile.name);
+    const SourceTag tag{SRC_INDEXEDDB, label, site->emoji};
+    for (const auto& file : entries_newest_first(entry)) {
+      if (passed(deadline) || at_cap(scan)) return;
+      if (!is_leveldb_file(file)) continue;
+      const auto size = followed_size(file);
+      if (!size || *size > MAX_FILE_BYTES) continue;
+      ++scan.total_files_scanned;
+      if (auto bytes = read_whole_file(file, Links::Follow, deadline))
+        extract_strings_and_classify(*bytes, tag, scan, deadline);
+    }
+  }
+}
+
+void scan_local_storage(const ChromiumProfile& profile, AiPromptScan& scan, Deadline deadline) {
+  const fs::path root = profile.profile_dir / "Local Storage" / "leveldb";
+  if (!path_exists(root)) return;
+  for (const auto& file : entries_newest_first(root)) {
+    if (passed(deadline)) return;
+    if (!is_leveldb_file(file)) continue;
+    const auto size = followed_size(file);
+    if (!size || *size > MAX_FILE_BYTES) continue;
+    ++scan.total_files_scanned;
+    const auto bytes = read_whole_file(file, Links::Follow, deadline);
+    if (!bytes) continue;
+    const AiSite* site = local_storage_site(lower_full(sanitize_utf8(*bytes)));
+    if (site == nullptr) continue;
+    const std::string label = via(*site, profile.name);
+    extract_strings_and_classify(*bytes, SourceTag{SRC_LOCALSTORAGE, label, site->emoji}, scan, deadline);
+  }
+}
+
+bool ends_with_stream0(const fs::path& p) {
+  const std::string name = sanitize_utf8(p.filename().string());
+  return name.size() >= 2 && std::string_view(name).ends_with("_0");
+}
+
+void scan_disk_cache(const ChromiumProfile& profile, AiPromptScan& scan, Deadline deadline) {
+  for (const auto& file : list_folder(profile.cache_dir)) {
+    if (passed(deadline)) return;
+    struct stat st{};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (!ends_with_stream0(file)) continue;
+    const auto head = read_file_head(file, CACHE_HEAD_BYTES);
+    if (!head || head->size() < CACHE_MIN_HEAD_BYTES) continue;
+    std::uint64_t magic = 0;
+    for (int b = 7; b >= 0; --b) magic = (magic << 8) | static_cast<unsigned char>((*head)[static_cast<std::size_t>(b)]);
+    if (magic != SIMPLE_CACHE_MAGIC) continue;
+    const AiSite* site = first_site_in(sanitize_utf8(*head));
+    if (site == nullptr) continue;
+    const auto size = followed_size(file);
+    if (!size || *size > MAX_FILE_BYTES) continue;
+    ++scan.total_files_scanned;
+    const std::string label = via(*site, profile.name) + " cache";
+    if (auto bytes = read_whole_file(file, Links::Follow, deadline))
+      extract_strings_and_classify(*bytes, SourceTag{SRC_HTTPCACHE, label, site->emoji}, scan, deadline);
+  }
+}
+
+void scan_firefox(const fs::path& profiles, AiPromptScan& scan, Deadline deadline) {
+  for (const auto& folder : list_folder(profiles)) {
+    if (passed(deadline)) return;
+    const fs::path places = folder / "places.sqlite";
+    if (!path_exists(places)) continue;
+    const std::string prefix = "cw_ff_" + sanitize_utf8(folder.filename().string()) + "_";
+    read_history(places, prefix, FIREFOX_AI_HISTORY_SQL, TimeKind::Firefox, SRC_FIREFOX, "Firefox", scan, deadline);
+  }
+}
+
+}  // namespace
+
+std::optional<std::int64_t> chromium_time_to_unix(std::int64_t micros_since_1601) {
+  if (micros_since_1601 < 1) return std::nullopt;
+  return (micros_since_1601 - 11'644'473'600'000'000LL) / 1'000'000;
+}
+
+std::optional<std::int64_t> safari_time_to_unix(double seconds_since_2001) {
+  if (!(seconds_since_2001 > 0)) return std::nullopt;
+  constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t epoch_offset = 978'307'200;
+  // Saturating conversion, then a saturating shift to the Unix epoch.
+  const std::int64_t whole =
+      seconds_since_2001 >= 9.223372036854775807e18 ? max : static_cast<std::int64_t>(seconds_since_2001);
+  return whole > max - epoch_offset ? max : whole + epoch_offset;
+}
+
+std::optional<std::int64_t> firefox_time_to_unix(std::int64_t micros_since_1970) {
+  if (micros_since_1970 <= 0) return std::nullopt;
+  return micros_since_1970 / 1'000'000;
+}
+
+const AiSite* local_storage_site(std::string_view lowered_text) {
+  const AiSite* best = nullptr;
+  std::size_t best_count = 0;
+  for (const auto& site : AI_SITES) {
+    std::size_t count = 0;
+    for (auto pos = lowered_text.find(site.host); pos != std::string_view::npos;
+         pos = lowered_text.find(site.host, pos + site.host.size()))
+      ++count;
+    if (count >= best_count) {
+      best_count = count;
+      best = &site;
+    }
+  }
+  return best_count == 0 ? nullptr : best;
+}
+
+const AiSite* indexeddb_site(std::string_view lowered_name) {
+  // Chromium names these folders after the origin with the dots kept
+  // ("https_claude.ai_0.indexeddb.leveldb"); some builds and tools write
+  // them with underscores. Either form matches.
+  for (const auto& site : AI_SITES) {
+    std::string underscored(site.host);
+    for (char& c : underscored)
+      if (c == '.') c = '_';
+    if (lowered_name.find(underscored) != std::string_view::npos ||
+        lowered_name.find(site.host) != std::string_view::npos)
+      return &site;
+  }
+  return nullptr;
+}
+
+void scan_browser_ai(AiPromptScan& scan, Deadline deadline) {
+  for (const auto& profile : chromium_profiles()) {
+    if (passed(deadline)) return;
+    const fs::path history = profile.profile_dir / "History";
+    if (path_exists(history))
+      read_history(history, "cw_aihist_" + profile.name + "_", CHROMIUM_AI_HISTORY_SQL, TimeKind::Chromium, SRC_HISTORY,
+                   profile.name, scan, deadline);
+    scan_indexeddb(profile, scan, deadline);
+    scan_local_storage(profile, scan, deadline);
+    if (is_folder(profile.cache_dir)) scan_disk_cache(profile, scan, deadline);
+  }
+  if (passed(deadline) || at_cap(scan)) return;
+  if (auto safari = platform::location(platform::Loc::SafariHistory); safari && path_exists(*safari))
+    read_history(*safari, "cw_safari_", SAFARI_AI_HISTORY_SQL, TimeKind::Safari, SRC_SAFARI, "Safari", scan, deadline);
+  if (passed(deadline) || at_cap(scan)) return;
+  if (auto firefox = platform::location(platform::Loc::FirefoxProfiles); firefox && path_exists(*firefox))
+    scan_firefox(*firefox, scan, deadline);
+}
+
+}  // namespace cw::ai_prompts

@@ -1,0 +1,45 @@
+// Traces of AI chat web sites in the user's browsers: conversation titles in
+// the Chromium-family, Safari and Firefox histories, and typed text left in
+// the Chromium-family IndexedDB, local storage and disk cache of those sites.
+// Reads only; history databases are read from private snapshot copies.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "ai_prompts/ai_prompt.h"
+#include "ai_prompts/ai_sites.h"
+
+namespace cw::ai_prompts {
+
+inline constexpr std::string_view CHROMIUM_AI_HISTORY_SQL =
+    "SELECT url, title, last_visit_time FROM urls ORDER BY last_visit_time DESC LIMIT 5000";
+inline constexpr std::string_view SAFARI_AI_HISTORY_SQL =
+    "SELECT i.url, COALESCE(v.title, '') AS title, v.visit_time\n"
+    "         FROM history_items i JOIN history_visits v ON v.history_item = i.id\n"
+    "         ORDER BY v.visit_time DESC LIMIT 5000";
+inline constexpr std::string_view FIREFOX_AI_HISTORY_SQL =
+    "SELECT url, COALESCE(title, ''), last_visit_date FROM moz_places\n"
+    "             WHERE last_visit_date IS NOT NULL ORDER BY last_visit_date DESC LIMIT 5000";
+
+// The magic number that starts every simple disk-cache entry file.
+inline constexpr std::uint64_t SIMPLE_CACHE_MAGIC = 0xfcfb6d1ba7725c30ULL;
+
+// Searches every Chromium-family profile, then Safari, then Firefox, until
+// the deadline passes; appends findings and raises both totals.
+void scan_browser_ai(AiPromptScan& scan, Deadline deadline);
+
+// Time conversions of the three history kinds (absent when unknown).
+std::optional<std::int64_t> chromium_time_to_unix(std::int64_t micros_since_1601);
+std::optional<std::int64_t> safari_time_to_unix(double seconds_since_2001);
+std::optional<std::int64_t> firefox_time_to_unix(std::int64_t micros_since_1970);
+
+// The site a local-storage file belongs to: the site whose host occurs most
+// often in the lower-cased text (later site on ties), or null when none does.
+const AiSite* local_storage_site(std::string_view lowered_text);
+
+// The site an IndexedDB folder belongs to, from its lower-cased name.
+const AiSite* indexeddb_site(std::string_view lowered_name);
+
+}  // namespace cw::ai_prompts

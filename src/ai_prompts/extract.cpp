@@ -1,0 +1,153 @@
+// The printable-run extractor and the folder walker.
+#include "ai_prompts/extract.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "ai_prompts/file_read.h"
+#include "ai_prompts/heuristics.h"
+#include "ai_prompts/text.h"
+#include "sensitivity/matcher.h"
+
+namespace cw::ai_prompts {
+
+namespace {
+
+// How many bytes the extractor goes through between deadline checks when
+// candidates are rare (the candidate count alone would never check).
+constexpr std::size_t DEADLINE_CHECK_BYTES = std::size_t{16} << 20;
+
+constexpr bool printable(unsigned char c) { return c >= 0x20 && c <= 0x7E; }
+
+// True when all eight bytes of the word are printable ASCII (0x20..0x7E).
+inline bool all_printable(std::uint64_t w) {
+  constexpr std::uint64_t ones = 0x0101010101010101ULL;
+  constexpr std::uint64_t highs = 0x8080808080808080ULL;
+  const std::uint64_t below = (w - ones * 0x20) & ~w & highs;        // some byte < 0x20
+  const std::uint64_t above = ((w + ones * (127 - 0x7E)) | w) & highs;  // some byte > 0x7E
+  return (below | above) == 0;
+}
+
+// Judges one candidate run and appends it when it is a sensitive prompt.
+void consider(std::string_view run, const SourceTag& tag, AiPromptScan& scan) {
+  if (!looks_like_human_prompt(run)) return;
+  const auto match = sensitivity::match_haystack(ascii_lower(run));
+  if (!match) return;
+  ++scan.total_prompts_scanned;
+  AiPrompt p;
+  p.source = tag.source;
+  p.source_label = tag.label;
+  p.source_emoji = tag.emoji;
+  p.prompt = truncate_for_display(run);
+  p.category = match->label;
+  p.category_emoji = match->emoji;
+  p.score = match->score;
+  p.reason = match->reason;
+  scan.flagged.push_back(std::move(p));
+}
+
+struct Entry {
+  struct timespec mtime;
+  fs::path path;
+};
+
+bool newer(const Entry& a, const Entry& b) {
+  if (a.mtime.tv_sec != b.mtime.tv_sec) return a.mtime.tv_sec > b.mtime.tv_sec;
+  return a.mtime.tv_nsec > b.mtime.tv_nsec;
+}
+
+}  // namespace
+
+void extract_strings_and_classify(std::string_view bytes, const SourceTag& tag, AiPromptScan& scan,
+                                  Deadline deadline) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  std::size_t candidates = 0;
+  std::size_t next_check = DEADLINE_CHECK_BYTES;
+  std::size_t start = 0;
+  std::size_t i = 0;
+  for (;;) {
+    while (i + 8 <= n) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      if (!all_printable(w)) break;
+      i += 8;
+    }
+    while (i < n && printable(p[i])) ++i;
+    if (i >= n) return;  // a run that reaches the end is not examined
+    const std::size_t len = i - start;
+    if (len >= MIN_RUN_BYTES && std::memchr(p + start, ' ', len) != nullptr) {
+      ++candidates;
+      if (candidates > MAX_CANDIDATES_PER_BUFFER) return;
+      if (candidates % CANDIDATE_CHECK_EVERY == 0 && (passed(deadline) || at_cap(scan))) return;
+      consider(bytes.substr(start, len), tag, scan);
+    }
+    ++i;
+    start = i;
+    if (i >= next_check) {
+      if (passed(deadline)) return;
+      next_check = i + DEADLINE_CHECK_BYTES;
+    }
+  }
+}
+
+std::vector<fs::path> list_folder(const fs::path& folder) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return out;
+  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+    out.push_back(it->path());
+    if (ec) break;
+  }
+  return out;
+}
+
+std::vector<fs::path> entries_newest_first(const fs::path& folder) {
+  std::vector<Entry> kept;
+  for (auto& path : list_folder(folder)) {
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0) continue;
+    kept.push_back(Entry{st.st_mtim, std::move(path)});
+  }
+  std::stable_sort(kept.begin(), kept.end(), newer);
+  std::vector<fs::path> out;
+  out.reserve(kept.size());
+  for (auto& e : kept) out.push_back(std::move(e.path));
+  return out;
+}
+
+void scan_directory_for_text(const fs::path& root, const SourceTag& tag, AiPromptScan& scan, Deadline deadline) {
+  struct stat root_st{};
+  if (::stat(root.c_str(), &root_st) != 0) return;
+  std::vector<fs::path> stack{root};
+  std::size_t taken = 0;
+  while (!stack.empty()) {
+    if (passed(deadline) || at_cap(scan) || taken >= MAX_WALK_FOLDERS) return;
+    const fs::path folder = std::move(stack.back());
+    stack.pop_back();
+    ++taken;
+    for (const auto& path : list_folder(folder)) {
+      struct stat st{};
+      if (::lstat(path.c_str(), &st) != 0) continue;
+      if (S_ISDIR(st.st_mode)) {
+        stack.push_back(path);
+      } else if (S_ISREG(st.st_mode)) {
+        const auto size = static_cast<std::uint64_t>(st.st_size);
+        if (size < MIN_WALK_FILE_BYTES || size > MAX_FILE_BYTES) continue;
+        // The budget holds inside a large folder too: files after the
+        // deadline are neither read nor counted.
+        if (passed(deadline)) return;
+        ++scan.total_files_scanned;
+        if (auto bytes = read_whole_file(path, Links::Refuse, deadline))
+          extract_strings_and_classify(*bytes, tag, scan, deadline);
+      }
+    }
+  }
+}
+
+}  // namespace cw::ai_prompts
