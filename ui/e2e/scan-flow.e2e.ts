@@ -1,0 +1,213 @@
+// The interface in a real browser against `clearwarden serve` on a fixture
+// home: welcome → live scan → results, failures of single commands, the title
+// bar, re-running, reduced motion, and screenshots for a person to look at.
+
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { artifactPath, launchBrowser, startServer, unavailableReason, type Server } from './harness';
+
+const reason = unavailableReason();
+if (reason) console.warn(`browser tests skipped: ${reason}`);
+
+interface Seen {
+  statuses: string[];
+  feed: string[];
+  counters: string[];
+  percents: number[];
+  statusTexts: string[];
+}
+
+/** Records, from inside the page, every stage light, log line, counter and percentage shown. */
+async function recordScanScreen(page: Page): Promise<void> {
+  await page.evaluate(() => {
+    const seen = { statuses: new Set<string>(), feed: new Set<string>(), counters: new Set<string>(), percents: new Set<number>(), statusTexts: new Set<string>() };
+    (window as unknown as { __seen: typeof seen }).__seen = seen;
+    const look = () => {
+      document.querySelectorAll<HTMLElement>('.stage-row').forEach((row) => seen.statuses.add(`${row.dataset.stage}:${row.dataset.status}`));
+      document.querySelectorAll<HTMLElement>('.live-log-line:not(.live-log-empty)').forEach((l) => seen.feed.add(l.textContent ?? ''));
+      document.querySelectorAll<HTMLElement>('.counter-tile').forEach((t) => seen.counters.add(t.textContent ?? ''));
+      const pct = document.querySelector('[data-testid=scan-percent]');
+      if (pct) seen.percents.add(parseInt(pct.textContent ?? '', 10));
+      const st = document.querySelector('[data-testid=scan-status]');
+      if (st) seen.statusTexts.add(st.textContent ?? '');
+    };
+    new MutationObserver(look).observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
+    look();
+  });
+}
+
+async function seen(page: Page): Promise<Seen> {
+  return page.evaluate(() => {
+    const s = (window as unknown as { __seen: Record<string, Set<unknown>> }).__seen;
+    return Object.fromEntries(Object.entries(s).map(([k, v]) => [k, [...v]])) as unknown as Seen;
+  });
+}
+
+/** Makes one command answer with an error, as the back end would. */
+async function failCommand(page: Page, command: string, error: string) {
+  await page.route(`**/api/call/${command}?*`, (route) =>
+    route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ ok: false, error }) }),
+  );
+}
+
+describe.skipIf(reason !== null)('scan flow in the browser', () => {
+  let server: Server;
+  let browser: Browser;
+
+  beforeAll(async () => {
+    server = await startServer();
+    browser = await launchBrowser();
+  });
+
+  afterAll(async () => {
+    await browser?.close();
+    await server?.stop();
+  });
+
+  async function openPage(width: number, height: number, options: { reducedMotion?: 'reduce' } = {}) {
+    const context = await browser.newContext({ viewport: { width, height }, reducedMotion: options.reducedMotion ?? 'no-preference' });
+    const page = await context.newPage();
+    const errors: string[] = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    // Nothing may leave the machine: only the server's own address is allowed.
+    const origin = new URL(server.url).origin;
+    await page.route('**/*', (route) => {
+      const url = route.request().url();
+      return url.startsWith(origin) || url.startsWith('data:') ? route.fallback() : route.abort();
+    });
+    await page.goto(server.url);
+    return { page, errors, close: () => context.close() };
+  }
+
+  it('runs a scan from the welcome screen through live progress to the results, and screenshots it at 1180 × 880', async () => {
+    const { page, errors, close } = await openPage(1180, 880);
+    const outside: string[] = [];
+    page.on('request', (r) => {
+      if (!r.url().startsWith(new URL(server.url).origin)) outside.push(r.url());
+    });
+    await expect(page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).isVisible()).resolves.toBe(true);
+    await page.waitForTimeout(1400); // let the entrance animations settle
+    await page.screenshot({ path: artifactPath('welcome-1180x880.png') });
+
+    await recordScanScreen(page);
+    await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).click();
+    await page.locator('.live-log-line:not(.live-log-empty)').first().waitFor({ timeout: 15_000 });
+    await page.waitForTimeout(250);
+    await page.screenshot({ path: artifactPath('scan-1180x880.png') });
+
+    await page.getByTestId('privacy-score').waitFor({ timeout: 45_000 });
+    const shown = await seen(page);
+    // Stage lights moved for every scan stage, the live log showed reads, counters showed numbers.
+    for (const stage of ['browsers', 'url_classify', 'ai_history', 'ai_prompts']) {
+      expect(shown.statuses).toContain(`${stage}:done`);
+    }
+    expect(shown.feed.some((l) => l.includes('History database'))).toBe(true);
+    expect(shown.counters.some((c) => /^\d[\d,.\s]*URLs$/.test(c))).toBe(true);
+    expect(shown.statusTexts).toContain('Finalising…');
+    expect(Math.max(...shown.percents)).toBeLessThanOrEqual(100);
+
+    const score = (await page.getByTestId('privacy-score').textContent()) ?? '';
+    expect(score).toMatch(/^\d{1,3}\s*\/ 100$/);
+    await expect(page.getByText('Here’s what we found.').isVisible()).resolves.toBe(true);
+    await page.screenshot({ path: artifactPath('results-1180x880.png') });
+    expect(errors).toEqual([]);
+    expect(outside).toEqual([]);
+    await close();
+  });
+
+  it('reaches the results when classify_ai_prompts fails', async () => {
+    const { page, errors, close } = await openPage(1180, 880);
+    await failCommand(page, 'classify_ai_prompts', 'scan task failed: injected');
+    await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).click();
+    await page.getByTestId('privacy-score').waitFor({ timeout: 45_000 });
+    expect(errors).toEqual([]);
+    await close();
+  });
+
+  it.each([
+    ['scan_browsers', 'Clearwarden could not read your browsers.'],
+    ['privacy_score', 'Clearwarden could not compute your privacy score.'],
+  ])('shows a failed %s with a way back instead of hanging', async (command, title) => {
+    const { page, close } = await openPage(960, 720);
+    await failCommand(page, command, `${command} exploded`);
+    await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).click();
+    const alert = page.getByRole('alert');
+    await alert.waitFor({ timeout: 30_000 });
+    await expect(alert.textContent()).resolves.toContain(title);
+    await expect(alert.textContent()).resolves.toContain(`${command} exploded`);
+    if (command === 'scan_browsers') await page.screenshot({ path: artifactPath('scan-failed-960x720.png') });
+    await page.getByRole('button', { name: '← Back to start' }).click();
+    await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).waitFor();
+    await close();
+  });
+
+  it('starts a re-run with all stages waiting and an empty log, and screenshots both screens at 960 × 720', async () => {
+    const { page, close } = await openPage(960, 720);
+    await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).click();
+    await page.getByTestId('privacy-score').waitFor({ timeout: 45_000 });
+    await page.getByRole('button', { name: 'Re-run scan ↻' }).click();
+    await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).waitFor();
+    await page.waitForTimeout(1400);
+    await page.screenshot({ path: artifactPath('welcome-960x720.png') });
+
+    // Hold every command so the fresh scan screen can be inspected before any event arrives.
+    const held: Array<() => Promise<void>> = [];
+    await page.route('**/api/call/**', (route) => {
+      held.push(() => route.fallback());
+    });
+    await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).click();
+    await page.waitForFunction(() => document.querySelectorAll('.stage-row').length === 5);
+    const statuses = await page.$$eval('.stage-row', (rows) => rows.map((r) => (r as HTMLElement).dataset.status));
+    expect(statuses).toEqual(['waiting', 'waiting', 'waiting', 'waiting', 'waiting']);
+    await expect(page.locator('.live-log-line').allTextContents()).resolves.toEqual(['› awaiting first read…']);
+    await expect(page.getByTestId('scan-status').textContent()).resolves.toBe('Waiting for scanner…');
+    await expect(page.getByTestId('scan-percent').textContent()).resolves.toBe('0%');
+    await expect(page.locator('.counter-value').allTextContents()).resolves.toEqual(['—', '—', '—', '—']);
+
+    await page.waitForFunction(() => true);
+    await page.unroute('**/api/call/**');
+    await Promise.all(held.map((go) => go()));
+    await page.locator('.live-log-line:not(.live-log-empty)').first().waitFor({ timeout: 15_000 });
+    await page.waitForTimeout(250);
+    await page.screenshot({ path: artifactPath('scan-960x720.png') });
+    await page.getByTestId('privacy-score').waitFor({ timeout: 45_000 });
+    await close();
+  });
+
+  it('hides the window from the Hide button and drags from the bar, but not from its controls', async () => {
+    const { page, close } = await openPage(1180, 880);
+    const calls: string[] = [];
+    await page.route(/\/api\/call\/(tray_hide_window|start_window_drag)\?/, (route) => {
+      calls.push(new URL(route.request().url()).pathname.split('/').pop()!);
+      return route.fulfill({ status: 200, contentType: 'application/json', body: '{"ok":true,"value":null}' });
+    });
+    await page.getByRole('button', { name: /Hide/ }).click();
+    await page.locator('.titlebar .app-icon').click();
+    const bar = await page.locator('.titlebar').boundingBox();
+    await page.mouse.click(bar!.x + bar!.width / 2, bar!.y + bar!.height / 2);
+    await page.mouse.click(bar!.x + bar!.width / 2, bar!.y + bar!.height / 2, { button: 'right' });
+    await expect.poll(() => calls.length).toBe(3);
+    expect(calls).toEqual(['tray_hide_window', 'start_window_drag', 'start_window_drag']);
+    await expect(page.getByRole('button', { name: /Hide/ }).getAttribute('title')).resolves.toBe(
+      'Hide to menu bar — app keeps running so you can scrub anytime',
+    );
+    await close();
+  });
+
+  it('shows only the first lens snippet, still, when reduced motion is asked for', async () => {
+    const { page, close } = await openPage(1180, 880, { reducedMotion: 'reduce' });
+    const look = await page.evaluate(() => {
+      const style = (sel: string) => getComputedStyle(document.querySelector(sel)!);
+      const snippets = [...document.querySelectorAll('.wi-snippet')].map((s) => getComputedStyle(s).opacity);
+      return {
+        digits: style('.wi-digits').display,
+        particles: style('.wi-particles').display,
+        exits: style('.wi-exit-strip').display,
+        snippets,
+        firstAnimation: style('.wi-snippet-first').animationName,
+      };
+    });
+    expect(look).toEqual({ digits: 'none', particles: 'none', exits: 'none', snippets: ['1', '0', '0', '0', '0', '0'], firstAnimation: 'none' });
+    await close();
+  });
+});

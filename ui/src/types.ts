@@ -1,0 +1,213 @@
+// Records exchanged with the back end, field names exactly as its JSON writes
+// them. Times are whole Unix seconds (null when unknown); count lists are
+// arrays of [label, count] pairs.
+
+/** Unix time in whole seconds, or null when the store did not know it. */
+export type UnixSeconds = number | null;
+
+/** A [label, count] pair as the back end writes count lists. */
+export type CountPair = [string, number];
+
+// ---- Scan progress events ("scan-progress") ----
+
+export type StageKey = 'browsers' | 'url_classify' | 'ai_history' | 'ai_prompts' | 'score';
+export type ScanStatus = 'started' | 'active' | 'done';
+
+/** Running counters of a progress event; only the counters present are sent. */
+export interface Counts {
+  urls?: number;
+  files?: number;
+  cookies?: number;
+  passwords?: number;
+  ai_prompts?: number;
+  trackers?: number;
+  privacy_score?: number;
+}
+
+/** Payload of one "scan-progress" event. Absent members are left out. */
+export interface ScanProgress {
+  stage: string;
+  status?: ScanStatus | string;
+  label?: string;
+  path?: string;
+  counts?: Counts;
+}
+
+// ---- Browser inventory (scan_browsers, privacy_score) ----
+
+export interface TopSite {
+  host: string;
+  visit_count: number;
+}
+
+export interface TopTracker {
+  host: string;
+  cookie_count: number;
+}
+
+export interface RecentVisit {
+  url: string;
+  title: string;
+  last_visit_unix: UnixSeconds;
+}
+
+export interface RecentSearch {
+  query: string;
+  last_used_unix: UnixSeconds;
+}
+
+export interface BrowserScan {
+  browser: string;
+  installed: boolean;
+  profile_path: string | null;
+  history_total: number;
+  history_oldest_unix: UnixSeconds;
+  history_newest_unix: UnixSeconds;
+  history_years_span: number | null;
+  top_sites: TopSite[];
+  recent_visits: RecentVisit[];
+  recent_searches: RecentSearch[];
+  cookies_total: number;
+  cookies_unique_domains: number;
+  cookies_third_party_estimate: number;
+  top_trackers: TopTracker[];
+  passwords_count: number;
+  autofill_entries: number;
+  warnings: string[];
+}
+
+/** The whole browser inventory; goes back unchanged as privacy_score's "scan". */
+export interface MultiScan {
+  /** Always seven: Chrome, Microsoft Edge, Brave, Opera, Vivaldi, Safari, Firefox. */
+  browsers: BrowserScan[];
+  total_history: number;
+  total_cookies: number;
+  total_third_party: number;
+  total_passwords: number;
+  total_autofill: number;
+  installed_count: number;
+}
+
+// ---- Sensitive-history classification (classify_history) ----
+
+export interface Flagged {
+  url: string;
+  title: string;
+  host: string;
+  last_visit_unix: UnixSeconds;
+  browser: string;
+  category: string;
+  emoji: string;
+  score: number;
+  reason: string;
+}
+
+export interface ClassificationResult {
+  flagged: Flagged[];
+  total_urls_scanned: number;
+  category_counts: CountPair[];
+  used_foundation_models: boolean;
+}
+
+// ---- AI tool inventory and caches (scan_ai_history, clear_ai_caches) ----
+
+export type AiToolKey =
+  | 'claude_code'
+  | 'claude_desktop'
+  | 'chatgpt'
+  | 'cursor'
+  | 'vscode_copilot'
+  | 'browser_ai_cache';
+
+export interface AiTool {
+  key: AiToolKey | string;
+  label: string;
+  icon: string;
+  installed: boolean;
+  data_path: string | null;
+  disk_bytes: number;
+  conversation_count: number;
+  last_active_unix: UnixSeconds;
+  notes: string[];
+}
+
+export interface AiHistoryScan {
+  /** Always six rows, in the inventory's fixed order. */
+  tools: AiTool[];
+  total_disk_bytes: number;
+  total_conversations: number;
+  installed_count: number;
+}
+
+export interface ClearAiCachesResult {
+  bytes_freed: number;
+  files_deleted: number;
+  dirs_cleared: number;
+  paths_cleared: string[];
+}
+
+// ---- AI prompt scan (classify_ai_prompts) ----
+
+export interface AiPrompt {
+  source: string;
+  source_label: string;
+  source_emoji: string;
+  project: string | null;
+  session_id: string | null;
+  prompt: string;
+  timestamp_unix: UnixSeconds;
+  category: string;
+  category_emoji: string;
+  score: number;
+  reason: string;
+}
+
+export interface AiPromptScan {
+  flagged: AiPrompt[];
+  total_prompts_scanned: number;
+  total_files_scanned: number;
+  category_counts: CountPair[];
+  source_counts: CountPair[];
+}
+
+// ---- On-device classifier status (fm_classifier_status) ----
+
+export interface FmClassifierStatus {
+  sidecar_present: boolean;
+  model_available: boolean;
+  error: string | null;
+}
+
+/** Arguments of each command the interface calls, keyed by command name. */
+export interface CommandArgs {
+  scan_browsers: Record<string, never>;
+  privacy_score: { scan: MultiScan };
+  classify_history: { topN?: number | null };
+  scan_ai_history: Record<string, never>;
+  classify_ai_prompts: { topN?: number | null; useFm?: boolean | null };
+  estimate_ai_cache_size: Record<string, never>;
+  clear_ai_caches: Record<string, never>;
+  fm_classifier_status: Record<string, never>;
+  is_running_from_dmg: Record<string, never>;
+  install_to_applications: Record<string, never>;
+  start_window_drag: Record<string, never>;
+  tray_hide_window: Record<string, never>;
+}
+
+/** Result of each command, keyed by command name. */
+export interface CommandResults {
+  scan_browsers: MultiScan;
+  privacy_score: number;
+  classify_history: ClassificationResult;
+  scan_ai_history: AiHistoryScan;
+  classify_ai_prompts: AiPromptScan;
+  estimate_ai_cache_size: number;
+  clear_ai_caches: ClearAiCachesResult;
+  fm_classifier_status: FmClassifierStatus;
+  is_running_from_dmg: boolean;
+  install_to_applications: null;
+  start_window_drag: null;
+  tray_hide_window: null;
+}
+
+export type CommandName = keyof CommandResults;

@@ -1,0 +1,98 @@
+// Root view: the title bar, the install prompt, and one of the three screens
+// (welcome, scanning, results), plus the erase dialog over the results.
+// Runs the full scan and keeps its results.
+
+import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
+import { callCommand, listenEvent } from '../bridge';
+import { nextFrame, runFullScan, ScanFailure, sleep, type FullScanResult } from '../lib/scanFlow';
+import { useScanProgressStore, type ListenFn } from '../store/useScanProgressStore';
+import { EraseDialog } from './EraseDialog';
+import { InstallPrompt } from './InstallPrompt';
+import { ResultsScreen } from './ResultsScreen';
+import { ScanScreen } from './ScanScreen';
+import { TitleBar } from './TitleBar';
+import { WelcomeScreen } from './WelcomeScreen';
+
+export type Screen = 'welcome' | 'scanning' | 'results';
+
+const listenProgress = listenEvent as ListenFn;
+
+export function AppView() {
+  const progress = useScanProgressStore(listenProgress);
+  const [screen, setScreen] = useState<Screen>('welcome');
+  const [found, setFound] = useState<FullScanResult | null>(null);
+  const [ready, setReady] = useState(false);
+  const [eraseOpen, setEraseOpen] = useState(false);
+  const [failure, setFailure] = useState<ScanFailure | null>(null);
+  // Each scan gets a number; answers of an abandoned scan are dropped.
+  const runId = useRef(0);
+  const progressRef = useRef(progress);
+  progressRef.current = progress;
+
+  const startScan = useCallback(async () => {
+    const run = ++runId.current;
+    const current = () => runId.current === run;
+    setReady(false);
+    setFailure(null);
+    progressRef.current.resetScanProgress();
+    setScreen('scanning');
+    try {
+      const result = await runFullScan({
+        call: callCommand,
+        nextFrame,
+        sleep,
+        progressReady: () => progressRef.current.ready,
+        onParallelDone: () => {
+          if (current()) setReady(true);
+        },
+      });
+      if (!current()) return;
+      setFound(result);
+      setScreen('results');
+    } catch (err) {
+      if (!current()) return;
+      setFailure(err instanceof ScanFailure ? err : new ScanFailure('scan_browsers', String(err)));
+    }
+  }, []);
+
+  const backToWelcome = useCallback(() => {
+    runId.current += 1;
+    setFailure(null);
+    setScreen('welcome');
+  }, []);
+
+  const rescan = useCallback(() => {
+    setFound(null);
+    setEraseOpen(false);
+    setScreen('welcome');
+  }, []);
+
+  useEffect(() => {
+    window.scrollTo(0, 0);
+  }, [screen]);
+
+  return (
+    <>
+      <InstallPrompt />
+      <TitleBar />
+      <div class="app-body">
+        {screen === 'welcome' && <WelcomeScreen onBegin={startScan} />}
+        {screen === 'scanning' && <ScanScreen ready={ready} progress={progress.state} failure={failure} onBack={backToWelcome} />}
+        {screen === 'results' && found && (
+          <ResultsScreen
+            scan={found.scan}
+            score={found.score}
+            urlClassification={found.urlClassification}
+            aiHistory={found.aiHistory}
+            aiPrompts={found.aiPrompts}
+            onErase={() => setEraseOpen(true)}
+            onRescan={rescan}
+          />
+        )}
+      </div>
+      {eraseOpen && found && (
+        <EraseDialog scan={found.scan} onCancel={() => setEraseOpen(false)} onConfirm={() => setEraseOpen(false)} />
+      )}
+    </>
+  );
+}

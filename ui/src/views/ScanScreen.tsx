@@ -1,0 +1,121 @@
+// Second screen: the scan running, drawn from the progress store. When the
+// browser inventory or the score cannot be had it shows why, with a way back.
+
+import { scanCounters } from '../data/scanCounters';
+import { scanStages } from '../data/scanStages';
+import { deviceNoun, modelName, modelPhrase } from '../lib/platform';
+import { scanPercent, scanStatusText, type ScanProgressState } from '../lib/scanProgress';
+import type { ScanFailure } from '../lib/scanFlow';
+import { CounterTile } from './CounterTile';
+import { LiveLog } from './LiveLog';
+import { Padlock } from './Padlock';
+import { StageRow } from './StageRow';
+import './ScanScreen.css';
+
+interface ScanScreenProps {
+  ready: boolean;
+  progress: ScanProgressState;
+  /** Set when the scan stopped for good. */
+  failure?: ScanFailure | null;
+  onBack?: () => void;
+}
+
+const FAILURE_TITLES: Record<ScanFailure['command'], string> = {
+  scan_browsers: 'Clearwarden could not read your browsers.',
+  privacy_score: 'Clearwarden could not compute your privacy score.',
+};
+
+export function ScanScreen({ ready, progress, failure, onBack }: ScanScreenProps) {
+  const percent = scanPercent(progress.stageStatus, ready);
+  const status = scanStatusText(progress, ready);
+  const failed = Boolean(failure);
+
+  return (
+    <main class={`scan${failed ? ' scan-failed' : ''}`} aria-busy={!failed}>
+      <div class="scan-disc" aria-hidden="true" />
+
+      <div class={`brand-tile${failed ? '' : ' brand-tile-live'}`} aria-hidden="true">
+        <Padlock size={66} />
+      </div>
+
+      {failed ? (
+        <p class="scan-kicker">Scan stopped</p>
+      ) : (
+        <p class="scan-kicker">
+          <span class="scan-kicker-dot anim-blink-dot" aria-hidden="true" />
+          Privacy Scan in Progress
+        </p>
+      )}
+
+      {failed ? (
+        <h1 class="headline scan-headline">The scan couldn’t finish.</h1>
+      ) : (
+        <h1 class="headline scan-headline">
+          Scanning {deviceNoun}
+          <span class="anim-caret-blink">…</span>
+        </h1>
+      )}
+
+      <p class="scan-lede">
+        Reading installed browsers, AI desktop apps, their caches and IndexedDB stores, and OS temp folders. Then running
+        flagged hits through <strong>{modelPhrase}</strong>. Nothing leaves {deviceNoun}.
+      </p>
+
+      <div class="ai-pill anim-ai-shimmer">
+        <span aria-hidden="true">🧠</span>
+        <span class="ai-pill-name">{modelName}</span>
+        <span class="ai-pill-text">on-device LLM active · 0 bytes sent to any server</span>
+      </div>
+
+      <div class="scan-counters">
+        {scanCounters.map((c) => (
+          <CounterTile key={c.count} label={c.label} value={progress.counts[c.count]} />
+        ))}
+      </div>
+
+      {failure ? (
+        <div class="scan-error" role="alert">
+          <div class="scan-error-title">{FAILURE_TITLES[failure.command]}</div>
+          <div class="scan-error-detail mono">{failure.detail}</div>
+          <p class="scan-error-hint">Nothing was changed on {deviceNoun}. You can go back and run the scan again.</p>
+          <button type="button" class="btn-primary scan-error-back" onClick={onBack}>
+            ← Back to start
+          </button>
+        </div>
+      ) : (
+        <div class="scan-progress">
+          <div class="scan-status-row">
+            <span class="scan-status mono" data-testid="scan-status">
+              {status}
+            </span>
+            <span class="scan-percent display-num" data-testid="scan-percent">
+              {percent}%
+            </span>
+          </div>
+          <div
+            class="progress-track"
+            role="progressbar"
+            aria-valuemin={0}
+            aria-valuemax={100}
+            aria-valuenow={percent}
+            aria-label="Scan progress"
+          >
+            <div class="progress-fill" style={{ width: `${percent}%` }}>
+              <span class="sheen" aria-hidden="true" />
+            </div>
+          </div>
+        </div>
+      )}
+
+      <ol class="stage-list">
+        {scanStages.map((stage) => (
+          <StageRow key={stage.key} stage={stage} status={progress.stageStatus[stage.key]} />
+        ))}
+      </ol>
+
+      <LiveLog feed={progress.feed} />
+
+      <p class="scan-footnote">🔒 Your data is being read, never written. No network calls. No telemetry.</p>
+    </main>
+  );
+}
