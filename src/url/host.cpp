@@ -4,25 +4,28 @@
 #include "url/idna.h"
 #include "url/percent.h"
 
+#include <array>
 #include <charconv>
 
 namespace cw::url::detail {
 
 namespace {
 
-bool is_forbidden_host(unsigned char c) {
-  switch (c) {
-    case 0x00: case '\t': case '\n': case '\r': case ' ': case '#': case '/': case ':':
-    case '<': case '>': case '?': case '@': case '[': case '\\': case ']': case '^': case '|':
-      return true;
-    default:
-      return false;
-  }
+// Bit 1: forbidden host code point; bit 2: forbidden domain code point
+// (those, the C0 controls, "%" and DEL).
+constexpr std::array<std::uint8_t, 256> make_forbidden_table() {
+  std::array<std::uint8_t, 256> t{};
+  for (unsigned char c : {'\0', '\t', '\n', '\r', ' ', '#', '/', ':', '<', '>', '?', '@', '[', '\\', ']', '^', '|'})
+    t[c] = 1 | 2;
+  for (int c = 0; c < 0x20; ++c) t[c] |= 2;
+  t['%'] |= 2;
+  t[0x7F] |= 2;
+  return t;
 }
+constexpr std::array<std::uint8_t, 256> kForbidden = make_forbidden_table();
 
-bool is_forbidden_domain(unsigned char c) {
-  return is_forbidden_host(c) || c < 0x20 || c == '%' || c == 0x7F;
-}
+bool is_forbidden_host(unsigned char c) { return (kForbidden[c] & 1) != 0; }
+bool is_forbidden_domain(unsigned char c) { return (kForbidden[c] & 2) != 0; }
 
 // An IPv4 number: nothing when `s` is not one; values above 2^32 saturate
 // (they are out of range for every part either way).
@@ -234,22 +237,21 @@ bool parse_host(std::string_view input, bool is_opaque, std::string& out) {
     append_percent_decoded(input, decoded_storage);
     domain = decoded_storage;
   }
-  bool ascii = true;
-  for (char ch : domain) ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
-  if (ascii) {
+  if (!has_non_ascii(domain)) {
     out.resize(domain.size());
     for (std::size_t i = 0; i < domain.size(); ++i) {
       const char ch = domain[i];
+      if (is_forbidden_domain(static_cast<unsigned char>(ch))) return false;
       out[i] = (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch + 32) : ch;
     }
   } else {
     // Bytes that are not UTF-8 would decode to U+FFFD, which IDNA refuses.
     if (!is_valid_utf8(domain)) return false;
     if (!domain_to_ascii(domain, out)) return false;
+    for (char ch : out)
+      if (is_forbidden_domain(static_cast<unsigned char>(ch))) return false;
   }
   if (out.empty()) return false;
-  for (char ch : out)
-    if (is_forbidden_domain(static_cast<unsigned char>(ch))) return false;
 
   if (ends_in_a_number(out)) {
     const auto ipv4 = parse_ipv4(out);

@@ -1,6 +1,8 @@
 // Percent-encoding, percent-decoding and UTF-8 repair for the URL parser.
 #include "url/percent.h"
 
+#include <cstring>
+
 namespace cw::url::detail {
 
 void append_percent_encoded(std::string_view in, EncodeSet set, std::string& out) {
@@ -75,6 +77,20 @@ std::size_t utf8_sequence(const unsigned char* s, std::size_t n, std::size_t i, 
 }
 
 }  // namespace
+
+bool has_non_ascii(std::string_view in) {
+  const char* s = in.data();
+  const std::size_t n = in.size();
+  std::size_t i = 0;
+  std::uint64_t bits = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s + i, 8);
+    bits |= word;
+  }
+  for (; i < n; ++i) bits |= static_cast<unsigned char>(s[i]);
+  return (bits & 0x8080808080808080ULL) != 0;
+}
 
 bool is_valid_utf8(std::string_view in) {
   const auto* s = reinterpret_cast<const unsigned char*>(in.data());

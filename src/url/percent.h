@@ -70,6 +70,9 @@ void append_percent_encoded(std::string_view in, EncodeSet set, std::string& out
 // Appends the percent-decoding of `in` (malformed escapes are kept as they are).
 void append_percent_decoded(std::string_view in, std::string& out);
 
+// True when `in` holds a byte above 0x7F.
+bool has_non_ascii(std::string_view in);
+
 // True when `in` is well-formed UTF-8.
 bool is_valid_utf8(std::string_view in);
 

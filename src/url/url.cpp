@@ -10,8 +10,10 @@
 #include "url/host.h"
 #include "url/percent.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 namespace cw::url {
 
@@ -173,6 +175,25 @@ enum class State {
 
 constexpr int kEof = -1;
 
+// Bytes that end an authority, a host or a path segment: bit 1 for every
+// scheme ("/", "?", "#"), bit 2 for special schemes (those and "\\").
+constexpr std::array<std::uint8_t, 256> make_stop_table() {
+  std::array<std::uint8_t, 256> t{};
+  t['/'] = t['?'] = t['#'] = 1 | 2;
+  t['\\'] = 2;
+  return t;
+}
+inline constexpr std::array<std::uint8_t, 256> kStopTable = make_stop_table();
+
+constexpr std::array<bool, 256> make_scheme_table() {
+  std::array<bool, 256> t{};
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = t[c - 32] = true;
+  for (int c = '0'; c <= '9'; ++c) t[c] = true;
+  t['+'] = t['-'] = t['.'] = true;
+  return t;
+}
+inline constexpr std::array<bool, 256> kSchemeTable = make_scheme_table();
+
 class Parser {
  public:
   Parser(std::string_view input, const BaseView* base) : in_(input), base_(base) {}
@@ -188,6 +209,19 @@ class Parser {
     return in_.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
   }
   bool is_slash(const Record& url, int c) const { return c == '/' || (url.special() && c == '\\'); }
+  // The first index at or after `from` that ends a segment (or the size).
+  std::ptrdiff_t segment_end(std::ptrdiff_t from, bool special) const {
+    const auto* s = reinterpret_cast<const unsigned char*>(in_.data());
+    const std::ptrdiff_t n = size();
+    const std::uint8_t mask = special ? 2 : 1;
+    while (from < n && (kStopTable[s[from]] & mask) == 0) ++from;
+    return from;
+  }
+  // The first index at or after `from` holding one of `chars` (or the size).
+  std::ptrdiff_t find_first(std::ptrdiff_t from, const char* chars) const {
+    const std::size_t i = in_.find_first_of(chars, static_cast<std::size_t>(from));
+    return i == std::string_view::npos ? size() : static_cast<std::ptrdiff_t>(i);
+  }
 
   void copy_base_authority(Record& url) const {
     url.username.assign(base_->username);
@@ -221,11 +255,7 @@ bool Parser::run(Record& url) {
         break;
 
       case State::Scheme: {
-        std::ptrdiff_t q = p;
-        while (is_ascii_alpha(at(q)) || is_ascii_digit(at(q)) || at(q) == '+' || at(q) == '-' ||
-               at(q) == '.')
-          ++q;
-        p = q;
+        while (p < n && kSchemeTable[static_cast<unsigned char>(in_[p])]) ++p;
         if (at(p) == ':') {
           std::string scheme(slice(mark, p));
           for (char& ch : scheme) ch = lower(ch);
@@ -342,11 +372,7 @@ bool Parser::run(Record& url) {
         // The authority runs to the first "/", "?", "#" (or "\" when special);
         // everything before its last "@" is userinfo, every earlier "@" in it
         // being encoded as "%40".
-        std::ptrdiff_t end = p;
-        while (end < n && in_[end] != '/' && in_[end] != '?' && in_[end] != '#' &&
-               !(url.special() && in_[end] == '\\'))
-          ++end;
-        const std::string_view authority = slice(p, end);
+        const std::string_view authority = slice(p, segment_end(p, url.special()));
         const std::size_t at_sign = authority.rfind('@');
         if (at_sign != std::string_view::npos) {
           if (at_sign + 1 == authority.size()) return false;  // credentials without a host
@@ -362,11 +388,11 @@ bool Parser::run(Record& url) {
       }
 
       case State::Host: {
+        const std::ptrdiff_t end = segment_end(p, url.special());
         std::ptrdiff_t q = p;
         bool inside_brackets = false;
-        for (;; ++q) {
-          const int d = at(q);
-          if (d == kEof || d == '/' || d == '?' || d == '#' || (url.special() && d == '\\')) break;
+        for (; q < end; ++q) {
+          const char d = in_[q];
           if (d == ':' && !inside_brackets) break;
           if (d == '[') inside_brackets = true;
           if (d == ']') inside_brackets = false;
@@ -459,8 +485,7 @@ bool Parser::run(Record& url) {
         break;
 
       case State::FileHost: {
-        std::ptrdiff_t q = p;
-        while (at(q) != kEof && at(q) != '/' && at(q) != '\\' && at(q) != '?' && at(q) != '#') ++q;
+        const std::ptrdiff_t q = segment_end(p, true);
         const std::string_view buffer = slice(p, q);
         if (is_windows_drive_letter(buffer)) {
           // Not a host but the first path segment ("file://C:/...").
@@ -500,14 +525,10 @@ bool Parser::run(Record& url) {
         // resolve dot segments and drive letters on what was appended.
         std::string& path = url.path;
         const std::size_t seg_start = path.size();
+        if (seg_start == 0) path.reserve(static_cast<std::size_t>(n - p) + 1);
         path.push_back('/');
-        std::ptrdiff_t q = p;
-        int d;
-        for (;;) {
-          d = at(q);
-          if (d == kEof || d == '/' || d == '?' || d == '#' || (url.special() && d == '\\')) break;
-          ++q;
-        }
+        const std::ptrdiff_t q = segment_end(p, url.special());
+        const int d = at(q);
         append_percent_encoded(slice(p, q), kPathSet, path);
         const std::string_view segment = std::string_view(path).substr(seg_start + 1);
         const bool slash = d == '/' || (url.special() && d == '\\');
@@ -533,8 +554,7 @@ bool Parser::run(Record& url) {
       }
 
       case State::OpaquePath: {
-        std::ptrdiff_t q = p;
-        while (at(q) != kEof && at(q) != '?' && at(q) != '#') ++q;
+        const std::ptrdiff_t q = find_first(p, "?#");
         const std::string_view text = slice(p, q);
         // A space is kept as it is unless it would end up last before the
         // query or fragment, where it is written "%20".
@@ -556,8 +576,8 @@ bool Parser::run(Record& url) {
       }
 
       case State::Query: {
-        std::ptrdiff_t q = p;
-        while (at(q) != kEof && at(q) != '#') ++q;
+        const std::ptrdiff_t q = find_first(p, "#");
+        url.query.reserve(url.query.size() + static_cast<std::size_t>(q - p));
         append_percent_encoded(slice(p, q), url.special() ? kSpecialQuerySet : kQuerySet, url.query);
         p = q;
         if (at(p) == '#') {
@@ -636,12 +656,10 @@ std::string_view clean_input(std::string_view input, std::string& storage) {
   while (begin < end && static_cast<unsigned char>(input[begin]) <= 0x20) ++begin;
   while (end > begin && static_cast<unsigned char>(input[end - 1]) <= 0x20) --end;
   input = input.substr(begin, end - begin);
-  bool has_tab_or_newline = false, has_non_ascii = false;
-  for (char ch : input) {
-    has_tab_or_newline |= ch == '\t' || ch == '\n' || ch == '\r';
-    has_non_ascii |= static_cast<unsigned char>(ch) >= 0x80;
-  }
-  const bool repair = has_non_ascii && !is_valid_utf8(input);
+  const bool has_tab_or_newline = !input.empty() && (std::memchr(input.data(), '\t', input.size()) ||
+                                  std::memchr(input.data(), '\n', input.size()) ||
+                                  std::memchr(input.data(), '\r', input.size()));
+  const bool repair = has_non_ascii(input) && !is_valid_utf8(input);
   if (!has_tab_or_newline && !repair) return input;
   std::string stripped;
   std::string_view text = input;

@@ -32,10 +32,12 @@ TEST(UrlParse, ComponentsOfHistoryUrls) {
       {"HTTPS://WWW.Example.COM/Path?q=1#Frag", "www.example.com", "www.example.com", "/Path", "?q=1", "#Frag"},
       {"https://example.com:443/", "example.com", "example.com", "/", "", ""},
       {"http://example.com:8080", "example.com", "example.com:8080", "/", "", ""},
-      // Internationalised names become punycode, symbols included.
+      // Internationalised names become punycode, symbols and hyphens anywhere
+      // included.
       {"https://B\xC3\xBC" "cher.de/stra\xC3\x9F" "e", "xn--bcher-kva.de", "xn--bcher-kva.de", "/stra%C3%9Fe", "", ""},
       {"https://\xE2\x98\x95.example/", "xn--53h.example", "xn--53h.example", "/", "", ""},
       {"https://%E2%98%95.example/", "xn--53h.example", "xn--53h.example", "/", "", ""},
+      {"https://ab--\xC3\xA9-.example/", "xn--ab----esa.example", "xn--ab----esa.example", "/", "", ""},
       // Paths are percent-encoded and dot segments resolved.
       {"https://example.com/a b/<c>/\"d\"", "example.com", "example.com", "/a%20b/%3Cc%3E/%22d%22", "", ""},
       {"https://example.com/a/./b/../c/%2e%2E/d", "example.com", "example.com", "/a/d", "", ""},
@@ -77,7 +79,9 @@ TEST(UrlParse, RejectsWhatIsNotAUrl) {
   for (const char* input : {"", "not a url", "example.com/page", "http://", "https://exa mple.com/",
                             "https://exa%23mple.com/", "http://[::1/", "http://[1::2::3]/", "https://example.com:99999/",
                             "https://example.com:8o/", "http://user@/", "http://1.2.3.4.5/", "http://256.0.0.0.0/",
-                            "http://999999999999/", "sc://a b/", "http://\xE2\x80\x8D.example/"}) {
+                            "http://999999999999/", "sc://a b/",
+                            // IDNA refusals: a lone joiner, a label mixing directions.
+                            "http://\xE2\x80\x8D.example/", "http://a\xD7\x90.example/"}) {
     SCOPED_TRACE(input);
     EXPECT_FALSE(parse(input).has_value());
   }

@@ -57,6 +57,10 @@ std::string check_case(const cw::Json& c) {
     const std::string got = component(*url, name);
     if (got != want) problems += std::string(name) + ": got \"" + got + "\" want \"" + want + "\"; ";
   }
+  // Serialising is stable: the href parses back to itself.
+  const std::optional<Url> again = cw::url::parse(url->href);
+  if (!again || again->href != url->href)
+    problems += "href does not parse back to itself: \"" + (again ? again->href : "failure") + "\"; ";
   if (c.contains("searchParams")) {
     const std::string query = url->search.empty() ? "" : url->search.substr(1);
     const std::string got = cw::url::serialize_urlencoded(cw::url::parse_urlencoded(query));
