@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "chromium/catalog.h"
 #include "sensitivity/classify.h"
 #include "sensitivity/matcher.h"
+#include "url/url.h"
 
 namespace {
 
@@ -215,11 +215,20 @@ void BM_ClassifyOne(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * rs.size()));
 }
 
+// The URL parser alone, the largest share of classify_one.
+void BM_UrlParse(benchmark::State& state) {
+  const auto& rs = rows();
+  for (auto _ : state)
+    for (const auto& r : rs) benchmark::DoNotOptimize(cw::url::parse(r.url));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * rs.size()));
+}
+
 BENCHMARK(BM_SqliteReadRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatchHaystack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatchHaystackReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LowercaseAndMatch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClassifyOne)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UrlParse)->Unit(benchmark::kMillisecond);
 
 // Console output plus the rows per second of each benchmark, kept for the
 // ratios printed at the end.

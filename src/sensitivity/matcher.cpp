@@ -4,10 +4,7 @@
 // that changes after the automaton is built once.
 #include "sensitivity/matcher.h"
 
-#include <unicode/bytestream.h>
 #include <unicode/casemap.h>
-#include <unicode/errorcode.h>
-#include <unicode/stringpiece.h>
 
 #include <array>
 #include <cstdint>
@@ -54,17 +51,21 @@ std::optional<std::size_t> best_row(std::uint32_t rows) {
   return best;
 }
 
-// A deterministic automaton over byte classes: bytes that occur in no
-// pattern share class 0. States are numbered breadth-first from the root (0).
+// A deterministic automaton over byte classes (bytes that occur in no
+// pattern share class 0). Each transition holds the target state's row
+// offset in the table, and states that report hits are numbered after all
+// others, so the scan loop needs one load and one comparison per byte.
 class Automaton {
  public:
   Automaton() {
     build_classes();
+
+    // The trie, states numbered breadth-first per insertion; 0 is the root.
     struct Node {
-      std::vector<std::uint16_t> next;  // per class; 0 = none (root is never a child)
+      std::vector<std::uint32_t> next;  // per class; 0 = none (the root is never a child)
       std::vector<Hit> hits;
     };
-    std::vector<Node> trie(1, Node{std::vector<std::uint16_t>(classes_, 0), {}});
+    std::vector<Node> trie(1, Node{std::vector<std::uint32_t>(classes_, 0), {}});
     for (std::size_t r = 0; r < CATEGORY_COUNT; ++r) {
       for (std::string_view p : SENSITIVITY_CATEGORIES[r].patterns) {
         if (p.empty()) continue;
@@ -72,9 +73,8 @@ class Automaton {
         for (unsigned char c : p) {
           auto k = class_of_[c];
           if (trie[s].next[k] == 0) {
-            if (trie.size() > 0xFFFF) throw std::length_error("sensitivity patterns exceed the automaton's state range");
-            trie[s].next[k] = static_cast<std::uint16_t>(trie.size());
-            trie.push_back(Node{std::vector<std::uint16_t>(classes_, 0), {}});
+            trie[s].next[k] = static_cast<std::uint32_t>(trie.size());
+            trie.push_back(Node{std::vector<std::uint32_t>(classes_, 0), {}});
           }
           s = trie[s].next[k];
         }
@@ -83,56 +83,68 @@ class Automaton {
       }
     }
 
-    // Breadth-first: failure links, then the full transition table, with
+    // Breadth-first: failure links and the full transition function, with
     // each state's hits extended by those of its failure state.
     const std::size_t n = trie.size();
-    std::vector<std::uint16_t> fail(n, 0);
-    next_.assign(n * classes_, 0);
+    std::vector<std::uint32_t> fail(n, 0), go(n * classes_, 0), queue;
     std::vector<std::vector<Hit>> hits(n);
-    std::vector<std::uint16_t> queue;
     queue.reserve(n);
-    hits[0] = trie[0].hits;
-    for (std::size_t k = 0; k < classes_; ++k) {
-      auto child = trie[0].next[k];
-      next_[k] = child;
-      if (child) {
-        fail[child] = 0;
+    for (std::size_t k = 0; k < classes_; ++k)
+      if (auto child = trie[0].next[k]) {
+        go[k] = child;
         queue.push_back(child);
       }
-    }
     for (std::size_t qi = 0; qi < queue.size(); ++qi) {
-      auto s = queue[qi];
+      const auto s = queue[qi];
       hits[s] = trie[s].hits;
-      const auto& inherited = hits[fail[s]];
-      hits[s].insert(hits[s].end(), inherited.begin(), inherited.end());
+      hits[s].insert(hits[s].end(), hits[fail[s]].begin(), hits[fail[s]].end());
       for (std::size_t k = 0; k < classes_; ++k) {
-        auto child = trie[s].next[k];
-        if (child) {
-          fail[child] = next_[fail[s] * classes_ + k];
-          next_[s * classes_ + k] = child;
+        if (auto child = trie[s].next[k]) {
+          fail[child] = go[fail[s] * classes_ + k];
+          go[s * classes_ + k] = child;
           queue.push_back(child);
         } else {
-          next_[s * classes_ + k] = next_[fail[s] * classes_ + k];
+          go[s * classes_ + k] = go[fail[s] * classes_ + k];
         }
       }
     }
-    hit_begin_.assign(n + 1, 0);
+
+    // Renumber: states without hits first (the root stays 0), then the rest.
+    std::vector<std::uint32_t> id(n);
+    std::uint32_t next_id = 0;
+    for (std::size_t s = 0; s < n; ++s)
+      if (hits[s].empty()) id[s] = next_id++;
+    const std::uint32_t first_hit_state = next_id;
+    std::vector<std::size_t> old_of(n);
     for (std::size_t s = 0; s < n; ++s) {
-      hit_begin_[s] = static_cast<std::uint32_t>(hits_.size());
-      hits_.insert(hits_.end(), hits[s].begin(), hits[s].end());
+      if (!hits[s].empty()) id[s] = next_id++;
+      old_of[id[s]] = s;
     }
-    hit_begin_[n] = static_cast<std::uint32_t>(hits_.size());
+    if (n * classes_ > std::numeric_limits<std::uint32_t>::max())
+      throw std::length_error("sensitivity patterns exceed the automaton's range");
+    table_.resize(n * classes_);
+    for (std::size_t s = 0; s < n; ++s)
+      for (std::size_t k = 0; k < classes_; ++k)
+        table_[id[s] * classes_ + k] = static_cast<std::uint32_t>(id[go[s * classes_ + k]] * classes_);
+    first_hit_offset_ = static_cast<std::uint32_t>(first_hit_state * classes_);
+    for (std::size_t t = first_hit_state; t < n; ++t) {
+      hit_begin_.push_back(static_cast<std::uint32_t>(hits_.size()));
+      const auto& h = hits[old_of[t]];
+      hits_.insert(hits_.end(), h.begin(), h.end());
+    }
+    hit_begin_.push_back(static_cast<std::uint32_t>(hits_.size()));
   }
 
   std::uint32_t matched_rows(std::string_view text) const {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::uint32_t* table = table_.data();
     std::uint32_t rows = 0;
-    std::size_t state = 0;
+    std::uint32_t offset = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-      state = next_[state * classes_ + class_of_[s[i]]];
-      const auto b = hit_begin_[state], e = hit_begin_[state + 1];
-      if (b == e) continue;
-      for (auto h = b; h < e; ++h) {
+      offset = table[offset + class_of_[s[i]]];
+      if (offset < first_hit_offset_) continue;
+      const std::size_t h_index = (offset - first_hit_offset_) / classes_;
+      for (auto h = hit_begin_[h_index]; h < hit_begin_[h_index + 1]; ++h) {
         const Hit& hit = hits_[h];
         const std::uint32_t bit = 1u << hit.row;
         if (rows & bit) continue;
@@ -164,8 +176,9 @@ class Automaton {
 
   std::array<std::uint8_t, 256> class_of_{};
   std::size_t classes_ = 1;
-  std::vector<std::uint16_t> next_;
-  std::vector<std::uint32_t> hit_begin_;
+  std::vector<std::uint32_t> table_;      // [state offset + class] -> next state offset
+  std::uint32_t first_hit_offset_ = 0;    // offsets from here on belong to states with hits
+  std::vector<std::uint32_t> hit_begin_;  // per hit state, into hits_
   std::vector<Hit> hits_;
 };
 
@@ -209,33 +222,48 @@ std::optional<CategoryMatch> match_haystack(std::string_view haystack) {
 
 std::string lowercase_for_matching(std::string_view text) {
   std::string out(text);
-  bool ascii = true;
-  for (char& ch : out) {
-    auto c = static_cast<unsigned char>(ch);
+  std::size_t first_non_ascii = out.size();
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto c = static_cast<unsigned char>(out[i]);
     if (c >= 0x80) {
-      ascii = false;
+      first_non_ascii = i;
       break;
     }
-    if (c >= 'A' && c <= 'Z') ch = static_cast<char>(c + ('a' - 'A'));
+    if (c >= 'A' && c <= 'Z') out[i] = static_cast<char>(c + ('a' - 'A'));
   }
-  // Texts too long for ICU's 32-bit lengths keep the ASCII-only mapping.
-  if (ascii || text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-    if (!ascii)
-      for (char& ch : out)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + ('a' - 'A'));
-    return out;
-  }
+  if (first_non_ascii == out.size()) return out;
 
-  // Root locale: no Turkish or Lithuanian special cases, whatever the
-  // process locale says.
-  out.clear();
-  out.reserve(text.size());
-  icu::StringByteSink<std::string> sink(&out);
-  icu::ErrorCode status;
-  icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())), sink,
-                            nullptr, status);
-  if (status.isFailure()) return std::string(text);
-  return out;
+  // The ASCII text before the last space ahead of the first non-ASCII byte is
+  // done; ICU maps the rest. A space is neither cased nor case-ignorable, so
+  // cutting there keeps the context of context-sensitive mappings (final
+  // sigma). Root locale: no Turkish or Lithuanian rules, whatever the process
+  // locale says.
+  const auto space = out.rfind(' ', first_non_ascii);
+  const std::size_t cut = space == std::string::npos ? 0 : space;
+  const std::string_view rest = text.substr(cut);
+  auto ascii_only = [&] {
+    out.assign(text);
+    for (char& ch : out)
+      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + ('a' - 'A'));
+    return out;
+  };
+  // Too long for ICU's 32-bit lengths: ASCII letters only.
+  if (rest.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 2)) return ascii_only();
+  const auto in_len = static_cast<std::int32_t>(rest.size());
+  std::int32_t capacity = in_len + in_len / 2 + 16;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    out.resize(cut + static_cast<std::size_t>(capacity));
+    UErrorCode status = U_ZERO_ERROR;
+    const std::int32_t n =
+        icu::CaseMap::utf8ToLower("", 0, rest.data(), in_len, out.data() + cut, capacity, nullptr, status);
+    if (U_SUCCESS(status)) {
+      out.resize(cut + static_cast<std::size_t>(n));
+      return out;
+    }
+    if (status != U_BUFFER_OVERFLOW_ERROR) break;
+    capacity = n;
+  }
+  return ascii_only();
 }
 
 }  // namespace cw::sensitivity

@@ -158,6 +158,14 @@ TEST(LowercaseForMatching, FullUnicodeMappingInRootLocale) {
       {"\xf0\x9f\x94\x9e ADULT", "\xf0\x9f\x94\x9e adult"},
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(lowercase_for_matching(in), want) << in;
+
+  // Text that grows by half when lower-cased (U+0130 and U+023A take two
+  // bytes, their mappings three), after an ASCII prefix mapped without ICU;
+  // a lone sigma is not final.
+  std::string grows = "PREFIX \xce\xa3 ", want = "prefix \xcf\x83 ";
+  for (int i = 0; i < 300; ++i) grows += "\xc4\xb0\xc8\xba", want += "i\xcc\x87\xe2\xb1\xa5";
+  EXPECT_TRUE(lowercase_for_matching(grows) == want);
+  EXPECT_EQ(lowercase_for_matching("ODOS \xce\x9f\xce\x94\xce\x9f\xce\xa3 X"), "odos \xce\xbf\xce\xb4\xce\xbf\xcf\x82 x");
 }
 
 TEST(LowercaseForMatching, IllFormedBytesDoNotHideMatches) {
