@@ -92,7 +92,6 @@ describe('HTTP bridge', () => {
 
   function setup(respond: (url: string, body: string) => { status?: number; body: string } | Error) {
     const requests: Array<{ url: string; body: string }> = [];
-    const opened: string[] = [];
     const env: HttpEnv = {
       origin: 'http://127.0.0.1:4242',
       token: 'T0k',
@@ -104,10 +103,9 @@ describe('HTTP bridge', () => {
         return { ok: status >= 200 && status < 300, status, text: async () => r.body };
       },
       eventSource: (url) => new FakeEventSource(url),
-      openWindow: (url) => opened.push(url),
       openTimeoutMs: 1000,
     };
-    return { bridge: createHttpBridge(env), requests, opened };
+    return { bridge: createHttpBridge(env), requests };
   }
 
   afterEach(() => vi.useRealTimers());
@@ -166,10 +164,12 @@ describe('HTTP bridge', () => {
     expect(es.closed).toBe(true);
   });
 
-  it('opens only web addresses, in a new tab', async () => {
-    const { bridge, opened } = setup(() => ({ body: '{}' }));
+  it('opens addresses through the server\'s opener command', async () => {
+    const { bridge, requests } = setup(() => ({ body: '{"ok":true,"value":null}' }));
     await bridge.openUrl('https://chatgpt.com/#settings/DataControls');
-    await expect(bridge.openUrl('file:///etc/passwd')).rejects.toMatch(/refusing/);
-    expect(opened).toEqual(['https://chatgpt.com/#settings/DataControls']);
+    expect(requests[0]).toEqual({
+      url: `http://127.0.0.1:4242/api/call/${encodeURIComponent('plugin:opener|open_url')}?token=T0k`,
+      body: '{"url":"https://chatgpt.com/#settings/DataControls"}',
+    });
   });
 });

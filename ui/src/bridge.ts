@@ -177,7 +177,6 @@ export interface HttpEnv {
     text(): Promise<string>;
   }>;
   eventSource: (url: string) => EventSourceLike;
-  openWindow: (url: string) => void;
   openTimeoutMs?: number;
 }
 
@@ -272,9 +271,7 @@ export function createHttpBridge(env: HttpEnv): Bridge {
   }
 
   async function openUrl(address: string): Promise<void> {
-    // The page already runs in the user's browser: a new tab is the default browser.
-    if (!/^https?:\/\//i.test(address)) throw `refusing to open ${address}`;
-    env.openWindow(address);
+    await call('plugin:opener|open_url', { url: address });
   }
 
   return { call, listen, openUrl };
@@ -306,9 +303,6 @@ export function getBridge(): Bridge {
       token,
       fetch: (url, init) => w.fetch(url, init),
       eventSource: (url) => new EventSource(url) as unknown as EventSourceLike,
-      openWindow: (url) => {
-        w.open(url, '_blank', 'noopener,noreferrer');
-      },
     });
   }
   return current;

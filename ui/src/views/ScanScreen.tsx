@@ -61,11 +61,13 @@ export function ScanScreen({ ready, progress, failure, onBack }: ScanScreenProps
         flagged hits through <strong>{modelPhrase}</strong>. Nothing leaves {deviceNoun}.
       </p>
 
-      <div class="ai-pill anim-ai-shimmer">
-        <span aria-hidden="true">🧠</span>
-        <span class="ai-pill-name">{modelName}</span>
-        <span class="ai-pill-text">on-device LLM active · 0 bytes sent to any server</span>
-      </div>
+      {!failed && (
+        <div class="ai-pill anim-ai-shimmer">
+          <span aria-hidden="true">🧠</span>
+          <span class="ai-pill-name">{modelName}</span>
+          <span class="ai-pill-text">on-device LLM active · 0 bytes sent to any server</span>
+        </div>
+      )}
 
       <div class="scan-counters">
         {scanCounters.map((c) => (
