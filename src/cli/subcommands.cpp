@@ -1,6 +1,7 @@
 #include "cli/subcommands.h"
 
 #include "cli/classify_url.h"
+#include "shell/serve_cmd.h"
 
 namespace cw::cli {
 
@@ -9,6 +10,7 @@ const std::vector<Subcommand>& extra_subcommands() {
       {"classify-url", "clearwarden classify-url URL [TITLE] [BROWSER]\n"
                        "                                         classify one history entry; prints it as JSON when sensitive",
        run_classify_url},
+      {"serve", cw::shell::SERVE_USAGE, cw::shell::run_serve},
   };
   return list;
 }

@@ -1,0 +1,155 @@
+// clearwarden-app: the desktop program. The entry only assembles the
+// application and runs its event loop: the URL opener, the status item, the
+// hide-on-close window, the command handler and the built-in configuration
+// (built on a startup thread with an 8 MiB stack). It quits only through the
+// status item's "Quit Clearwarden", Ctrl+Q, or after a self-install.
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "installer/installer.h"
+#include "shell/app.h"
+#include "shell/bridge_protocol.h"
+#include "shell/page_assets.h"
+
+namespace cw::shell {
+namespace generated {
+extern const unsigned char app_icon_png_data[];
+extern const std::size_t app_icon_png_size;
+}  // namespace generated
+}  // namespace cw::shell
+
+namespace {
+
+using namespace cw::shell;
+
+constexpr const char* kBundleId = "com.kestrelon.clearwarden";
+
+struct ConfigBuild {
+  AppConfig config;
+  std::string error;
+};
+
+void* build_config(void* data) {
+  auto& out = *static_cast<ConfigBuild*>(data);
+  out.config.page = std::string(interface_page());
+  if (out.config.page.empty()) {
+    out.error = "the interface page is missing from the program";
+    return nullptr;
+  }
+  out.config.csp = content_security_policy(out.config.page, ConnectRule::None);
+  out.config.icon_png.assign(reinterpret_cast<const char*>(generated::app_icon_png_data), generated::app_icon_png_size);
+  if (out.config.icon_png.empty()) out.error = "no default icon";
+  return nullptr;
+}
+
+// Opens an http(s) address (already checked by the command table) in the
+// default browser, without a shell in between.
+std::optional<std::string> open_in_browser(const std::string& url) {
+  GError* err = nullptr;
+  if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &err)) return std::nullopt;
+  std::string message = err ? err->message : "the address could not be opened";
+  g_clear_error(&err);
+  return message;
+}
+
+void on_startup(GApplication*, gpointer data) {
+  App& app = *static_cast<App*>(data);
+
+  WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new_ephemeral();
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data_manager);
+  g_object_unref(data_manager);
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  self_test_prepare(app, content);
+  app.bridge = {web_bridge_new(app, context, content), web_bridge_free};
+
+  app.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                          content, nullptr));
+  g_object_unref(content);
+  g_object_unref(context);
+  WebKitSettings* settings = webkit_web_view_get_settings(app.view);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  web_bridge_attach(app.bridge.get(), app.view);
+
+  create_main_window(app);
+  webkit_web_view_load_uri(app.view, std::string(APP_START_URI).c_str());
+
+  // The status item comes once the loop runs.
+  g_idle_add([](gpointer d) -> gboolean {
+    App& a = *static_cast<App*>(d);
+    a.status_item = {status_item_new(a), status_item_free};
+    return G_SOURCE_REMOVE;
+  }, &app);
+}
+
+void on_activate(GApplication*, gpointer data) {
+  // Started again while running: bring the window back.
+  show_main(main_window_port(*static_cast<App*>(data)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr,
+                 "clearwarden-app: cannot open a display; `clearwarden serve` shows the interface in a browser\n");
+    return 1;
+  }
+
+  App app;
+  app.ctx.hooks.open_url = open_in_browser;
+  app.ctx.hooks.tray_hide_window = [&app] { return tray_hide_window(main_window_port(app)); };
+  app.ctx.hooks.start_window_drag = [&app] { return start_window_drag(app); };
+
+  ConfigBuild built;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 8u << 20);
+  pthread_t thread;
+  if (pthread_create(&thread, &attr, build_config, &built) != 0) {
+    std::fprintf(stderr, "clearwarden-app: failed to start the startup thread with an 8 MiB stack\n");
+    std::abort();
+  }
+  pthread_attr_destroy(&attr);
+  pthread_join(thread, nullptr);
+  if (!built.error.empty()) {
+    std::fprintf(stderr, "clearwarden-app: error while building the application: %s\n", built.error.c_str());
+    return 101;
+  }
+  app.config = std::move(built.config);
+
+  const bool self_test = std::getenv("CW_SELFTEST_REPORT") != nullptr;
+  app.gtk_app = gtk_application_new(kBundleId, self_test ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS);
+  g_signal_connect(app.gtk_app, "startup", G_CALLBACK(on_startup), &app);
+  g_signal_connect(app.gtk_app, "activate", G_CALLBACK(on_activate), &app);
+  // Hidden windows keep the application running.
+  g_application_hold(G_APPLICATION(app.gtk_app));
+
+  // After a self-install the program ends from the installer's thread.
+  cw::installer::set_exit_handler([gtk_app = app.gtk_app] {
+    g_main_context_invoke(nullptr, [](gpointer d) -> gboolean {
+      g_application_quit(G_APPLICATION(d));
+      return G_SOURCE_REMOVE;
+    }, gtk_app);
+  });
+
+  const int status = g_application_run(G_APPLICATION(app.gtk_app), argc, argv);
+
+  cw::installer::set_exit_handler(nullptr);
+  app.status_item.reset();
+  if (app.window != nullptr) {
+    gtk_widget_destroy(app.window);
+    app.window = nullptr;
+    app.view = nullptr;
+  }
+  app.bridge.reset();
+  // Scans still running finish (they are time-boxed) so that none leaves a
+  // temporary copy behind.
+  app.pool.join();
+  g_object_unref(app.gtk_app);
+  return status;
+}

@@ -1,0 +1,211 @@
+// The desktop program's self-test, used by the integration test only: when
+// CW_SELFTEST_REPORT names a file, the program drives its own page through
+// the real bridge once it has loaded (a command, a task command, an event, a
+// refused call, the page's policy), exercises the window's close and menu
+// handlers, saves snapshots beside the report, writes the report as JSON and
+// quits through the "quit" menu entry. Without that variable nothing here runs.
+#include <cairo.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "base/json.h"
+#include "shell/app.h"
+
+namespace cw::shell {
+
+namespace {
+
+// Installed at document start: records policy violations, and puts a
+// pass-through in front of the page's window.__cw so the self-test's own
+// calls (ids from 1e9 up) and every event can be observed.
+constexpr const char* kPrepareScript = R"js(
+(() => {
+  const t = window.__cwSelfTest = { violations: [], waiting: new Map(), events: [], nextId: 1e9 };
+  document.addEventListener('securitypolicyviolation',
+    (e) => t.violations.push(e.violatedDirective + ' ' + e.blockedURI));
+  let inner = {};
+  const front = new Proxy({}, {
+    get(_, key) {
+      if (key === 'resolve') return (id, ok, text) => {
+        const w = t.waiting.get(id);
+        if (w) { t.waiting.delete(id); w({ ok, value: JSON.parse(text) }); return; }
+        if (typeof inner.resolve === 'function') inner.resolve(id, ok, text);
+      };
+      if (key === 'event') return (name, text) => {
+        t.events.push({ name, payload: JSON.parse(text) });
+        if (typeof inner.event === 'function') inner.event(name, text);
+      };
+      return inner[key];
+    },
+    set(_, key, value) { inner[key] = value; return true; },
+  });
+  Object.defineProperty(window, '__cw', {
+    configurable: true,
+    get: () => front,
+    set: (v) => { if (v !== front) inner = v || {}; },
+  });
+  t.call = (cmd, args) => new Promise((resolve) => {
+    const id = t.nextId++;
+    t.waiting.set(id, resolve);
+    window.webkit.messageHandlers.cw.postMessage(JSON.stringify({ id, cmd, args: args || {} }));
+  });
+})();
+)js";
+
+constexpr const char* kRunScript = R"js(
+const t = window.__cwSelfTest;
+const within = (p, ms, what) => Promise.race([p, new Promise((_, reject) =>
+  setTimeout(() => reject(new Error(what + ' was not answered')), ms))]);
+const out = { title: document.title, href: location.href,
+              text: document.body ? document.body.innerText.slice(0, 300) : '' };
+out.dmg = await within(t.call('is_running_from_dmg'), 20000, 'is_running_from_dmg');
+out.unknown = await within(t.call('no_such_command'), 20000, 'no_such_command');
+out.bad_args = await within(t.call('privacy_score', {}), 20000, 'privacy_score');
+out.listen = await within(t.call('plugin:event|listen', { event: 'scan-progress' }), 20000, 'listen');
+const before = t.events.length;
+out.task = await within(t.call('estimate_ai_cache_size'), 60000, 'estimate_ai_cache_size');
+out.scan = await within(t.call('scan_ai_history'), 60000, 'scan_ai_history');
+out.events = t.events.slice(before).filter((e) => e.name === 'scan-progress').map((e) => e.payload);
+out.connect = await fetch(location.href).then(() => 'allowed', () => 'refused');
+out.violations = t.violations.slice();
+return JSON.stringify(out);
+)js";
+
+struct SelfTest {
+  App* app = nullptr;
+  Json report = Json::object();
+  bool started = false;
+};
+
+SelfTest g_test;
+
+std::string sibling(const std::string& report, const char* name) {
+  const auto slash = report.rfind('/');
+  return (slash == std::string::npos ? std::string() : report.substr(0, slash + 1)) + name;
+}
+
+void finish() {
+  App& app = *g_test.app;
+  std::ofstream(app.self_test_report) << dump_json_pretty(g_test.report) << "\n";
+  // Ends the program the way the status item's "Quit Clearwarden" does.
+  on_menu_entry("quit", main_window_port(app), [&app](int) { request_quit(app); });
+}
+
+void after(guint ms, void (*step)()) {
+  g_timeout_add(ms, [](gpointer data) -> gboolean {
+    reinterpret_cast<void (*)()>(data)();
+    return G_SOURCE_REMOVE;
+  }, reinterpret_cast<gpointer>(step));
+}
+
+void step_snapshots() {
+  App& app = *g_test.app;
+  // The window as drawn, with its floating buttons.
+  const int w = gtk_widget_get_allocated_width(app.window);
+  const int h = gtk_widget_get_allocated_height(app.window);
+  cairo_surface_t* window_shot = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(window_shot);
+  gtk_widget_draw(app.window, cr);
+  cairo_destroy(cr);
+  const std::string window_path = sibling(app.self_test_report, "window.png");
+  if (cairo_surface_write_to_png(window_shot, window_path.c_str()) == CAIRO_STATUS_SUCCESS)
+    g_test.report["window_png"] = window_path;
+  cairo_surface_destroy(window_shot);
+  // The page as the web view renders it.
+  webkit_web_view_get_snapshot(
+      app.view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer) {
+        GError* err = nullptr;
+        cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &err);
+        if (surface != nullptr) {
+          const std::string path = sibling(g_test.app->self_test_report, "page.png");
+          if (cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS)
+            g_test.report["page_png"] = path;
+          cairo_surface_destroy(surface);
+        } else {
+          g_test.report["page_png_error"] = err ? err->message : "no snapshot";
+          g_clear_error(&err);
+        }
+        finish();
+      },
+      nullptr);
+}
+
+void step_min_size() {
+  int w = 0, h = 0;
+  gtk_window_get_size(GTK_WINDOW(g_test.app->window), &w, &h);
+  g_test.report["window"]["size_after_shrink"] = {w, h};
+  gtk_window_resize(GTK_WINDOW(g_test.app->window), 1180, 880);
+  after(500, step_snapshots);
+}
+
+void step_after_menu_show() {
+  App& app = *g_test.app;
+  g_test.report["window"]["visible_after_run_new_scan"] = gtk_widget_get_visible(app.window) != FALSE;
+  gtk_window_resize(GTK_WINDOW(app.window), 100, 100);
+  after(500, step_min_size);
+}
+
+void step_after_close() {
+  App& app = *g_test.app;
+  g_test.report["window"]["visible_after_close"] = gtk_widget_get_visible(app.window) != FALSE;
+  // "Run new scan" shows the window again.
+  on_menu_entry("scan", main_window_port(app), [&app](int) { request_quit(app); });
+  after(300, step_after_menu_show);
+}
+
+void on_page_report(GObject* source, GAsyncResult* result, gpointer) {
+  App& app = *g_test.app;
+  GError* err = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &err);
+  if (value == nullptr) {
+    g_test.report["page_error"] = err ? err->message : "no result";
+    g_clear_error(&err);
+  } else {
+    char* text = jsc_value_to_string(value);
+    Json page = Json::parse(text ? text : "", nullptr, false);
+    g_test.report["page"] = page.is_discarded() ? Json(text ? text : "") : page;
+    g_free(text);
+    g_object_unref(value);
+  }
+  int w = 0, h = 0;
+  gtk_window_get_size(GTK_WINDOW(app.window), &w, &h);
+  g_test.report["window"] = {{"title", gtk_window_get_title(GTK_WINDOW(app.window))},
+                             {"name", gtk_widget_get_name(app.window)},
+                             {"size", {w, h}},
+                             {"visible", gtk_widget_get_visible(app.window) != FALSE}};
+  g_test.report["status_item"] = app.status_item != nullptr;
+  // The close button hides the window.
+  gtk_window_close(GTK_WINDOW(app.window));
+  after(300, step_after_close);
+}
+
+}  // namespace
+
+void self_test_prepare(App& app, WebKitUserContentManager* content) {
+  const char* report = std::getenv("CW_SELFTEST_REPORT");
+  if (report == nullptr || *report == '\0') return;
+  app.self_test_report = report;
+  g_test.app = &app;
+  WebKitUserScript* script = webkit_user_script_new(kPrepareScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  // Never hang a test run: give up after two minutes.
+  g_timeout_add_seconds(120, [](gpointer) -> gboolean {
+    g_test.report["error"] = "the self-test did not finish in time";
+    std::ofstream(g_test.app->self_test_report) << dump_json_pretty(g_test.report) << "\n";
+    std::_Exit(3);
+  }, nullptr);
+}
+
+void self_test_run(App& app) {
+  if (g_test.started) return;
+  g_test.started = true;
+  webkit_web_view_call_async_javascript_function(app.view, kRunScript, -1, nullptr, nullptr, nullptr, nullptr,
+                                                 on_page_report, nullptr);
+}
+
+}  // namespace cw::shell

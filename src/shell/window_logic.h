@@ -1,0 +1,70 @@
+// What the main window, its close button, the status item's menu and clicks
+// do, as plain functions over a small window interface, so the rules can be
+// checked without a display. Window failures in show_main and on close are
+// ignored; nothing here ever quits except the "quit" menu entry.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cw::shell {
+
+inline constexpr std::string_view MAIN_WINDOW_LABEL = "main";
+inline constexpr std::string_view MAIN_WINDOW_TITLE = "Clearwarden 2026";
+inline constexpr int MAIN_WINDOW_WIDTH = 1180;
+inline constexpr int MAIN_WINDOW_HEIGHT = 880;
+inline constexpr int MAIN_WINDOW_MIN_WIDTH = 960;
+inline constexpr int MAIN_WINDOW_MIN_HEIGHT = 720;
+inline constexpr std::string_view MAIN_WINDOW_BACKGROUND = "#f5f5f7";
+
+inline constexpr std::string_view TRAY_ID = "cw-main";
+inline constexpr std::string_view TRAY_TOOLTIP = "Clearwarden 2026 — running";
+
+struct TrayMenuEntry {
+  std::string_view id;  // empty: a separator
+  std::string_view text;
+};
+inline constexpr TrayMenuEntry TRAY_MENU[] = {
+    {"show", "Show Clearwarden"},
+    {"scan", "Run new scan"},
+    {"", ""},
+    {"quit", "Quit Clearwarden"},
+};
+
+// The main window as the handlers see it. An operation answers nothing, or
+// the window system's error text.
+using WindowOp = std::function<std::optional<std::string>()>;
+struct WindowPort {
+  std::function<bool()> exists;  // the window labelled "main" is there
+  WindowOp show;
+  WindowOp unminimise;
+  WindowOp focus;
+  WindowOp hide;
+};
+
+// Shows, un-minimises and focuses the main window; each step runs even when
+// an earlier one failed. Does nothing without a main window.
+void show_main(const WindowPort& window);
+
+// A close request: hides the window instead. Returns true: the close is
+// cancelled.
+bool on_close_request(const WindowPort& window);
+
+// The command: nothing when there is no main window or hiding worked,
+// otherwise the error text.
+std::optional<std::string> tray_hide_window(const WindowPort& window);
+
+// The status-item menu: "show" and "scan" show the window (no scan is
+// started), "quit" exits with status 0; other ids are ignored.
+void on_menu_entry(std::string_view id, const WindowPort& window, const std::function<void(int status)>& exit_app);
+
+// A pointer event on the status item: only the release of the left button
+// shows the window; other buttons, presses, double clicks and pointer
+// movement are ignored.
+enum class PointerKind { Press, Release, DoubleClick, Enter, Move, Leave };
+enum class PointerButton { Left, Middle, Right };
+void on_tray_pointer(PointerKind kind, PointerButton button, const WindowPort& window);
+
+}  // namespace cw::shell
