@@ -1,9 +1,30 @@
 #include "cli/report.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+
 namespace cw::cli {
 
 void print_heading(std::ostream& out, std::string_view title) {
   out << "\n" << title << "\n" << std::string(title.size(), '=') << "\n";
+}
+
+std::string format_date(std::int64_t unix_seconds) {
+  const std::time_t t = static_cast<std::time_t>(unix_seconds);
+  std::tm tm{};
+  char buf[32];
+  if (gmtime_r(&t, &tm) == nullptr || std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm) == 0) return "unknown";
+  return buf;
+}
+
+std::string truncate_utf8(std::string_view text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return std::string(text);
+  std::size_t cut = max_bytes;
+  // Never split a multi-byte sequence.
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(text.substr(0, cut)) + "…";
 }
 
 void print_scalars(std::ostream& out, const Json& object) {
@@ -22,17 +43,68 @@ void print_browsers(std::ostream& out, const Json& multi_scan, const Json& score
 
 void print_history(std::ostream& out, const Json& classification) {
   print_heading(out, "Sensitive history");
-  print_scalars(out, classification);
+  const auto scanned = classification.value("total_urls_scanned", Json(0));
+  const Json& flagged = classification.contains("flagged") ? classification["flagged"] : Json::array();
+  out << "  " << dump_json(scanned) << " history entries examined, " << flagged.size() << " flagged"
+      << (classification.value("used_foundation_models", false) ? " (re-judged by the on-device model)" : "")
+      << "\n";
+  for (const auto& f : flagged) {
+    out << "  " << f.value("emoji", "") << " " << f.value("category", "") << " (" << dump_json(f.value("score", Json(0)))
+        << "/10) " << f.value("host", "") << " — " << f.value("browser", "");
+    if (f.contains("last_visit_unix") && f["last_visit_unix"].is_number_integer())
+      out << ", " << format_date(f["last_visit_unix"].get<std::int64_t>());
+    out << "\n";
+    const std::string title = f.value("title", "");
+    if (!title.empty()) out << "      " << truncate_utf8(title, 90) << "\n";
+  }
 }
 
 void print_ai_history(std::ostream& out, const Json& ai_history) {
   print_heading(out, "AI tools");
-  print_scalars(out, ai_history);
-}
-
-void print_ai_prompts(std::ostream& out, const Json& ai_prompts) {
-  print_heading(out, "AI prompts");
-  print_scalars(out, ai_prompts);
+  auto u64 = [](const Json& v) -> std::uint64_t { return v.is_number_unsigned() ? v.get<std::uint64_t>() : 0; };
+  auto text = [](const Json& v) { return v.is_string() ? v.get<std::string>() : std::string(); };
+  // Sizes as the interface shows them: B, whole KB and MB, GB with one decimal.
+  auto bytes = [](std::uint64_t n) {
+    char buf[32];
+    if (n < 1024) std::snprintf(buf, sizeof buf, "%llu B", static_cast<unsigned long long>(n));
+    else if (n < 1024ull * 1024) std::snprintf(buf, sizeof buf, "%.0f KB", n / 1024.0);
+    else if (n < 1024ull * 1024 * 1024) std::snprintf(buf, sizeof buf, "%.0f MB", n / (1024.0 * 1024));
+    else std::snprintf(buf, sizeof buf, "%.1f GB", n / (1024.0 * 1024 * 1024));
+    return std::string(buf);
+  };
+  auto date = [](const Json& v) -> std::string {
+    if (!v.is_number_integer()) return "never";
+    const std::time_t t = static_cast<std::time_t>(v.get<std::int64_t>());
+    std::tm tm{};
+    char buf[32];
+    if (gmtime_r(&t, &tm) == nullptr || std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm) == 0) return "unknown";
+    return buf;
+  };
+  const Json& tools = ai_history.contains("tools") ? ai_history["tools"] : Json(nullptr);
+  if (!tools.is_array()) {
+    print_scalars(out, ai_history);
+    return;
+  }
+  std::size_t width = 0;
+  for (const Json& t : tools) width = std::max(width, text(t.value("label", Json(nullptr))).size());
+  for (const Json& t : tools) {
+    const std::string label = text(t.value("label", Json(nullptr)));
+    out << "  " << label << std::string(width - label.size() + 2, ' ');
+    if (!t.value("installed", false)) {
+      out << "not found\n";
+      continue;
+    }
+    const std::uint64_t conversations = u64(t.value("conversation_count", Json(0)));
+    out << bytes(u64(t.value("disk_bytes", Json(0)))) << ", " << conversations
+        << (conversations == 1 ? " conversation" : " conversations") << ", last active "
+        << date(t.value("last_active_unix", Json(nullptr))) << "\n";
+    const std::string path = text(t.value("data_path", Json(nullptr)));
+    if (!path.empty()) out << "    " << path << "\n";
+    for (const Json& note : t.value("notes", Json::array())) out << "    " << text(note) << "\n";
+  }
+  out << "  " << u64(ai_history.value("installed_count", Json(0))) << " of " << tools.size() << " tools found, "
+      << bytes(u64(ai_history.value("total_disk_bytes", Json(0)))) << " on disk, "
+      << u64(ai_history.value("total_conversations", Json(0))) << " conversations\n";
 }
 
 void print_report(std::ostream& out, const FullScan& scan) {
