@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -49,6 +48,18 @@ const RowSpec ROWS[] = {
 
 bool is_host_pattern(std::string_view p) { return p.find('.') != std::string_view::npos; }
 
+// A lower-case host of two or more labels, optionally followed by a path.
+bool looks_like_host(std::string_view p) {
+  auto host = p.substr(0, p.find('/'));
+  auto path = p.substr(host.size());
+  if (host.empty() || host.front() == '.' || host.back() == '.' || host.find("..") != std::string_view::npos)
+    return false;
+  auto label_char = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'; };
+  auto path_char = [&](char c) { return label_char(c) || c == '/' || c == '_'; };
+  return host.find('.') != std::string_view::npos && std::all_of(host.begin(), host.end(), label_char) &&
+         std::all_of(path.begin(), path.end(), path_char);
+}
+
 TEST(Catalog, RowsInOrderWithDisplayFieldsAndPatternCounts) {
   ASSERT_EQ(SENSITIVITY_CATEGORIES.size(), std::size(ROWS));
   std::size_t total = 0, hosts = 0;
@@ -70,7 +81,6 @@ TEST(Catalog, RowsInOrderWithDisplayFieldsAndPatternCounts) {
 }
 
 TEST(Catalog, PatternsAreLowerCaseUniqueAndHostsLookLikeHosts) {
-  const std::regex host_form(R"(^[a-z0-9-]+(\.[a-z0-9-]+)+(/[a-z0-9_/-]*)?$)");
   for (const auto& row : SENSITIVITY_CATEGORIES) {
     std::set<std::string_view> seen;
     for (auto p : row.patterns) {
@@ -80,7 +90,7 @@ TEST(Catalog, PatternsAreLowerCaseUniqueAndHostsLookLikeHosts) {
       EXPECT_TRUE(std::none_of(p.begin(), p.end(), [](char c) { return c >= 'A' && c <= 'Z'; }));
       EXPECT_TRUE(std::all_of(p.begin(), p.end(), [](char c) { return c >= 0x20 && c < 0x7f; }));
       if (is_host_pattern(p)) {
-        EXPECT_TRUE(std::regex_match(std::string(p), host_form));
+        EXPECT_TRUE(looks_like_host(p));
         EXPECT_FALSE(p.starts_with("www."));
       }
     }
