@@ -72,14 +72,6 @@ void print_ai_history(std::ostream& out, const Json& ai_history) {
     else std::snprintf(buf, sizeof buf, "%.1f GB", n / (1024.0 * 1024 * 1024));
     return std::string(buf);
   };
-  auto date = [](const Json& v) -> std::string {
-    if (!v.is_number_integer()) return "never";
-    const std::time_t t = static_cast<std::time_t>(v.get<std::int64_t>());
-    std::tm tm{};
-    char buf[32];
-    if (gmtime_r(&t, &tm) == nullptr || std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm) == 0) return "unknown";
-    return buf;
-  };
   const Json& tools = ai_history.contains("tools") ? ai_history["tools"] : Json(nullptr);
   if (!tools.is_array()) {
     print_scalars(out, ai_history);
@@ -94,10 +86,13 @@ void print_ai_history(std::ostream& out, const Json& ai_history) {
       out << "not found\n";
       continue;
     }
-    const std::uint64_t conversations = u64(t.value("conversation_count", Json(0)));
-    out << bytes(u64(t.value("disk_bytes", Json(0)))) << ", " << conversations
-        << (conversations == 1 ? " conversation" : " conversations") << ", last active "
-        << date(t.value("last_active_unix", Json(nullptr))) << "\n";
+    out << bytes(u64(t.value("disk_bytes", Json(0))));
+    // Only two tools have countable conversations; no count is not zero.
+    if (const std::uint64_t n = u64(t.value("conversation_count", Json(0))); n > 0)
+      out << ", " << n << (n == 1 ? " conversation" : " conversations");
+    if (const Json last = t.value("last_active_unix", Json(nullptr)); last.is_number_integer())
+      out << ", last active " << format_date(last.get<std::int64_t>());
+    out << "\n";
     const std::string path = text(t.value("data_path", Json(nullptr)));
     if (!path.empty()) out << "    " << path << "\n";
     for (const Json& note : t.value("notes", Json::array())) out << "    " << text(note) << "\n";
