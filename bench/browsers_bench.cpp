@@ -1,0 +1,208 @@
+// The browser inventory on a heavy user's home (five Chromium-family
+// profiles with 100,000 URLs and 50,000 cookies each, Safari with 300,000
+// visits, Firefox with 100,000 places) against the baseline "sqlite3 tool":
+// the command-line sqlite3 running the same statements on copies of the
+// same files. Prints both times and their ratio (goal: at most 1.5).
+//   browsers_bench [--scale=F] [--snapshots=DIR] [benchmark flags]
+// F multiplies the sizes. Snapshots go to a private folder in DIR, by default
+// in a memory-backed folder (XDG_RUNTIME_DIR, else /dev/shm) as in a desktop
+// session, whose per-user temporary folder is memory-backed; pass a disk
+// folder to measure copies that go to disk.
+// Writes only its own temporary folder, which it deletes at the end.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/platform.h"
+#include "base/scan_progress.h"
+#include "chromium/multi_scan.h"
+#include "chromium/profile_scan.h"
+#include "chromium/safari_firefox.h"
+#include "chromium/snapshot.h"
+#include "support/heavy_home.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// CPU seconds (user + system) of this process or of its waited-for children.
+double cpu_seconds(int who) {
+  rusage u{};
+  getrusage(who, &u);
+  auto secs = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return secs(u.ru_utime) + secs(u.ru_stime);
+}
+
+struct Baseline {
+  fs::path copy;
+  fs::path script;  // the statements, one per line
+};
+
+std::vector<Baseline> g_baseline;
+std::vector<fs::path> g_stores;
+double g_scan_seconds = 0, g_tool_seconds = 0;
+double g_scan_cpu = 0, g_tool_cpu = 0;
+int g_scan_runs = 0, g_tool_runs = 0;
+cw::chromium::MultiScan g_last;
+
+std::string statements_for(const fs::path& file) {
+  using namespace cw::chromium;
+  std::vector<std::string_view> sql;
+  const std::string name = file.filename().string();
+  if (name == "History") sql = {SQL_HISTORY_SPAN, SQL_HISTORY_SITES, SQL_HISTORY_RECENT, SQL_HISTORY_SEARCHES};
+  else if (name == "Cookies") sql = {SQL_COOKIE_HOSTS};
+  else if (name == "Login Data") sql = {SQL_LOGIN_COUNT};
+  else if (name == "Web Data") sql = {SQL_AUTOFILL_COUNT};
+  else if (name == "History.db") sql = {SQL_SAFARI_SPAN, SQL_SAFARI_SITES, SQL_SAFARI_RECENT};
+  else sql = {SQL_FIREFOX_SPAN, SQL_FIREFOX_SITES, SQL_FIREFOX_RECENT};
+  std::string out;
+  for (auto s : sql) out += std::string(s) + ";\n";
+  return out;
+}
+
+// One sqlite3 process per store, statements on standard input, rows to /dev/null.
+void run_tool(const Baseline& b) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, b.script.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::string copy = b.copy.string();
+  char* argv[] = {const_cast<char*>("sqlite3"), const_cast<char*>("-readonly"), const_cast<char*>("-batch"),
+                  copy.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, "/usr/bin/sqlite3", &actions, nullptr, argv, environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+}
+
+void BM_ScanBrowsers(benchmark::State& state) {
+  cw::EventBus bus;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    const double c0 = cpu_seconds(RUSAGE_SELF);
+    g_last = cw::chromium::scan_browsers(bus);
+    g_scan_cpu += cpu_seconds(RUSAGE_SELF) - c0;
+    g_scan_seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+    ++g_scan_runs;
+    benchmark::DoNotOptimize(g_last.total_history);
+  }
+}
+
+// The part of the inventory that is only copying: every store snapshotted
+// and deleted, nothing read.
+void BM_SnapshotsOnly(benchmark::State& state) {
+  for (auto _ : state) {
+    for (const auto& f : g_stores) {
+      auto copied = cw::chromium::snapshot_db(f);
+      if (auto* p = std::get_if<fs::path>(&copied)) cw::chromium::remove_snapshot(*p);
+    }
+  }
+}
+
+void BM_Sqlite3Tool(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    const double c0 = cpu_seconds(RUSAGE_CHILDREN);
+    for (const auto& b : g_baseline) run_tool(b);
+    g_tool_cpu += cpu_seconds(RUSAGE_CHILDREN) - c0;
+    g_tool_seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+    ++g_tool_runs;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  double scale = 1.0;
+  std::string snapshots_in;
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) snapshots_in = run;
+  else if (fs::is_directory("/dev/shm")) snapshots_in = "/dev/shm";
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--scale=", 8) == 0) scale = std::atof(argv[i] + 8);
+    else if (std::strncmp(argv[i], "--snapshots=", 12) == 0) snapshots_in = argv[i] + 12;
+    else args.push_back(argv[i]);
+  }
+  if (access("/usr/bin/sqlite3", X_OK) != 0) {
+    std::fprintf(stderr, "the sqlite3 tool (/usr/bin/sqlite3) is needed for the baseline\n");
+    return 1;
+  }
+  char pattern[] = "/tmp/cw_browsers_bench_XXXXXX";
+  if (mkdtemp(pattern) == nullptr) return 1;
+  const fs::path root = pattern;
+  const fs::path home = root / "home";
+  fs::path tmp = root / "tmp";
+  if (!snapshots_in.empty()) {
+    std::string p = (fs::path(snapshots_in) / "cw_browsers_bench_XXXXXX").string();
+    if (mkdtemp(p.data()) != nullptr) tmp = p;
+  }
+  fs::create_directories(tmp);
+  std::printf("snapshots in %s\n", tmp.c_str());
+
+  const auto sizes = cw::bench::heavy_sizes(scale);
+  const auto t0 = Clock::now();
+  const auto files = cw::bench::build_heavy_home(home, sizes);
+  g_stores = files;
+  std::uintmax_t bytes = 0;
+  for (const auto& f : files) bytes += fs::file_size(f);
+  std::printf("heavy home (scale %.2f): %zu stores, %.1f MB, generated in %.1f s\n", scale, files.size(),
+              static_cast<double>(bytes) / 1e6, std::chrono::duration<double>(Clock::now() - t0).count());
+
+  // The baseline reads copies made beforehand (the inventory makes its own).
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const fs::path dir = root / "copies" / std::to_string(i);
+    fs::create_directories(dir);
+    Baseline b{dir / files[i].filename(), dir / "statements.sql"};
+    fs::copy_file(files[i], b.copy);
+    FILE* f = std::fopen(b.script.c_str(), "w");
+    if (f == nullptr) return 1;
+    std::fputs(statements_for(files[i]).c_str(), f);
+    std::fclose(f);
+    g_baseline.push_back(b);
+  }
+
+  setenv("HOME", home.c_str(), 1);
+  setenv("TMPDIR", tmp.c_str(), 1);
+  benchmark::RegisterBenchmark("scan_browsers", BM_ScanBrowsers)->Unit(benchmark::kMillisecond)->Iterations(5);
+  benchmark::RegisterBenchmark("snapshots_only (part of scan_browsers)", BM_SnapshotsOnly)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(5);
+  benchmark::RegisterBenchmark("sqlite3_tool (baseline)", BM_Sqlite3Tool)->Unit(benchmark::kMillisecond)->Iterations(5);
+  int n = static_cast<int>(args.size());
+  benchmark::Initialize(&n, args.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+
+  if (g_scan_runs > 0 && g_tool_runs > 0) {
+    const double scan = g_scan_seconds / g_scan_runs, tool = g_tool_seconds / g_tool_runs;
+    std::printf("\nwall time: scan_browsers %.0f ms, sqlite3 tool %.0f ms: ratio %.2f (goal <= 1.50)\n", scan * 1e3,
+                tool * 1e3, scan / tool);
+    const double scan_cpu = g_scan_cpu / g_scan_runs, tool_cpu = g_tool_cpu / g_tool_runs;
+    std::printf("cpu time:  scan_browsers %.0f ms, sqlite3 tool %.0f ms: ratio %.2f\n", scan_cpu * 1e3,
+                tool_cpu * 1e3, scan_cpu / tool_cpu);
+    std::printf("inventory: %llu history entries, %llu cookies (%llu tracker), %u browsers installed\n",
+                static_cast<unsigned long long>(g_last.total_history),
+                static_cast<unsigned long long>(g_last.total_cookies),
+                static_cast<unsigned long long>(g_last.total_third_party), g_last.installed_count);
+  }
+  std::error_code ec;
+  fs::remove_all(root, ec);
+  fs::remove_all(tmp, ec);
+  return 0;
+}
