@@ -115,12 +115,17 @@ describe.skipIf(reason !== null)('scan flow in the browser', () => {
     await close();
   });
 
-  it('reaches the results when classify_ai_prompts fails', async () => {
+  it('reaches the results when classify_ai_prompts fails, and starts one scan for a double click', async () => {
     const { page, errors, close } = await openPage(1180, 880);
+    const inventories: string[] = [];
+    page.on('request', (r) => {
+      if (r.url().includes('/api/call/scan_browsers')) inventories.push(r.url());
+    });
     await failCommand(page, 'classify_ai_prompts', 'scan task failed: injected');
-    await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).click();
+    await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).dblclick();
     await page.getByTestId('privacy-score').waitFor({ timeout: 45_000 });
     expect(errors).toEqual([]);
+    expect(inventories).toHaveLength(1);
     await close();
   });
 

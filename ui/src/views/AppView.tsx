@@ -29,7 +29,12 @@ export function AppView() {
   const progressRef = useRef(progress);
   progressRef.current = progress;
 
+  const scanning = useRef(false);
+
   const startScan = useCallback(async () => {
+    // A second press before the scan screen replaces the button starts nothing.
+    if (scanning.current) return;
+    scanning.current = true;
     const run = ++runId.current;
     const current = () => runId.current === run;
     setReady(false);
@@ -52,11 +57,14 @@ export function AppView() {
     } catch (err) {
       if (!current()) return;
       setFailure(err instanceof ScanFailure ? err : new ScanFailure('scan_browsers', String(err)));
+    } finally {
+      if (current()) scanning.current = false;
     }
   }, []);
 
   const backToWelcome = useCallback(() => {
     runId.current += 1;
+    scanning.current = false;
     setFailure(null);
     setScreen('welcome');
   }, []);
