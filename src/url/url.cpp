@@ -168,7 +168,7 @@ enum class State {
   FileHost,
   PathStart,
   Path,
-  OpaquePath,
+  OpaquePath,  // formerly the cannot-be-a-base-URL path state
   Query,
   Fragment,
 };
@@ -238,7 +238,7 @@ class Parser {
 bool Parser::run(Record& url) {
   State state = State::SchemeStart;
   std::ptrdiff_t p = 0;        // the pointer; -1 points nowhere, size() at EOF
-  std::ptrdiff_t mark = 0;     // where the current buffer started in the input
+  std::ptrdiff_t mark = 0;     // where the scheme started in the input
   const std::ptrdiff_t n = size();
 
   for (;;) {

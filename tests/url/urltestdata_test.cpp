@@ -18,10 +18,11 @@ namespace {
 using cw::url::Url;
 
 // Cases of the data file that are known not to pass, keyed by input and base
-// (base "-" when the case has none), each with the reason.
+// (base "-" when the case has none), each with a comment giving the reason.
+// Empty: every case passes. A listed case that starts passing is reported so
+// that the list stays true.
 const std::set<std::pair<std::string, std::string>>& known_failures() {
-  static const std::set<std::pair<std::string, std::string>> cases = {
-  };
+  static const std::set<std::pair<std::string, std::string>> cases = {};
   return cases;
 }
 
