@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -21,7 +22,12 @@ namespace {
 // candidates are rare (the candidate count alone would never check).
 constexpr std::size_t DEADLINE_CHECK_BYTES = std::size_t{16} << 20;
 
-constexpr bool printable(unsigned char c) { return c >= 0x20 && c <= 0x7E; }
+// 1 for printable ASCII (0x20..0x7E), 0 for every other byte.
+constexpr std::array<std::uint8_t, 256> PRINTABLE = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (int c = 0x20; c <= 0x7E; ++c) t[static_cast<std::size_t>(c)] = 1;
+  return t;
+}();
 
 // True when all eight bytes of the word are printable ASCII (0x20..0x7E).
 inline bool all_printable(std::uint64_t w) {
@@ -64,34 +70,44 @@ bool newer(const Entry& a, const Entry& b) {
 
 void extract_strings_and_classify(std::string_view bytes, const SourceTag& tag, AiPromptScan& scan,
                                   Deadline deadline) {
+  // Every run of 60 or more printable bytes covers at least one whole
+  // eight-byte word (counted from the start of the buffer), so the scan
+  // tests words and only looks at single bytes around a printable word:
+  // back to the start of its run and forward to the byte that ends it.
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
+  auto word_printable = [p](std::size_t at) {
+    std::uint64_t w;
+    std::memcpy(&w, p + at, 8);
+    return all_printable(w);
+  };
   std::size_t candidates = 0;
   std::size_t next_check = DEADLINE_CHECK_BYTES;
-  std::size_t start = 0;
-  std::size_t i = 0;
-  for (;;) {
-    while (i + 8 <= n) {
-      std::uint64_t w;
-      std::memcpy(&w, p + i, 8);
-      if (!all_printable(w)) break;
-      i += 8;
+  std::size_t i = 0;  // always a multiple of 8
+  while (i + 8 <= n) {
+    if (i >= next_check) [[unlikely]] {
+      if (passed(deadline)) return;
+      next_check = i + DEADLINE_CHECK_BYTES;
     }
-    while (i < n && printable(p[i])) ++i;
-    if (i >= n) return;  // a run that reaches the end is not examined
-    const std::size_t len = i - start;
+    if (!word_printable(i)) {
+      i += 8;
+      continue;
+    }
+    std::size_t start = i;
+    while (start > 0 && PRINTABLE[p[start - 1]]) --start;
+    std::size_t end = i + 8;
+    while (end + 8 <= n && word_printable(end)) end += 8;
+    while (end < n && PRINTABLE[p[end]]) ++end;
+    if (end >= n) return;  // a run that reaches the end of the bytes is not examined
+    const std::size_t len = end - start;
     if (len >= MIN_RUN_BYTES && std::memchr(p + start, ' ', len) != nullptr) {
       ++candidates;
       if (candidates > MAX_CANDIDATES_PER_BUFFER) return;
       if (candidates % CANDIDATE_CHECK_EVERY == 0 && (passed(deadline) || at_cap(scan))) return;
       consider(bytes.substr(start, len), tag, scan);
     }
-    ++i;
-    start = i;
-    if (i >= next_check) {
-      if (passed(deadline)) return;
-      next_check = i + DEADLINE_CHECK_BYTES;
-    }
+    // The next run starts after the byte that ended this one.
+    i = (end + 1 + 7) & ~std::size_t{7};
   }
 }
 

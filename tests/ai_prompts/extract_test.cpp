@@ -8,8 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <random>
 
 #include "ai_prompts/file_read.h"
+#include "ai_prompts/heuristics.h"
+#include "sensitivity/matcher.h"
 #include "prompt_fixture.h"
 
 namespace cw::ai_prompts {
@@ -98,6 +102,55 @@ TEST(ExtractStrings, ChecksDeadlineAndCapOnEvery256thCandidate) {
   extract_strings_and_classify(bytes, TAG, full, testing::far_deadline());
   EXPECT_EQ(full.flagged.size(), CANDIDATE_CAP + 255);
   EXPECT_EQ(extract(bytes).flagged.size(), 300u);
+}
+
+// The definition, byte by byte: every run of printable ASCII ended by another
+// byte, 60 bytes or more with a space, judged and matched.
+std::vector<std::string> reference_findings(std::string_view bytes) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c >= 0x20 && c <= 0x7E) continue;
+    const std::string_view run = bytes.substr(start, i - start);
+    start = i + 1;
+    if (run.size() < MIN_RUN_BYTES || run.find(' ') == std::string_view::npos) continue;
+    if (!looks_like_human_prompt(run)) continue;
+    std::string lowered(run);
+    for (char& ch : lowered) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (sensitivity::match_haystack(lowered)) out.push_back(truncate_for_display(run));
+  }
+  return out;
+}
+
+TEST(ExtractStrings, AgreesWithTheByteByByteDefinitionOnRandomBuffers) {
+  std::mt19937 rng(2024);
+  const std::vector<std::string> pieces = {LEGAL_PROMPT, THERAPY_PROMPT, DEBT_PROMPT, PLAIN_PROMPT,
+                                           "is it normal to", " ", "abc def ghi", sized(60), sized(59), sized(61)};
+  std::size_t total = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes;
+    const std::size_t parts = 1 + rng() % 40;
+    for (std::size_t k = 0; k < parts; ++k) {
+      switch (rng() % 4) {
+        case 0:  // binary noise
+          for (std::size_t j = rng() % 24; j > 0; --j) bytes += static_cast<char>(rng() & 0xFF);
+          break;
+        case 1:  // one ending byte
+          bytes += "\0\x7f\x80\xff\n"[rng() % 5];
+          break;
+        default:  // text glued to what is before it
+          bytes += pieces[rng() % pieces.size()];
+          break;
+      }
+    }
+    const auto expected = reference_findings(bytes);
+    std::vector<std::string> got;
+    for (const auto& p : extract(bytes).flagged) got.push_back(p.prompt);
+    ASSERT_EQ(got, expected) << "round " << round;
+    total += expected.size();
+  }
+  EXPECT_GT(total, 100u);  // the rounds did exercise findings
 }
 
 class WalkTest : public testing::PromptHome {};
