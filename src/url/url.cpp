@@ -1,6 +1,5 @@
 // The URL parser: the URL Standard's basic URL parser as an explicit state
-// machine over the UTF-8 bytes of the input, and the serialisation of the
-// resulting record into the API's components.
+// machine over the UTF-8 bytes of the input.
 //
 // The path of a record is kept serialised ("/a/b" for the segments a and b,
 // or the opaque path itself) so that parsing a typical URL allocates little
@@ -9,101 +8,16 @@
 
 #include "url/host.h"
 #include "url/percent.h"
+#include "url/record.h"
 
 #include <array>
-#include <charconv>
 #include <cstdint>
-#include <cstring>
 
 namespace cw::url {
 
 namespace {
 
 using namespace detail;
-
-enum class Scheme : std::uint8_t { NotSpecial, Http, Https, Ws, Wss, Ftp, File };
-
-Scheme scheme_kind(std::string_view s) {
-  if (s == "http") return Scheme::Http;
-  if (s == "https") return Scheme::Https;
-  if (s == "ws") return Scheme::Ws;
-  if (s == "wss") return Scheme::Wss;
-  if (s == "ftp") return Scheme::Ftp;
-  if (s == "file") return Scheme::File;
-  return Scheme::NotSpecial;
-}
-
-int default_port(Scheme kind) {
-  switch (kind) {
-    case Scheme::Http: case Scheme::Ws: return 80;
-    case Scheme::Https: case Scheme::Wss: return 443;
-    case Scheme::Ftp: return 21;
-    default: return -1;
-  }
-}
-
-// The URL record being built. Query and fragment keep their leading "?" and
-// "#": empty means null, "?" alone an empty query.
-struct Record {
-  std::string scheme;
-  Scheme kind = Scheme::NotSpecial;
-  std::string username;
-  std::string password;
-  std::string host;
-  bool has_host = false;
-  int port = -1;
-  std::string path;
-  bool opaque_path = false;
-  std::string query;
-  std::string fragment;
-
-  bool special() const { return kind != Scheme::NotSpecial; }
-  void set_scheme(std::string_view s) {
-    scheme.assign(s);
-    kind = scheme_kind(scheme);
-  }
-};
-
-// A base URL seen through its API components.
-struct BaseView {
-  std::string_view scheme;
-  Scheme kind = Scheme::NotSpecial;
-  std::string_view username;
-  std::string_view password;
-  std::string_view host;
-  bool has_host = false;
-  int port = -1;
-  std::string_view path;
-  bool opaque_path = false;
-  std::string_view query;  // with its "?", empty when null
-};
-
-std::optional<BaseView> view_of(const Url& u) {
-  if (u.protocol.size() < 2 || u.protocol.back() != ':') return std::nullopt;
-  BaseView b;
-  b.scheme = std::string_view(u.protocol).substr(0, u.protocol.size() - 1);
-  b.kind = scheme_kind(b.scheme);
-  b.username = u.username;
-  b.password = u.password;
-  b.has_host = u.has_host;
-  b.host = u.hostname;
-  if (!u.port.empty()) {
-    int port = 0;
-    auto res = std::from_chars(u.port.data(), u.port.data() + u.port.size(), port);
-    if (res.ec == std::errc()) b.port = port;
-  }
-  b.path = u.pathname;
-  // Only an opaque path can be empty or start with something else than "/"
-  // while the host is null.
-  b.opaque_path = !u.has_host && (u.pathname.empty() || u.pathname.front() != '/');
-  // The search component cannot tell a null query from an empty one; the
-  // href can: its first "?" before the first "#" starts the query.
-  const std::string_view href = u.href;
-  const std::string_view before_fragment = href.substr(0, href.find('#'));
-  const std::size_t q = before_fragment.find('?');
-  if (q != std::string_view::npos) b.query = before_fragment.substr(q);
-  return b;
-}
 
 bool is_ascii_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_ascii_digit(int c) { return c >= '0' && c <= '9'; }
@@ -598,84 +512,6 @@ bool Parser::run(Record& url) {
     ++p;
   }
   return true;
-}
-
-void append_serialized_port(int port, std::string& out) {
-  char buf[8];
-  auto res = std::to_chars(buf, buf + sizeof buf, port);
-  out.append(buf, res.ptr);
-}
-
-Url to_api(Record&& r) {
-  Url u;
-  std::string port;
-  if (r.port >= 0) append_serialized_port(r.port, port);
-  const bool dot_prefix = !r.has_host && !r.opaque_path && r.path.size() > 1 && r.path[0] == '/' &&
-                          r.path[1] == '/';
-
-  std::string& href = u.href;
-  href.reserve(r.scheme.size() + 3 + r.username.size() + r.password.size() + 2 + r.host.size() +
-               port.size() + 1 + 2 + r.path.size() + r.query.size() + r.fragment.size());
-  href.append(r.scheme).push_back(':');
-  if (r.has_host) {
-    href.append("//");
-    if (!r.username.empty() || !r.password.empty()) {
-      href.append(r.username);
-      if (!r.password.empty()) href.append(":").append(r.password);
-      href.push_back('@');
-    }
-    href.append(r.host);
-    if (!port.empty()) href.append(":").append(port);
-  }
-  if (dot_prefix) href.append("/.");
-  href.append(r.path).append(r.query).append(r.fragment);
-
-  u.protocol = std::move(r.scheme);
-  u.protocol.push_back(':');
-  u.username = std::move(r.username);
-  u.password = std::move(r.password);
-  u.has_host = r.has_host;
-  if (!port.empty()) {
-    u.host.reserve(r.host.size() + 1 + port.size());
-    u.host.append(r.host).append(":").append(port);
-  } else {
-    u.host = r.host;
-  }
-  u.hostname = std::move(r.host);
-  u.port = std::move(port);
-  u.pathname = std::move(r.path);
-  if (r.query.size() > 1) u.search = std::move(r.query);
-  if (r.fragment.size() > 1) u.hash = std::move(r.fragment);
-  return u;
-}
-
-// Trims C0 controls and spaces from both ends, drops tabs and newlines and
-// replaces invalid UTF-8; returns a view of `input` when nothing else changes.
-std::string_view clean_input(std::string_view input, std::string& storage) {
-  std::size_t begin = 0, end = input.size();
-  while (begin < end && static_cast<unsigned char>(input[begin]) <= 0x20) ++begin;
-  while (end > begin && static_cast<unsigned char>(input[end - 1]) <= 0x20) --end;
-  input = input.substr(begin, end - begin);
-  const bool has_tab_or_newline = !input.empty() && (std::memchr(input.data(), '\t', input.size()) ||
-                                  std::memchr(input.data(), '\n', input.size()) ||
-                                  std::memchr(input.data(), '\r', input.size()));
-  const bool repair = has_non_ascii(input) && !is_valid_utf8(input);
-  if (!has_tab_or_newline && !repair) return input;
-  std::string stripped;
-  std::string_view text = input;
-  if (has_tab_or_newline) {
-    stripped.reserve(input.size());
-    for (char ch : input)
-      if (ch != '\t' && ch != '\n' && ch != '\r') stripped.push_back(ch);
-    text = stripped;
-  }
-  if (repair) {
-    storage.reserve(text.size() + 8);
-    append_utf8_repaired(text, storage);
-  } else {
-    storage = std::move(stripped);
-  }
-  return storage;
 }
 
 }  // namespace
