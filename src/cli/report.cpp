@@ -35,12 +35,6 @@ void print_scalars(std::ostream& out, const Json& object) {
   }
 }
 
-void print_browsers(std::ostream& out, const Json& multi_scan, const Json& score) {
-  print_heading(out, "Browsers");
-  print_scalars(out, multi_scan);
-  if (!score.is_null()) out << "  privacy score: " << dump_json(score) << " / 100\n";
-}
-
 void print_history(std::ostream& out, const Json& classification) {
   print_heading(out, "Sensitive history");
   const auto scanned = classification.value("total_urls_scanned", Json(0));

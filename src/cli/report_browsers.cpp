@@ -1,0 +1,186 @@
+// The "Browsers" section of the terminal report: one line per browser, the
+// totals, the top sites, trackers and searches over all browsers, any
+// warnings, and the privacy score. Reads only the JSON records it is given.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/report.h"
+
+namespace cw::cli {
+
+namespace {
+
+std::uint64_t u64_of(const Json& v) {
+  if (v.is_number_unsigned()) return v.get<std::uint64_t>();
+  if (v.is_number_integer() && v.get<std::int64_t>() > 0) return static_cast<std::uint64_t>(v.get<std::int64_t>());
+  return 0;
+}
+
+// Text from the browsers' files, safe for a terminal: valid UTF-8, control
+// characters (escape sequences included) shown as spaces, at most `max` bytes.
+std::string text_of(const Json& v, std::size_t max = 200) {
+  if (!v.is_string()) return std::string();
+  std::string s = sanitize_utf8(v.get<std::string>());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x20 || c == 0x7F) s[i] = ' ';
+    // C1 controls (U+0080-U+009F) are two bytes, C2 80-9F.
+    if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) <= 0x9F) s[i] = s[i + 1] = ' ';
+  }
+  return truncate_utf8(s, max);
+}
+
+const Json& member(const Json& object, const char* key) {
+  static const Json kNull;
+  if (!object.is_object()) return kNull;
+  auto it = object.find(key);
+  return it == object.end() ? kNull : *it;
+}
+
+// 12345 -> "12,345".
+std::string grouped(std::uint64_t n) {
+  std::string digits = std::to_string(n);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+std::string date_of(const Json& unix_seconds) {
+  return unix_seconds.is_number_integer() ? format_date(unix_seconds.get<std::int64_t>()) : "-";
+}
+
+std::string padded(std::string s, std::size_t width) {
+  if (s.size() < width) s.append(width - s.size(), ' ');
+  return s;
+}
+
+std::string right(const std::string& s, std::size_t width) {
+  return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
+}
+
+// Sums `count_key` per `host` over the lists `list_key` of installed
+// browsers; largest first, ties in first-seen order.
+std::vector<std::pair<std::string, std::uint64_t>> aggregate(const Json& browsers, const char* list_key,
+                                                             const char* count_key) {
+  std::vector<std::pair<std::string, std::uint64_t>> out;
+  std::map<std::string, std::size_t> index;
+  for (const Json& b : browsers) {
+    if (!member(b, "installed").is_boolean() || !member(b, "installed").get<bool>()) continue;
+    const Json& list = member(b, list_key);
+    if (!list.is_array()) continue;
+    for (const Json& item : list) {
+      const std::string host = text_of(member(item, "host"));
+      auto [it, fresh] = index.emplace(host, out.size());
+      if (fresh) out.emplace_back(host, 0);
+      out[it->second].second += u64_of(member(item, count_key));
+    }
+  }
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  return out;
+}
+
+void print_ranked(std::ostream& out, const std::string& title, const std::vector<std::pair<std::string, std::uint64_t>>& rows,
+                  std::size_t limit, const char* unit) {
+  if (rows.empty()) return;
+  out << "\n  " << title << "\n";
+  const std::size_t n = std::min(limit, rows.size());
+  std::size_t width = 0;
+  for (std::size_t i = 0; i < n; ++i) width = std::max(width, rows[i].first.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    out << "    " << right(std::to_string(i + 1), 2) << ". " << padded(rows[i].first, width) << "  " << grouped(rows[i].second) << " " << unit
+        << "\n";
+  }
+}
+
+const char* score_band(std::uint64_t score) {
+  if (score < 30) return "critical exposure";
+  if (score < 50) return "poor";
+  if (score < 70) return "weak";
+  if (score < 85) return "OK";
+  return "strong";
+}
+
+}  // namespace
+
+void print_browsers(std::ostream& out, const Json& multi_scan, const Json& score) {
+  print_heading(out, "Browsers");
+  const Json& browsers = member(multi_scan, "browsers");
+  if (!browsers.is_array()) {
+    print_scalars(out, multi_scan);
+  } else {
+    std::size_t name_width = 7;
+    for (const Json& b : browsers) name_width = std::max(name_width, text_of(member(b, "browser")).size());
+    out << "  " << padded("Browser", name_width) << "  " << right("History", 9) << "  " << right("Cookies", 9) << "  "
+        << right("Trackers", 9) << "  " << right("Logins", 7) << "  " << right("Forms", 7) << "  Since\n";
+    for (const Json& b : browsers) {
+      out << "  " << padded(text_of(member(b, "browser")), name_width) << "  ";
+      if (!member(b, "installed").is_boolean() || !member(b, "installed").get<bool>()) {
+        out << "not installed\n";
+        continue;
+      }
+      out << right(grouped(u64_of(member(b, "history_total"))), 9) << "  "
+          << right(grouped(u64_of(member(b, "cookies_total"))), 9) << "  "
+          << right(grouped(u64_of(member(b, "cookies_third_party_estimate"))), 9) << "  "
+          << right(grouped(u64_of(member(b, "passwords_count"))), 7) << "  "
+          << right(grouped(u64_of(member(b, "autofill_entries"))), 7) << "  ";
+      const Json& oldest = member(b, "history_oldest_unix");
+      const Json& span = member(b, "history_years_span");
+      if (oldest.is_number_integer()) {
+        out << date_of(oldest);
+        if (span.is_number()) {
+          char years[32];
+          std::snprintf(years, sizeof years, " (%.1f years)", span.get<double>());
+          out << years;
+        }
+      } else {
+        out << "-";
+      }
+      out << "\n";
+      const std::string path = text_of(member(b, "profile_path"));
+      if (!path.empty()) out << "  " << std::string(name_width, ' ') << "  " << path << "\n";
+      const Json& warnings = member(b, "warnings");
+      if (warnings.is_array())
+        for (const Json& w : warnings) out << "  " << std::string(name_width, ' ') << "  warning: " << text_of(w) << "\n";
+    }
+
+    const std::uint64_t installed = u64_of(member(multi_scan, "installed_count"));
+    out << "\n  " << installed << " of " << browsers.size() << " browsers installed: "
+        << grouped(u64_of(member(multi_scan, "total_history"))) << " history entries, "
+        << grouped(u64_of(member(multi_scan, "total_cookies"))) << " cookies ("
+        << grouped(u64_of(member(multi_scan, "total_third_party"))) << " from trackers), "
+        << grouped(u64_of(member(multi_scan, "total_passwords"))) << " saved logins, "
+        << grouped(u64_of(member(multi_scan, "total_autofill"))) << " form entries\n";
+
+    print_ranked(out, "Top sites", aggregate(browsers, "top_sites", "visit_count"), 10, "visits");
+    print_ranked(out, "Trackers holding cookies", aggregate(browsers, "top_trackers", "cookie_count"), 8, "cookies");
+
+    std::vector<std::pair<std::int64_t, std::string>> searches;
+    for (const Json& b : browsers) {
+      const Json& list = member(b, "recent_searches");
+      if (!list.is_array()) continue;
+      for (const Json& s : list) {
+        const Json& when = member(s, "last_used_unix");
+        searches.emplace_back(when.is_number_integer() ? when.get<std::int64_t>() : 0, text_of(member(s, "query")));
+      }
+    }
+    std::stable_sort(searches.begin(), searches.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    if (!searches.empty()) {
+      out << "\n  Recent searches\n";
+      for (std::size_t i = 0; i < std::min<std::size_t>(8, searches.size()); ++i)
+        out << "    \xE2\x80\x9C" << searches[i].second << "\xE2\x80\x9D  " << date_of(Json(searches[i].first)) << "\n";
+    }
+  }
+  if (score.is_number_unsigned() || score.is_number_integer()) {
+    const std::uint64_t s = u64_of(score);
+    out << "\n  Privacy score: " << s << " / 100 (" << score_band(s) << ")\n";
+  }
+}
+
+}  // namespace cw::cli
