@@ -56,6 +56,11 @@ std::string date_of(const Json& unix_seconds) {
   return unix_seconds.is_number_integer() ? format_date(unix_seconds.get<std::int64_t>()) : "-";
 }
 
+// "1 visit", "12,345 visits".
+std::string counted(std::uint64_t n, std::string_view one, std::string_view many) {
+  return grouped(n) + " " + std::string(n == 1 ? one : many);
+}
+
 std::string padded(std::string s, std::size_t width) {
   if (s.size() < width) s.append(width - s.size(), ' ');
   return s;
@@ -87,15 +92,14 @@ std::vector<std::pair<std::string, std::uint64_t>> aggregate(const Json& browser
 }
 
 void print_ranked(std::ostream& out, const std::string& title, const std::vector<std::pair<std::string, std::uint64_t>>& rows,
-                  std::size_t limit, const char* unit) {
+                  std::size_t limit, std::string_view one, std::string_view many) {
   if (rows.empty()) return;
   out << "\n  " << title << "\n";
   const std::size_t n = std::min(limit, rows.size());
   std::size_t width = 0;
   for (std::size_t i = 0; i < n; ++i) width = std::max(width, rows[i].first.size());
   for (std::size_t i = 0; i < n; ++i) {
-    out << "    " << right(std::to_string(i + 1), 2) << ". " << padded(rows[i].first, width) << "  " << grouped(rows[i].second) << " " << unit
-        << "\n";
+    out << "    " << right(std::to_string(i + 1), 2) << ". " << padded(rows[i].first, width) << "  " << counted(rows[i].second, one, many) << "\n";
   }
 }
 
@@ -152,14 +156,15 @@ void print_browsers(std::ostream& out, const Json& multi_scan, const Json& score
 
     const std::uint64_t installed = u64_of(member(multi_scan, "installed_count"));
     out << "\n  " << installed << " of " << browsers.size() << " browsers installed: "
-        << grouped(u64_of(member(multi_scan, "total_history"))) << " history entries, "
-        << grouped(u64_of(member(multi_scan, "total_cookies"))) << " cookies ("
+        << counted(u64_of(member(multi_scan, "total_history")), "history entry", "history entries") << ", "
+        << counted(u64_of(member(multi_scan, "total_cookies")), "cookie", "cookies") << " ("
         << grouped(u64_of(member(multi_scan, "total_third_party"))) << " from trackers), "
-        << grouped(u64_of(member(multi_scan, "total_passwords"))) << " saved logins, "
-        << grouped(u64_of(member(multi_scan, "total_autofill"))) << " form entries\n";
+        << counted(u64_of(member(multi_scan, "total_passwords")), "saved login", "saved logins") << ", "
+        << counted(u64_of(member(multi_scan, "total_autofill")), "form entry", "form entries") << "\n";
 
-    print_ranked(out, "Top sites", aggregate(browsers, "top_sites", "visit_count"), 10, "visits");
-    print_ranked(out, "Trackers holding cookies", aggregate(browsers, "top_trackers", "cookie_count"), 8, "cookies");
+    print_ranked(out, "Top sites", aggregate(browsers, "top_sites", "visit_count"), 10, "visit", "visits");
+    print_ranked(out, "Trackers holding cookies", aggregate(browsers, "top_trackers", "cookie_count"), 8, "cookie",
+                 "cookies");
 
     std::vector<std::pair<std::int64_t, std::string>> searches;
     for (const Json& b : browsers) {
