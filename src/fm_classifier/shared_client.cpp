@@ -62,7 +62,7 @@ void reset_shared_client_for_tests() {
 }
 
 void break_shared_client_for_tests() {
-  with_shared_client(Clock::time_point::max(), [](std::optional<FmClient>&) -> std::optional<ClassifyResponse> {
+  with_shared_client(Clock::now() + std::chrono::hours(1), [](std::optional<FmClient>&) -> std::optional<ClassifyResponse> {
     throw std::runtime_error("fault in the middle of a request");
   });
 }

@@ -2,6 +2,10 @@
 // the helper's real loop (clearwarden-classifier-test) can be driven through
 // every mode. It must never be linked into a shipped program.
 //
+// The program is CW_BINARY_DIR "/clearwarden-classifier-test"; point the
+// application's client at it with set_sidecar_override_for_tests() and
+// reset_shared_client_for_tests() from fm_classifier/test_hooks.h.
+//
 // Mode, read once at start from the environment variable CW_TEST_MODEL_MODE:
 //   "ready" (default)  every request goes to the table below
 //   "unavailable"      available false, error containing
