@@ -1,0 +1,120 @@
+// Figures the results page derives from one browser inventory: the installed
+// browsers, recent domains, searches, top sites, trackers and the trace count.
+
+import type { BrowserScan, MultiScan, RecentSearch, RecentVisit, TopSite, TopTracker } from '../types';
+import { hostOfUrl, registrableDomainOf } from './sites';
+
+/** Caches that a browser's own "Clear History" leaves behind; counted into every trace total. */
+export const HIDDEN_CACHE_COUNT = 41;
+
+const numberOrZero = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
+
+/** Sorts a copy newest first by the given time; equal times keep their order. */
+function newestFirst<T>(items: readonly T[], time: (item: T) => number | null | undefined): T[] {
+  return items
+    .map((item, index) => ({ item, index, t: time(item) ?? 0 }))
+    .sort((a, b) => b.t - a.t || a.index - b.index)
+    .map((e) => e.item);
+}
+
+export type Aggregated<T, N extends string> = Omit<T, 'host' | N> & { host: string } & { [K in N]: number };
+
+/**
+ * Groups items by the exact text of their key field and sums the number field.
+ * Each group keeps the fields of its first item; largest sum first, ties in
+ * first-seen order.
+ */
+export function aggregateBy<T extends object, N extends string>(
+  items: readonly T[],
+  keyField: keyof T & string,
+  numField: N,
+): Array<Aggregated<T, N>> {
+  const groups = new Map<string, { first: T; sum: number; order: number }>();
+  for (const item of items) {
+    const fields = item as Record<string, unknown>;
+    const raw = fields[keyField];
+    const key = raw == null ? '' : String(raw);
+    const value = numberOrZero(fields[numField]);
+    const group = groups.get(key);
+    if (group) group.sum += value;
+    else groups.set(key, { first: item, sum: value, order: groups.size });
+  }
+  return [...groups.entries()]
+    .sort(([, a], [, b]) => b.sum - a.sum || a.order - b.order)
+    .map(([key, g]) => ({ ...g.first, host: key, [numField]: g.sum }) as unknown as Aggregated<T, N>);
+}
+
+/** One line of the recent-browsing list: a site with its latest visit. */
+export interface RecentDomain {
+  host: string;
+  title: string;
+  url: string;
+  last_visit_unix: number | null;
+  visit_count: number;
+}
+
+/**
+ * Each site once, newest visit first, with the title and time of that visit
+ * and the visit count of its top-site tally (1 when it has none).
+ */
+export function recentDomains(visits: readonly RecentVisit[], sites: readonly TopSite[], limit: number): RecentDomain[] {
+  const tally = new Map<string, number>();
+  for (const site of sites) {
+    const d = registrableDomainOf(site.host ?? '');
+    tally.set(d, (tally.get(d) ?? 0) + numberOrZero(site.visit_count));
+  }
+  const taken = new Set<string>();
+  const out: RecentDomain[] = [];
+  for (const visit of newestFirst(visits, (v) => v.last_visit_unix)) {
+    if (out.length >= limit) break;
+    const d = registrableDomainOf(hostOfUrl(visit.url ?? ''));
+    if (!d || taken.has(d)) continue;
+    taken.add(d);
+    out.push({
+      host: d,
+      title: visit.title ?? '',
+      url: visit.url,
+      last_visit_unix: visit.last_visit_unix ?? null,
+      visit_count: tally.has(d) ? tally.get(d)! : 1,
+    });
+  }
+  return out;
+}
+
+/** Everything the results page lists, worked out once per scan. */
+export interface ResultsData {
+  installed: BrowserScan[];
+  recentDomains: RecentDomain[];
+  searches: RecentSearch[];
+  topSites: Array<Aggregated<TopSite, 'visit_count'>>;
+  trackers: Array<Aggregated<TopTracker, 'cookie_count'>>;
+  historyYears: number;
+  /** Sum of the installed browsers' cookie domains. */
+  cookieSites: number;
+  traces: number;
+}
+
+export const RECENT_DOMAIN_LIMIT = 50;
+export const SEARCH_LIMIT = 58;
+export const TOP_SITE_LIMIT = 10;
+export const TRACKER_LIMIT = 8;
+
+/** history + cookies + form entries + the hidden caches. */
+export function traceCount(scan: Pick<MultiScan, 'total_history' | 'total_cookies' | 'total_autofill'>): number {
+  return numberOrZero(scan.total_history) + numberOrZero(scan.total_cookies) + numberOrZero(scan.total_autofill) + HIDDEN_CACHE_COUNT;
+}
+
+export function deriveResults(scan: MultiScan): ResultsData {
+  const installed = (scan.browsers ?? []).filter((b) => b.installed);
+  const all = <T>(pick: (b: BrowserScan) => readonly T[] | null | undefined): T[] => installed.flatMap((b) => pick(b) ?? []);
+  return {
+    installed,
+    recentDomains: recentDomains(all((b) => b.recent_visits), all((b) => b.top_sites), RECENT_DOMAIN_LIMIT),
+    searches: newestFirst(all((b) => b.recent_searches), (s) => s.last_used_unix).slice(0, SEARCH_LIMIT),
+    topSites: aggregateBy(all((b) => b.top_sites), 'host', 'visit_count').slice(0, TOP_SITE_LIMIT),
+    trackers: aggregateBy(all((b) => b.top_trackers), 'host', 'cookie_count').slice(0, TRACKER_LIMIT),
+    historyYears: installed.reduce((max, b) => Math.max(max, numberOrZero(b.history_years_span)), 0),
+    cookieSites: installed.reduce((sum, b) => sum + numberOrZero(b.cookies_unique_domains), 0),
+    traces: traceCount(scan),
+  };
+}

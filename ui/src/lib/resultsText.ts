@@ -1,0 +1,113 @@
+// Texts of the results page that depend on the figures: the six headline
+// totals, the list toggles and the lines of the closing panel.
+
+import type { MultiScan } from '../types';
+import { formatCount } from './format';
+import { HIDDEN_CACHE_COUNT, type ResultsData } from './results';
+
+/** "1 browser", "3 browsers". */
+export function plural(n: number, word: string, many = `${word}s`): string {
+  return n === 1 ? word : many;
+}
+
+export type StatTone = 'default' | 'warn' | 'danger';
+
+export interface StatCardData {
+  label: string;
+  value: number | string;
+  caption: string;
+  tone: StatTone;
+  delay: number;
+}
+
+/** The six headline totals, in display order. */
+export function statCards(scan: MultiScan, data: Pick<ResultsData, 'historyYears' | 'trackers'>): StatCardData[] {
+  const trackers = data.trackers.length;
+  const years = data.historyYears;
+  return [
+    {
+      delay: 120,
+      label: 'Pages in your history',
+      value: scan.total_history,
+      caption: years > 0 ? `going back ${years} ${plural(years, 'year')}` : 'across your browsers',
+      tone: scan.total_history > 5000 ? 'danger' : 'default',
+    },
+    {
+      delay: 180,
+      label: 'Tracking cookies',
+      value: scan.total_third_party,
+      caption: `from ${trackers} known tracker companies`,
+      tone: scan.total_third_party > 100 ? 'danger' : 'default',
+    },
+    {
+      delay: 240,
+      label: 'Cookies total',
+      value: scan.total_cookies,
+      caption: 'across your browsers and sites',
+      tone: 'default',
+    },
+    {
+      delay: 300,
+      label: 'Saved passwords',
+      value: scan.total_passwords,
+      caption:
+        scan.total_passwords > 0
+          ? 'stored by your browsers — visible to anyone with access to this computer'
+          : 'no browser-stored passwords detected',
+      tone: scan.total_passwords > 0 ? 'danger' : 'default',
+    },
+    {
+      delay: 360,
+      label: 'Form-data entries',
+      value: scan.total_autofill,
+      caption: "names, emails, addresses, queries you've ever typed",
+      tone: scan.total_autofill > 0 ? 'warn' : 'default',
+    },
+    {
+      delay: 420,
+      label: 'Tracker companies',
+      value: trackers,
+      caption: 'profiling you across sites',
+      tone: trackers > 3 ? 'danger' : 'default',
+    },
+  ];
+}
+
+/** Rows the recent-browsing list shows folded and unfolded. */
+export const RECENT_FOLDED = 8;
+export const RECENT_UNFOLDED = 28;
+/** Searches shown before the reveal button. */
+export const SEARCHES_FOLDED = 8;
+
+/** The pill that unfolds recent browsing; null when there is nothing to unfold. */
+export function recentToggleLabel(entries: number, showAll: boolean): string | null {
+  if (entries <= RECENT_FOLDED) return null;
+  return showAll ? 'Show less ▴' : `Show ${Math.min(entries, RECENT_UNFOLDED) - RECENT_FOLDED} more ▾`;
+}
+
+/** The footer button of the search list (without its chevron); null when every search already shows. */
+export function searchesToggleLabel(count: number, showAll: boolean): string | null {
+  if (count <= SEARCHES_FOLDED) return null;
+  if (showAll) return 'Show fewer';
+  const more = count - SEARCHES_FOLDED;
+  return `Reveal ${more} more recent ${plural(more, 'search', 'searches')}`;
+}
+
+export interface ClosingLine {
+  figure: string;
+  text: string;
+}
+
+/** The five lines of the closing panel. */
+export function closingLines(scan: MultiScan, data: Pick<ResultsData, 'cookieSites' | 'trackers'>): ClosingLine[] {
+  return [
+    { figure: formatCount(scan.total_history), text: 'sites you visited — every one cataloged on this hard drive' },
+    { figure: formatCount(scan.total_cookies), text: `cookies still active across ${formatCount(data.cookieSites)} sites` },
+    {
+      figure: formatCount(scan.total_third_party),
+      text: `tracker cookies from ${data.trackers.length} advertising companies profiling you`,
+    },
+    { figure: formatCount(scan.total_passwords), text: 'browser-saved passwords visible to anyone with 30 seconds at your keyboard' },
+    { figure: `${HIDDEN_CACHE_COUNT}+`, text: 'hidden caches your browser’s “Clear History” can’t reach — DNS, autocomplete, registry, thumbnails' },
+  ];
+}
