@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -120,7 +121,7 @@ void scan_local_storage(const ChromiumProfile& profile, AiPromptScan& scan, Dead
     ++scan.total_files_scanned;
     const auto bytes = read_whole_file(file, Links::Follow, deadline);
     if (!bytes) continue;
-    const AiSite* site = local_storage_site(lower_full(sanitize_utf8(*bytes)));
+    const AiSite* site = local_storage_site(*bytes);
     if (site == nullptr) continue;
     const std::string label = via(*site, profile.name);
     extract_strings_and_classify(*bytes, SourceTag{SRC_LOCALSTORAGE, label, site->emoji}, scan, deadline);
@@ -143,7 +144,9 @@ void scan_disk_cache(const ChromiumProfile& profile, AiPromptScan& scan, Deadlin
     std::uint64_t magic = 0;
     for (int b = 7; b >= 0; --b) magic = (magic << 8) | static_cast<unsigned char>((*head)[static_cast<std::size_t>(b)]);
     if (magic != SIMPLE_CACHE_MAGIC) continue;
-    const AiSite* site = first_site_in(sanitize_utf8(*head));
+    // Host names are ASCII and decoding keeps every ASCII byte as it is, so
+    // the raw bytes give the same answer as their decoded text.
+    const AiSite* site = first_site_in(*head);
     if (site == nullptr) continue;
     const auto size = followed_size(file);
     if (!size || *size > MAX_FILE_BYTES) continue;
@@ -186,7 +189,37 @@ std::optional<std::int64_t> firefox_time_to_unix(std::int64_t micros_since_1970)
   return micros_since_1970 / 1'000'000;
 }
 
-const AiSite* local_storage_site(std::string_view lowered_text) {
+std::string host_projection(std::string_view raw) {
+  // ASCII lower-cased; every byte from 0x80 a placeholder.
+  static constexpr auto MAP = [] {
+    std::array<char, 256> t{};
+    for (int c = 0; c < 256; ++c)
+      t[static_cast<std::size_t>(c)] = static_cast<char>(c >= 0x80 ? 0x80 : (c >= 'A' && c <= 'Z') ? c + 32 : c);
+    return t;
+  }();
+  std::string out(raw.size(), '\0');
+  const auto* p = reinterpret_cast<const unsigned char*>(raw.data());
+  const std::size_t n = raw.size();
+  std::size_t o = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char c = p[i];
+    out[o++] = MAP[c];
+    if (c == 0xC4 || c == 0xE2) [[unlikely]] {
+      if (c == 0xC4 && i + 1 < n && p[i + 1] == 0xB0) {
+        out[o - 1] = 'i';  // U+0130 lower-cases to "i" and U+0307; the 0xB0 stands for the mark
+      } else if (c == 0xE2 && i + 2 < n && p[i + 1] == 0x84 && p[i + 2] == 0xAA) {
+        out[o - 1] = 'k';  // U+212A KELVIN SIGN lower-cases to "k"
+        i += 2;
+      }
+    }
+  }
+  out.resize(o);
+  return out;
+}
+
+const AiSite* local_storage_site(std::string_view raw_bytes) {
+  const std::string text = host_projection(raw_bytes);
+  const std::string_view lowered_text(text);
   const AiSite* best = nullptr;
   std::size_t best_count = 0;
   for (const auto& site : AI_SITES) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "ai_prompts/ai_prompt.h"
@@ -36,8 +37,17 @@ std::optional<std::int64_t> safari_time_to_unix(double seconds_since_2001);
 std::optional<std::int64_t> firefox_time_to_unix(std::int64_t micros_since_1970);
 
 // The site a local-storage file belongs to: the site whose host occurs most
-// often in the lower-cased text (later site on ties), or null when none does.
-const AiSite* local_storage_site(std::string_view lowered_text);
+// often in the file's text decoded and lower-cased (later site on ties), or
+// null when none does.
+const AiSite* local_storage_site(std::string_view raw_bytes);
+
+// The file's text as decoding with replacement and full lower-casing would
+// have it, reduced to what an ASCII host name can match: ASCII lower-cased,
+// every other character one or more 0x80 placeholders, except the only two
+// characters whose lower case holds an ASCII letter (U+0130 gives "i" and a
+// combining mark, U+212A KELVIN SIGN gives "k"). Host names occur in it
+// exactly as often as in the lower-cased text, at a fraction of the cost.
+std::string host_projection(std::string_view raw);
 
 // The site an IndexedDB folder belongs to, from its lower-cased name.
 const AiSite* indexeddb_site(std::string_view lowered_name);

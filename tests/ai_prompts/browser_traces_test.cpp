@@ -6,6 +6,10 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+
+#include "ai_prompts/text.h"
+#include "base/json.h"
 
 #include "prompt_fixture.h"
 
@@ -177,6 +181,35 @@ TEST_F(BrowserTraces, NothingIsReadOnceTheDeadlineHasPassed) {
   EXPECT_EQ(result.total_prompts_scanned, 0u);
   EXPECT_EQ(result.total_files_scanned, 0u);
   EXPECT_TRUE(result.flagged.empty());
+}
+
+std::size_t occurrences(std::string_view text, std::string_view host) {
+  std::size_t n = 0;
+  for (auto pos = text.find(host); pos != std::string_view::npos; pos = text.find(host, pos + host.size())) ++n;
+  return n;
+}
+
+TEST(HostProjection, CountsHostsAsTheDecodedLowerCasedTextDoes) {
+  const std::vector<std::string> pieces = {
+      "claude.ai", "CLAUDE.AI", "chatgpt.com", "CHATGPT.COM", "poe.com", "phind.com", "you.com", "character.ai",
+      "\u0130",         // capital I with dot above: lower-cases to "i" and a combining mark
+      "\u212a",         // Kelvin sign: lower-cases to "k"
+      "\u00c9\u00e9",  // other non-ASCII letters
+      "\xc4", "\xe2\x84", "\xff\xfe", "\xb0", "\xaa", ".", "a", "i", "k", "\0"};
+  std::mt19937 rng(99);
+  for (int round = 0; round < 2000; ++round) {
+    std::string raw;
+    for (std::size_t k = 1 + rng() % 12; k > 0; --k) raw += pieces[rng() % pieces.size()];
+    const std::string expected_text = lower_full(sanitize_utf8(raw));
+    const std::string projected = host_projection(raw);
+    for (const auto& site : AI_SITES)
+      ASSERT_EQ(occurrences(projected, site.host), occurrences(expected_text, site.host))
+          << site.host << " in " << ::testing::PrintToString(raw);
+  }
+  // The two special characters, spelled out.
+  EXPECT_EQ(occurrences(host_projection("CLAUDE.A\u0130"), "claude.ai"), 1u);
+  EXPECT_EQ(occurrences(host_projection("ph\u0130nd.com"), "phind.com"), 0u);
+  EXPECT_EQ(host_projection("\u212a"), "k");
 }
 
 TEST(HistoryTimes, ConvertEachStoresTimeBase) {
