@@ -1,0 +1,104 @@
+// Constant tables of the AI footprint section and the cache-clear dialog:
+// where each AI tool keeps its conversations, the storage badges, the AI
+// services' own deletion pages, and the fixed texts of the cache panel.
+
+export type ToolStorage = 'local' | 'cloud-cache' | 'cloud-only' | 'encrypted';
+
+/** A page on an AI service's own web site where the user manages or deletes their data. */
+export interface CloudPage {
+  /** The host as shown in button labels. */
+  host: string;
+  /** The full https address that is opened. */
+  url: string;
+}
+
+export interface ToolStorageEntry {
+  storage: ToolStorage;
+  /** The page that manages this tool's conversations, when there is one. */
+  cloud: CloudPage | null;
+}
+
+const CLAUDE_RECENTS: CloudPage = { host: 'claude.ai', url: 'https://claude.ai/recents' };
+const CHATGPT_DATA_CONTROLS: CloudPage = { host: 'chatgpt.com', url: 'https://chatgpt.com/#settings/DataControls' };
+const CURSOR_SETTINGS: CloudPage = { host: 'cursor.com', url: 'https://cursor.com/settings' };
+const COPILOT_SETTINGS: CloudPage = { host: 'github.com', url: 'https://github.com/settings/copilot' };
+const GEMINI_APP: CloudPage = { host: 'gemini.google.com', url: 'https://gemini.google.com/app' };
+const PERPLEXITY_LIBRARY: CloudPage = { host: 'perplexity.ai', url: 'https://www.perplexity.ai/library' };
+
+/** Where each tool of the AI inventory keeps its conversations, by tool key. */
+export const toolStorage: Readonly<Record<string, ToolStorageEntry>> = {
+  claude_code: { storage: 'local', cloud: null },
+  claude_desktop: { storage: 'cloud-cache', cloud: CLAUDE_RECENTS },
+  chatgpt: { storage: 'encrypted', cloud: CHATGPT_DATA_CONTROLS },
+  cursor: { storage: 'cloud-cache', cloud: CURSOR_SETTINGS },
+  vscode_copilot: { storage: 'cloud-only', cloud: COPILOT_SETTINGS },
+  browser_ai_cache: { storage: 'cloud-cache', cloud: null },
+};
+
+/** What a key missing from the table counts as. */
+export const UNKNOWN_TOOL_STORAGE: ToolStorageEntry = { storage: 'local', cloud: null };
+
+export interface StorageBadge {
+  text: string;
+  /** "brand": brand background, white text; "soft": soft background, mute text, line border. */
+  style: 'brand' | 'soft';
+}
+
+export const storageBadges: Readonly<Record<ToolStorage, StorageBadge>> = {
+  local: { text: 'LOCAL ONLY', style: 'brand' },
+  'cloud-cache': { text: 'CACHE OF CLOUD', style: 'soft' },
+  'cloud-only': { text: 'CLOUD ONLY', style: 'soft' },
+  encrypted: { text: '🔒 ENCRYPTED', style: 'soft' },
+};
+
+export interface DeletionLink {
+  service: string;
+  page: CloudPage;
+}
+
+/** The AI services' own deletion pages, in the order the Honesty band lists them. */
+export const cloudDeletionLinks: readonly DeletionLink[] = [
+  { service: 'Claude', page: CLAUDE_RECENTS },
+  { service: 'ChatGPT', page: CHATGPT_DATA_CONTROLS },
+  { service: 'Gemini', page: GEMINI_APP },
+  { service: 'Perplexity', page: PERPLEXITY_LIBRARY },
+  { service: 'GitHub Copilot', page: COPILOT_SETTINGS },
+];
+
+/** The web hosts named in the Honesty band's paragraph. */
+export const CHATGPT_HOST = CHATGPT_DATA_CONTROLS.host;
+export const CLAUDE_HOST = CLAUDE_RECENTS.host;
+
+/** The kinds of cache the one-click clear covers, as listed beside the clear button. */
+export const laneOneCacheKinds: readonly { name: string; note: string | null }[] = [
+  { name: 'Apple WebKit caches', note: '(Claude.app, ChatGPT.app, etc.)' },
+  { name: 'macOS NSCaches dirs', note: '(/private/var/folders auto-purge)' },
+  { name: 'Image / preview thumbnails', note: '(Kingfisher, Sparkle)' },
+  { name: 'Sentry crash & log buffers', note: null },
+];
+
+/** What stays untouched by a cache clear, as pills under the section's headline. */
+export const keptPills: readonly string[] = [
+  '✓ Memory features intact',
+  '✓ Custom instructions safe',
+  '✓ Project context kept',
+  '✓ You stay logged in',
+];
+
+/** The rows of "What gets cleared" in the cache-clear dialog, with their fixed share in percent. */
+export const clearedKinds: readonly { name: string; note: string; share: number }[] = [
+  { name: 'Apple WebKit caches', note: 'Claude.app · ChatGPT.app · etc.', share: 60 },
+  { name: 'macOS NSCaches dirs', note: '/private/var/folders · auto-purges', share: 22 },
+  { name: 'Image / preview thumbnails', note: 'Kingfisher · Sparkle update cache', share: 11 },
+  { name: 'Sentry crash & log buffers', note: 'Diagnostic data · log archives', share: 7 },
+];
+
+/** The lines of "What stays — guaranteed" in the cache-clear dialog. */
+export const clearGuarantees: readonly string[] = [
+  'Every conversation in every AI tool',
+  'Custom instructions, memories, system prompts',
+  'Project context (Claude Code, Cursor)',
+  'Login sessions — you stay signed in',
+  'Browser bookmarks, history, autofill',
+  'Anything in Application Support, Containers, or Keychain',
+];
