@@ -3,7 +3,6 @@
 // Text from foreign files is made safe to print (valid UTF-8, no control
 // characters that a terminal would act on).
 #include <cstdint>
-#include <ctime>
 #include <string>
 
 #include "cli/report.h"
@@ -39,14 +38,7 @@ std::string printable(const std::string& raw, std::size_t max_chars) {
   return out;
 }
 
-std::string utc_day(const Json& v) {
-  if (!v.is_number_integer()) return {};
-  const std::time_t t = static_cast<std::time_t>(v.get<std::int64_t>());
-  std::tm tm{};
-  char buf[32];
-  if (gmtime_r(&t, &tm) == nullptr || std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm) == 0) return {};
-  return buf;
-}
+std::string utc_day(const Json& v) { return v.is_number_integer() ? format_date(v.get<std::int64_t>()) : std::string(); }
 
 void print_pairs(std::ostream& out, std::string_view title, const Json& pairs) {
   if (!pairs.is_array() || pairs.empty()) return;
