@@ -1,20 +1,26 @@
-// Dialog for choosing which browser data to erase. Placeholder: a sheet with
-// the scan's figures and a way out, until the selection controls are built.
+// Dialog for choosing which browser data to erase and which sites to stay
+// signed in to, with a live count of what the choice covers. Confirming shows
+// plainly that nothing has been erased, then hands the selection on.
 
+import { useMemo, useRef, useState } from 'preact/hooks';
+import { eraseCategories } from '../data/eraseCategories';
+import {
+  categoryDetails,
+  defaultEraseSelection,
+  eraseTotal,
+  offeredSites,
+  sitesText,
+  toggleKeptHost,
+  type EraseSelection,
+} from '../lib/eraseSelection';
 import { formatCount } from '../lib/format';
 import type { MultiScan } from '../types';
-import './overlays.css';
+import { EraseDialogNotice } from './EraseDialogNotice';
+import { ToggleRow } from './ToggleRow';
+import { useModalDialog } from './useModalDialog';
+import './EraseDialog.css';
 
-/** What the dialog hands on when confirmed. */
-export interface EraseSelection {
-  history: boolean;
-  cookies_third_party: boolean;
-  cookies_first_party: boolean;
-  search_history: boolean;
-  autofill: boolean;
-  saved_logins: boolean;
-  keep_signed_in_hosts: string[];
-}
+export type { EraseSelection } from '../lib/eraseSelection';
 
 interface EraseDialogProps {
   scan: MultiScan;
@@ -22,21 +28,124 @@ interface EraseDialogProps {
   onConfirm: (selection: EraseSelection) => void;
 }
 
-export function EraseDialog({ scan, onCancel }: EraseDialogProps) {
+export function EraseDialog({ scan, onCancel, onConfirm }: EraseDialogProps) {
+  const sites = useMemo(() => offeredSites(scan), [scan]);
+  const details = useMemo(() => categoryDetails(scan), [scan]);
+  const [selection, setSelection] = useState<EraseSelection>(() => defaultEraseSelection(sites));
+  // Set once the user confirms: the sheet then says what did (not) happen.
+  const [confirmed, setConfirmed] = useState(false);
+  const sheet = useRef<HTMLDivElement>(null);
+
+  const total = eraseTotal(scan, selection);
+  const kept = selection.keep_signed_in_hosts;
+  const anyCategory = eraseCategories.some((c) => selection[c.key]);
+  const leave = confirmed ? () => onConfirm(selection) : onCancel;
+  useModalDialog(sheet, leave);
+
   return (
-    <div class="overlay-backdrop" role="presentation" onClick={(e) => e.target === e.currentTarget && onCancel()}>
-      <div class="overlay-sheet anim-slide-up-sheet" role="dialog" aria-modal="true" aria-labelledby="erase-title">
-        <h2 id="erase-title" class="overlay-title">
-          Customize &amp; wipe
-        </h2>
-        <p class="overlay-text">
-          {formatCount(scan.total_history ?? 0)} history entries and {formatCount(scan.total_cookies ?? 0)} cookies found.
-        </p>
-        <div class="overlay-actions">
-          <button type="button" class="btn-secondary" onClick={onCancel}>
-            Cancel
-          </button>
-        </div>
+    <div class="erase-backdrop" onClick={(e) => e.target === e.currentTarget && leave()}>
+      <div
+        ref={sheet}
+        class="erase-sheet anim-slide-up-sheet"
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby="erase-title"
+        tabIndex={-1}
+      >
+        {confirmed ? (
+          <EraseDialogNotice total={total} kept={kept.length} selection={selection} onDone={() => onConfirm(selection)} />
+        ) : (
+          <>
+            <header class="erase-header">
+              <div>
+                <p class="eyebrow">Customize your erase</p>
+                <h2 id="erase-title" class="headline erase-title">
+                  Pick what to keep.
+                </h2>
+                <p class="erase-lede">Defaults are tuned to remove threats while keeping your conveniences. Override anything.</p>
+              </div>
+              <button type="button" class="erase-close" aria-label="Close" onClick={onCancel}>
+                <svg viewBox="0 0 24 24" width="16" height="16" aria-hidden="true">
+                  <path d="M6 6l12 12M18 6L6 18" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" />
+                </svg>
+              </button>
+            </header>
+
+            <div class="erase-body">
+              <section class="erase-section" aria-labelledby="erase-sites-title">
+                <h3 id="erase-sites-title" class="erase-section-title">
+                  Stay logged in to
+                </h3>
+                <p class="erase-section-note">We keep first-party cookies for these sites so you don’t have to log back in.</p>
+                {sites.length > 0 ? (
+                  <div class="erase-sites">
+                    {sites.map(({ host }) => {
+                      const isKept = kept.includes(host);
+                      return (
+                        <button
+                          key={host}
+                          type="button"
+                          class={`erase-site${isKept ? ' is-kept' : ''}`}
+                          aria-pressed={isKept}
+                          title={host}
+                          onClick={() => setSelection((s) => ({ ...s, keep_signed_in_hosts: toggleKeptHost(s.keep_signed_in_hosts, host) }))}
+                        >
+                          <span class="erase-site-host">{host}</span>
+                          <span class="erase-site-state">{isKept ? '✓ Keep' : '+ Add'}</span>
+                        </button>
+                      );
+                    })}
+                  </div>
+                ) : (
+                  <p class="erase-empty">No frequently visited sites were found in your browsers.</p>
+                )}
+              </section>
+
+              <section class="erase-section" aria-labelledby="erase-categories-title">
+                <h3 id="erase-categories-title" class="erase-section-title">
+                  Categories to erase
+                </h3>
+                <div class="erase-rows">
+                  {eraseCategories.map((c) => (
+                    <ToggleRow
+                      key={c.key}
+                      label={c.label}
+                      detail={details[c.key]}
+                      tone={c.tone}
+                      on={selection[c.key]}
+                      onChange={(on) => setSelection((s) => ({ ...s, [c.key]: on }))}
+                    />
+                  ))}
+                </div>
+              </section>
+            </div>
+
+            <footer class="erase-footer">
+              <div class="erase-summary">
+                <div>
+                  <p class="erase-summary-label">Will erase</p>
+                  <p class="erase-total" data-testid="erase-total" aria-live="polite">
+                    {formatCount(total)}
+                  </p>
+                </div>
+                <div class="erase-summary-kept">
+                  <p class="erase-summary-label">Stay signed in to</p>
+                  <p class="erase-kept-count" data-testid="erase-kept">
+                    {sitesText(kept.length)}
+                  </p>
+                </div>
+              </div>
+              <div class="erase-actions">
+                <button type="button" class="btn-secondary erase-cancel" onClick={onCancel}>
+                  Cancel
+                </button>
+                <button type="button" class="btn-primary erase-confirm" disabled={!anyCategory} onClick={() => setConfirmed(true)}>
+                  ERASE SELECTED →
+                </button>
+              </div>
+            </footer>
+          </>
+        )}
       </div>
     </div>
   );

@@ -1,0 +1,60 @@
+// One AI tool in the footprint's per-tool lane: icon, name and storage badge,
+// size, conversations and last activity, its first note, and what the user
+// can do about its conversations.
+
+import { storageBadges } from '../data/aiFootprint';
+import { storageOf } from '../lib/aiFootprint';
+import { formatAge, formatBytes, formatCount } from '../lib/format';
+import type { AiTool } from '../types';
+
+interface AiFootprintToolRowProps {
+  tool: AiTool;
+  onOpen: (url: string) => void;
+}
+
+export function AiFootprintToolRow({ tool, onOpen }: AiFootprintToolRowProps) {
+  const { storage, cloud } = storageOf(tool.key);
+  const badge = storageBadges[storage];
+  const note = tool.notes?.find((n) => n !== '') ?? tool.notes?.[0];
+  const conversations = tool.conversation_count ?? 0;
+
+  return (
+    <li class="aif-tool" data-tool={tool.key}>
+      <span class="aif-tool-icon" aria-hidden="true">
+        {tool.icon}
+      </span>
+      <div class="aif-tool-main">
+        <p class="aif-tool-name">
+          <span>{tool.label}</span>
+          <span class={`aif-badge aif-badge-${badge.style}`}>{badge.text}</span>
+        </p>
+        <p class="aif-tool-meta">
+          <strong>{formatBytes(tool.disk_bytes ?? 0)}</strong> on disk
+          {conversations > 0 && (
+            <>
+              {' · '}
+              <strong>{formatCount(conversations)}</strong> conversations
+            </>
+          )}
+          {' · '}last active {formatAge(tool.last_active_unix)}
+        </p>
+        {note && (
+          <p class="aif-tool-note" title={note}>
+            {note}
+          </p>
+        )}
+      </div>
+      <div class="aif-tool-action">
+        {storage === 'local' ? (
+          <span class="aif-tag aif-tag-info">ⓘ Erase via main wipe</span>
+        ) : cloud ? (
+          <button type="button" class="aif-manage" title={cloud.url} onClick={() => onOpen(cloud.url)}>
+            Manage on {cloud.host} →
+          </button>
+        ) : (
+          <span class="aif-tag">Cleared via cache</span>
+        )}
+      </div>
+    </li>
+  );
+}
