@@ -62,6 +62,31 @@ TEST(Safari, CountsVisitsSitesAndRecentVisits) {
   EXPECT_TRUE(home.tmp_entries().empty());
 }
 
+TEST(Safari, RunningBrowserWithWritesStillInItsLogOnlyShowsTheMainFile) {
+  FixtureHome home;
+  auto db = create_safari_history(safari_file());
+  const auto item = add_safari_item(db, "https://saved.test/", 1);
+  add_safari_visit(db, item, safari_time(T0), "Saved");
+  db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  db.exec("PRAGMA wal_autocheckpoint=0");
+  // Still open, like a running browser: these rows live only in History.db-wal.
+  const auto pending = add_safari_item(db, "https://pending.test/", 1);
+  add_safari_visit(db, pending, safari_time(T0 + 10), "Pending");
+  const fs::path wal = safari_file().string() + "-wal";
+  ASSERT_TRUE(fs::exists(wal));
+  const std::string main_before = file_bytes(safari_file()), wal_before = file_bytes(wal);
+
+  EventBus bus;
+  const BrowserScan b = scan_safari(bus);
+  EXPECT_EQ(b.history_total, 1u);
+  ASSERT_EQ(b.recent_visits.size(), 1u);
+  EXPECT_EQ(b.recent_visits[0].title, "Saved");
+  EXPECT_EQ(file_bytes(safari_file()), main_before);
+  EXPECT_EQ(file_bytes(wal), wal_before);
+  EXPECT_TRUE(home.tmp_entries().empty());  // no copy, and no -wal or -shm of it
+  EXPECT_EQ(db.query_int("SELECT COUNT(*) FROM history_visits"), 2);  // the browser is undisturbed
+}
+
 TEST(Safari, UnreadableStoreIsInstalledWithZerosAndNoWarning) {
   FixtureHome home;
   write_file(safari_file(), "bplist00 definitely not sqlite");
