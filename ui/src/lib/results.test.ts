@@ -177,11 +177,10 @@ describe('deriveResults', () => {
   });
 
   it('keeps the 10 busiest sites and the 8 trackers with most cookies', () => {
-    const many = (n: number, field: 'visit_count' | 'cookie_count') => Array.from({ length: n }, (_, i) => ({ host: `h${i}.com`, [field]: i }));
     const scan = multi([
       browser('Chrome', {
-        top_sites: many(12, 'visit_count') as BrowserScan['top_sites'],
-        top_trackers: many(11, 'cookie_count') as BrowserScan['top_trackers'],
+        top_sites: Array.from({ length: 12 }, (_, i) => ({ host: `h${i}.com`, visit_count: i })),
+        top_trackers: Array.from({ length: 11 }, (_, i) => ({ host: `h${i}.com`, cookie_count: i })),
       }),
     ]);
     const data = deriveResults(scan);

@@ -1,9 +1,23 @@
-// Third screen: everything one scan found. The header and the score are in
-// place; the sections below them (totals, browsers, AI footprint, prompts,
-// flagged history, recent browsing, top sites, searches, trackers, closing
-// panel) plug into the marked slot.
+// Third screen: everything one scan found, as one scrolling page — header,
+// score and totals, each browser, the AI sections, recent browsing, top
+// sites, searches, tracking companies and the closing call to erase.
 
+import { useMemo } from 'preact/hooks';
+import { deriveResults } from '../lib/results';
+import { closingLines, plural, statCards } from '../lib/resultsText';
 import type { AiHistoryScan, AiPromptScan, ClassificationResult, MultiScan } from '../types';
+import { AiFootprintSection } from './AiFootprintSection';
+import { AiPromptsSection } from './AiPromptsSection';
+import { BrowserCard } from './BrowserCard';
+import { ClosingPanel } from './ClosingPanel';
+import { FlaggedHistorySection } from './FlaggedHistorySection';
+import { RecentBrowsingSection } from './RecentBrowsingSection';
+import { RecentSearchesSection } from './RecentSearchesSection';
+import { ScoreCard } from './ScoreCard';
+import { SectionTitle } from './SectionTitle';
+import { StatCard } from './StatCard';
+import { TopSitesSection } from './TopSitesSection';
+import { TrackersSection } from './TrackersSection';
 import './ResultsScreen.css';
 
 export interface ResultsScreenProps {
@@ -16,23 +30,24 @@ export interface ResultsScreenProps {
   onRescan: () => void;
 }
 
-export function ResultsScreen({ scan, score, onErase, onRescan }: ResultsScreenProps) {
-  const installed = (scan.browsers ?? []).filter((b) => b.installed);
+export function ResultsScreen({ scan, score, urlClassification, aiHistory, aiPrompts, onErase, onRescan }: ResultsScreenProps) {
+  const data = useMemo(() => deriveResults(scan), [scan]);
+  const { installed } = data;
   const count = scan.installed_count ?? installed.length;
 
   return (
     <main class="results">
       <header class="results-header">
-        <div>
+        <div class="results-header-text">
           <p class="eyebrow results-eyebrow">Scan complete</p>
           <h1 class="headline results-headline">Here’s what we found.</h1>
-          <p class="results-scanned">
-            Scanned {count} browser{count === 1 ? '' : 's'}:{' '}
+          <p class="results-scanned" data-testid="scanned-line">
+            Scanned {count} {plural(count, 'browser')}:{' '}
             <strong>{installed.length > 0 ? installed.map((b) => b.browser).join(' · ') : 'none detected'}</strong>
           </p>
         </div>
         <div class="results-actions">
-          <button type="button" class="link-button" onClick={onRescan}>
+          <button type="button" class="link-button results-rescan" onClick={onRescan}>
             Re-run scan ↻
           </button>
           <button type="button" class="btn-primary results-wipe" onClick={onErase}>
@@ -42,15 +57,35 @@ export function ResultsScreen({ scan, score, onErase, onRescan }: ResultsScreenP
         </div>
       </header>
 
-      <section class="results-score" aria-label="Privacy score">
-        <p class="eyebrow">Privacy Score</p>
-        <p class="results-score-value display-num" data-testid="privacy-score">
-          {score}
-          <span class="results-score-max">/ 100</span>
-        </p>
-      </section>
+      <div class="results-overview">
+        <ScoreCard score={score} />
+        <div class="results-stats" data-section="totals">
+          {statCards(scan, data).map((card) => (
+            <StatCard key={card.label} {...card} />
+          ))}
+        </div>
+      </div>
 
-      {/* Result sections go here, in page order. */}
+      {installed.length > 1 && (
+        <section class="results-section results-browsers" aria-labelledby="by-browser-title" data-section="by-browser">
+          <SectionTitle id="by-browser-title">By browser</SectionTitle>
+          <div class="browser-grid">
+            {installed.map((b, i) => (
+              <BrowserCard key={b.browser} browser={b} index={i} />
+            ))}
+          </div>
+        </section>
+      )}
+
+      {aiHistory && <AiFootprintSection scan={aiHistory} />}
+
+      <AiPromptsSection scan={aiPrompts} />
+      <FlaggedHistorySection result={urlClassification} />
+      <RecentBrowsingSection entries={data.recentDomains} />
+      <TopSitesSection sites={data.topSites} />
+      <RecentSearchesSection searches={data.searches} />
+      <TrackersSection trackers={data.trackers} />
+      <ClosingPanel traces={data.traces} lines={closingLines(scan, data)} onErase={onErase} />
     </main>
   );
 }

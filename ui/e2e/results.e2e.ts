@@ -1,0 +1,290 @@
+// The results page in a real browser against `clearwarden serve` on a rich
+// fixture home (five browsers, flagged history, typed prompts, trackers):
+// sections in page order with the back end's figures, per-row reveal, the
+// tracker panels, list toggles, and full-page screenshots for a person to check.
+
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { formatCount } from '../src/lib/format';
+import { deriveResults, traceCount } from '../src/lib/results';
+import { scoreBand } from '../src/lib/score';
+import { lookupTracker } from '../src/lib/trackers';
+import type { AiPromptScan, ClassificationResult, MultiScan } from '../src/types';
+import { enrichHome } from './fixtures/enrich-home.mjs';
+import { artifactPath, launchBrowser, startServer, unavailableReason, type Server } from './harness';
+
+const reason = unavailableReason();
+if (reason) console.warn(`browser tests skipped: ${reason}`);
+
+interface Answers {
+  scan_browsers?: MultiScan;
+  privacy_score?: number;
+  classify_history?: ClassificationResult;
+  classify_ai_prompts?: AiPromptScan;
+}
+
+describe.skipIf(reason !== null)('results page in the browser', () => {
+  let server: Server;
+  let browser: Browser;
+
+  beforeAll(async () => {
+    server = await startServer();
+    enrichHome(server.home);
+    browser = await launchBrowser();
+  });
+
+  afterAll(async () => {
+    await browser?.close();
+    await server?.stop();
+  });
+
+  /** Opens the page, runs a full scan and returns the page with what the back end answered. */
+  async function scanned(width: number, height: number, tweak?: (page: Page) => Promise<void>) {
+    const context = await browser.newContext({ viewport: { width, height } });
+    const page = await context.newPage();
+    const errors: string[] = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    const origin = new URL(server.url).origin;
+    await page.route('**/*', (route) => (route.request().url().startsWith(origin) ? route.fallback() : route.abort()));
+    const answers: Answers = {};
+    page.on('response', async (res) => {
+      const m = res.url().match(/\/api\/call\/(\w+)\?/);
+      if (!m) return;
+      const body = await res.json().catch(() => null);
+      if (body?.ok) (answers as Record<string, unknown>)[m[1]] = body.value;
+    });
+    if (tweak) await tweak(page);
+    await page.goto(server.url);
+    await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).click();
+    await page.getByTestId('privacy-score').waitFor({ timeout: 45_000 });
+    await expect.poll(() => answers.privacy_score !== undefined).toBe(true);
+    return { page, errors, answers, close: () => context.close() };
+  }
+
+  /** The page's sections, top to bottom. */
+  function sectionOrder(page: Page): Promise<string[]> {
+    return page.$$eval('[data-section], [data-testid=ai-footprint]', (els) =>
+      els.map((e) => (e as HTMLElement).dataset.section ?? 'ai-footprint'),
+    );
+  }
+
+  /** Waits until the count-ups and the score animation have reached their targets. */
+  async function settle(page: Page) {
+    await page.waitForFunction(
+      () =>
+        [...document.querySelectorAll<HTMLElement>('.stat-card-value')].every((el) => {
+          const want = Number(el.dataset.value);
+          return el.textContent === new Intl.NumberFormat().format(want);
+        }) &&
+        (() => {
+          const box = document.querySelector<HTMLElement>('[data-testid=privacy-score]')!;
+          return box.querySelector('.score-value')!.textContent === box.dataset.score;
+        })(),
+      undefined,
+      { timeout: 10_000 },
+    );
+    await page.waitForTimeout(1200); // bars, arc and staggered sections finish moving
+  }
+
+  it('shows every section in page order with the figures the back end returned (1180 × 880)', async () => {
+    const { page, errors, answers, close } = await scanned(1180, 880);
+    const scan = answers.scan_browsers!;
+    const history = answers.classify_history!;
+    const prompts = answers.classify_ai_prompts!;
+    const score = answers.privacy_score!;
+    const data = deriveResults(scan);
+    await settle(page);
+
+    // Page order.
+    expect(await sectionOrder(page)).toEqual(['totals', 'by-browser', 'ai-footprint', 'ai-prompts', 'flagged-history', 'recent-browsing', 'top-sites', 'recent-searches', 'trackers', 'closing']);
+
+    // Header.
+    const installed = scan.browsers.filter((b) => b.installed).map((b) => b.browser);
+    expect(installed).toEqual(['Chrome', 'Microsoft Edge', 'Brave', 'Safari', 'Firefox']);
+    await expect(page.getByTestId('scanned-line').textContent()).resolves.toBe(`Scanned 5 browsers: ${installed.join(' · ')}`);
+
+    // Score and its band.
+    await expect(page.locator('.score-value').textContent()).resolves.toBe(String(score));
+    await expect(page.getByTestId('score-band').textContent()).resolves.toBe(scoreBand(score).text);
+    await expect(page.locator('.score-bar').count()).resolves.toBe(4);
+
+    // Totals.
+    const totals = await page.$$eval('.stat-card', (cards) =>
+      cards.map((c) => [c.querySelector('.stat-card-label')!.textContent, c.querySelector('.stat-card-value')!.textContent, c.querySelector('.stat-card-caption')!.textContent]),
+    );
+    expect(totals).toEqual([
+      ['Pages in your history', formatCount(scan.total_history), `going back ${data.historyYears} years`],
+      ['Tracking cookies', formatCount(scan.total_third_party), `from ${data.trackers.length} known tracker companies`],
+      ['Cookies total', formatCount(scan.total_cookies), 'across your browsers and sites'],
+      ['Saved passwords', formatCount(scan.total_passwords), 'stored by your browsers — visible to anyone with access to this computer'],
+      ['Form-data entries', formatCount(scan.total_autofill), "names, emails, addresses, queries you've ever typed"],
+      ['Tracker companies', '8', 'profiling you across sites'],
+    ]);
+
+    // One card per installed browser with its own figures.
+    const cards = await page.$$eval('.browser-card', (els) =>
+      els.map((e) => [(e as HTMLElement).dataset.browser, [...e.querySelectorAll('dd')].map((d) => d.textContent)]),
+    );
+    expect(cards).toEqual(
+      scan.browsers
+        .filter((b) => b.installed)
+        .map((b) => [b.browser, [b.history_total, b.cookies_total, b.cookies_third_party_estimate, b.passwords_count].map(formatCount)]),
+    );
+
+    // Prompts: one row each, the device-cache summary readable with no button, the rest blurred.
+    expect(prompts.flagged.length).toBeGreaterThan(2);
+    const promptRows = page.locator('[data-section=ai-prompts] .classifier-row');
+    await expect(promptRows.count()).resolves.toBe(prompts.flagged.length);
+    await expect(page.locator('#prompts-title').textContent()).resolves.toMatch(new RegExp(`^We found ${prompts.flagged.length} AI prompts on `));
+    const deviceCache = page.locator('[data-section=ai-prompts] [data-device-cache=true]');
+    await expect(deviceCache.count()).resolves.toBe(1);
+    await expect(deviceCache.locator('.prompt-box').evaluate((e) => getComputedStyle(e).filter)).resolves.toBe('none');
+    await expect(deviceCache.locator('button').count()).resolves.toBe(0);
+    await expect(page.locator('[data-section=ai-prompts] .prompt-box.is-blurred').count()).resolves.toBe(prompts.flagged.length - 1);
+    await expect(page.locator('[data-section=ai-prompts] .classifier-sources .count-chip').allTextContents()).resolves.toEqual(
+      prompts.source_counts.slice(0, 6).map(([label, n]) => `${label} ×${n}`),
+    );
+
+    // Flagged history, in the order received.
+    await expect(page.locator('#flagged-title').textContent()).resolves.toBe(`The ${history.flagged.length} URLs you’d least like read out loud.`);
+    await expect(page.locator('[data-section=flagged-history] .flagged-url').allTextContents()).resolves.toEqual(history.flagged.map((f) => f.url));
+    expect(history.used_foundation_models).toBe(false); // no on-device model here
+    await expect(page.locator('[data-section=flagged-history] .classifier-badge').textContent()).resolves.toBe('RULE-BASED');
+    await expect(page.locator('[data-section=flagged-history] .count-chip').count()).resolves.toBe(Math.min(8, history.category_counts.length));
+
+    // Recent browsing, top sites, searches, trackers.
+    await expect(page.locator('#recent-title').textContent()).resolves.toContain(`Recent browsing · ${data.recentDomains.length} unique domains`);
+    await expect(page.locator('.recent-domain').allTextContents()).resolves.toEqual(data.recentDomains.slice(0, 8).map((d) => d.host));
+    await expect(page.locator('.top-site-host').allTextContents()).resolves.toEqual(data.topSites.map((s) => s.host));
+    await expect(page.locator('.top-site-visits').first().textContent()).resolves.toBe(`${formatCount(data.topSites[0].visit_count)} visits`);
+    await expect(page.locator('.search-query').count()).resolves.toBe(8);
+    await expect(page.locator('.tracker-host').allTextContents()).resolves.toEqual(data.trackers.map((t) => t.host));
+
+    // Closing panel.
+    await expect(page.getByTestId('trace-count').textContent()).resolves.toBe(`${formatCount(traceCount(scan))} traces. One click.`);
+    await expect(page.locator('.closing-figure').allTextContents()).resolves.toEqual([
+      formatCount(scan.total_history),
+      formatCount(scan.total_cookies),
+      formatCount(scan.total_third_party),
+      formatCount(scan.total_passwords),
+      '41+',
+    ]);
+
+    await page.screenshot({ path: artifactPath('results-full-1180x880.png'), fullPage: true });
+    expect(errors).toEqual([]);
+    await close();
+  });
+
+  it('reveals one row at a time in each section, and a blurred prompt by clicking it', async () => {
+    const { page, close } = await scanned(1180, 880);
+    const rows = page.locator('[data-section=flagged-history] .classifier-row');
+    const filters = () => rows.locator('.flagged-url').evaluateAll((els) => els.map((e) => getComputedStyle(e).filter));
+
+    const n = await rows.count();
+    await rows.nth(1).getByRole('button', { name: 'Reveal address' }).click();
+    // Filters ease for 200 ms; wait for them to arrive.
+    await expect.poll(filters).toEqual(Array.from({ length: n }, (_, i) => (i === 1 ? 'none' : 'blur(5px)')));
+    await expect(rows.nth(1).locator('button').textContent()).resolves.toBe('Hide');
+    await expect(rows.nth(0).locator('button').textContent()).resolves.toBe('Reveal');
+    // The prompt section is independent.
+    await expect(page.locator('[data-section=ai-prompts] .prompt-box.is-blurred').count()).resolves.toBeGreaterThan(1);
+
+    await rows.nth(1).getByRole('button', { name: 'Hide address' }).click();
+    await expect.poll(async () => (await filters()).every((f) => f.startsWith('blur(') && f !== 'blur(0px)')).toBe(true);
+    await expect(rows.nth(1).getAttribute('data-revealed')).resolves.toBe('false');
+
+    const prompt = page.locator('[data-section=ai-prompts] .classifier-row[data-revealed=false]').first();
+    const blurredBefore = await page.locator('[data-section=ai-prompts] .prompt-box.is-blurred').count();
+    await prompt.locator('.prompt-box').click();
+    await expect(page.locator('[data-section=ai-prompts] .prompt-box.is-blurred').count()).resolves.toBe(blurredBefore - 1);
+    await expect(page.locator('[data-section=ai-prompts] .classifier-row.is-revealed button').textContent()).resolves.toBe('Hide');
+    // Clicking the revealed text again leaves it revealed.
+    await page.locator('[data-section=ai-prompts] .classifier-row.is-revealed .prompt-box').click();
+    await expect(page.locator('[data-section=ai-prompts] .prompt-box.is-blurred').count()).resolves.toBe(blurredBefore - 1);
+    await close();
+  });
+
+  it('opens a tracker row into its company panel, with the fallback for an unknown domain', async () => {
+    const { page, answers, close } = await scanned(1180, 880);
+    const trackers = deriveResults(answers.scan_browsers!).trackers;
+    const top = trackers[0];
+    const row = page.locator(`.tracker-row[data-host="${top.host}"]`);
+    const head = row.locator('.tracker-head');
+    await expect(head.getAttribute('aria-expanded')).resolves.toBe('false');
+    await expect(row.locator('.tracker-panel').count()).resolves.toBe(0);
+    await head.click();
+    await expect(head.getAttribute('aria-expanded')).resolves.toBe('true');
+    const profile = lookupTracker(top.host);
+    await expect(row.locator('.tracker-chip').allTextContents()).resolves.toEqual([
+      '🎯 Ad network',
+      `🏢 ${profile.owner}`,
+      `📍 ${profile.hq}`,
+      `🍪 ${formatCount(top.cookie_count)} on your disk`,
+    ]);
+    await expect(row.locator('.tracker-summary').textContent()).resolves.toBe(profile.summary);
+    await expect(row.locator('.tracker-tracks li').allTextContents()).resolves.toEqual([...profile.tracks]);
+    await expect(page.locator('.tracker-panel').count()).resolves.toBe(1);
+
+    const unknown = page.locator('.tracker-row[data-host="quantserve.com"]');
+    await unknown.locator('.tracker-head').click();
+    await expect(unknown.locator('.tracker-chip').allTextContents()).resolves.toEqual([
+      '🎯 Ad network',
+      '🏢 Unknown',
+      '📍 Unknown',
+      '🍪 4 on your disk',
+    ]);
+    await page.waitForTimeout(300);
+    await unknown.screenshot({ path: artifactPath('results-tracker-open.png') });
+    await head.click();
+    await expect(row.locator('.tracker-panel').count()).resolves.toBe(0);
+    await close();
+  });
+
+  it('unfolds recent browsing and searches, and screenshots the page at 960 × 720', async () => {
+    const { page, answers, close } = await scanned(960, 720);
+    const data = deriveResults(answers.scan_browsers!);
+    expect(data.searches).toHaveLength(9);
+    await settle(page);
+    await page.screenshot({ path: artifactPath('results-full-960x720.png'), fullPage: true });
+
+    const more = page.getByRole('button', { name: 'Reveal 1 more recent search' });
+    await more.click();
+    await expect(page.locator('.search-query').allTextContents()).resolves.toEqual(data.searches.map((s) => `“${s.query}”`));
+    await page.getByRole('button', { name: 'Show fewer' }).click();
+    await expect(page.locator('.search-query').count()).resolves.toBe(8);
+
+    const n = data.recentDomains.length;
+    expect(n).toBeGreaterThan(8);
+    await page.getByRole('button', { name: `Show ${Math.min(n, 28) - 8} more ▾` }).click();
+    await expect(page.locator('.recent-domain').count()).resolves.toBe(Math.min(n, 28));
+    await page.getByRole('button', { name: 'Show less ▴' }).click();
+    await expect(page.locator('.recent-domain').count()).resolves.toBe(8);
+    await close();
+  });
+
+  it('leaves out the browser cards with one browser, and the sections whose scans failed or found nothing', async () => {
+    const { page, errors, close } = await scanned(960, 720, async (p) => {
+      await p.route('**/api/call/scan_browsers?*', async (route) => {
+        const res = await route.fetch();
+        const body = await res.json();
+        body.value.browsers = body.value.browsers.map((b: { browser: string; installed: boolean }) => ({ ...b, installed: b.browser === 'Chrome' && b.installed }));
+        body.value.installed_count = 1;
+        await route.fulfill({ response: res, json: body });
+      });
+      await p.route('**/api/call/classify_history?*', (route) =>
+        route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ ok: false, error: 'scan task failed: injected' }) }),
+      );
+      await p.route('**/api/call/classify_ai_prompts?*', (route) =>
+        route.fulfill({
+          status: 200,
+          contentType: 'application/json',
+          body: JSON.stringify({ ok: true, value: { flagged: [], total_prompts_scanned: 0, total_files_scanned: 3, category_counts: [['Dating', 2]], source_counts: [] } }),
+        }),
+      );
+    });
+    await expect(page.getByTestId('scanned-line').textContent()).resolves.toBe('Scanned 1 browser: Chrome');
+    expect(await sectionOrder(page)).toEqual(['totals', 'ai-footprint', 'recent-browsing', 'top-sites', 'recent-searches', 'trackers', 'closing']);
+    expect(errors).toEqual([]);
+    await close();
+  });
+});

@@ -1,0 +1,14 @@
+// Where the prompt scan looks, as the prompt section names it.
+
+export const promptScanBrowsers = 'Chrome, Brave, Arc, Edge, Safari, Firefox';
+
+/** Web hosts of the AI sites whose browser traces are searched. */
+export const promptScanWebHosts: readonly string[] = [
+  'claude.ai',
+  'chatgpt.com',
+  'gemini.google.com',
+  'perplexity.ai',
+  'poe.com',
+  'character.ai',
+  'copilot',
+];

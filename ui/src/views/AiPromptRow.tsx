@@ -1,0 +1,58 @@
+// One prompt of the prompt section: where it was found, and the text itself,
+// blurred until revealed unless it is a device-cache summary.
+
+import { formatAge, shortenProjectPath } from '../lib/format';
+import { isDeviceCacheItem } from '../lib/reveal';
+import type { AiPrompt } from '../types';
+import { RevealButton } from './RevealButton';
+import './classifierSections.css';
+
+interface AiPromptRowProps {
+  prompt: AiPrompt;
+  revealed: boolean;
+  onToggle: () => void;
+}
+
+export function AiPromptRow({ prompt: p, revealed, onToggle }: AiPromptRowProps) {
+  const clear = isDeviceCacheItem(p);
+  return (
+    <li
+      class={`classifier-row${revealed ? ' is-revealed' : ''}`}
+      data-revealed={clear || revealed ? 'true' : 'false'}
+      data-device-cache={clear ? 'true' : undefined}
+    >
+      <span class="classifier-tile" aria-hidden="true">
+        {p.category_emoji}
+      </span>
+      <div class="classifier-body">
+        <p class="classifier-meta">
+          <span class="classifier-category">{p.category}</span>
+          <span class="classifier-sep">·</span>
+          {p.source_emoji} {p.source_label}
+          {p.project && (
+            <>
+              <span class="classifier-sep">·</span>
+              <span class="prompt-project mono" title={p.project}>
+                {shortenProjectPath(p.project)}
+              </span>
+            </>
+          )}
+          {p.timestamp_unix ? (
+            <>
+              <span class="classifier-sep">·</span>
+              {formatAge(p.timestamp_unix)}
+            </>
+          ) : null}
+        </p>
+        {clear ? (
+          <p class="prompt-box is-device-cache">{p.prompt}</p>
+        ) : (
+          <p class={`prompt-box mono${revealed ? '' : ' is-blurred'}`} onClick={revealed ? undefined : onToggle}>
+            “{p.prompt}”
+          </p>
+        )}
+      </div>
+      {!clear && <RevealButton revealed={revealed} subject="prompt" onToggle={onToggle} />}
+    </li>
+  );
+}

@@ -1,0 +1,67 @@
+// The prompts typed into AI tools that the prompt scan ranked most revealing,
+// blurred until revealed; device-cache summaries are shown in clear.
+
+import { useState } from 'preact/hooks';
+import { promptScanBrowsers, promptScanWebHosts } from '../data/promptSources';
+import { formatCount } from '../lib/format';
+import { deviceNoun, modelName, modelPhrase } from '../lib/platform';
+import { PROMPT_CATEGORY_CHIPS, PROMPT_SOURCE_CHIPS, toggleRevealed } from '../lib/reveal';
+import type { AiPromptScan } from '../types';
+import { CountChip } from './CountChip';
+import { AiPromptRow } from './AiPromptRow';
+import './classifierSections.css';
+
+export function AiPromptsSection({ scan }: { scan: AiPromptScan | null }) {
+  const [revealed, setRevealed] = useState<ReadonlySet<number>>(() => new Set());
+  if (!scan || !scan.flagged || scan.flagged.length === 0) return null;
+  const sources = (scan.source_counts ?? []).slice(0, PROMPT_SOURCE_CHIPS);
+  const categories = (scan.category_counts ?? []).slice(0, PROMPT_CATEGORY_CHIPS);
+
+  return (
+    <section class="classifier-card anim-stagger-rise" style={{ '--delay': '850ms' }} aria-labelledby="prompts-title" data-section="ai-prompts">
+      <header class="classifier-head">
+        <p class="classifier-kicker">
+          🧠 AI Prompt Classifier
+          <span class="classifier-dot anim-blink-dot" aria-hidden="true" />
+          <span class="classifier-badge is-solid">NEW</span>
+          <span class="classifier-badge is-outline"> {modelName.toUpperCase()}</span>
+        </p>
+        <h2 class="headline classifier-title" id="prompts-title">
+          We found <span class="classifier-title-n">{scan.flagged.length}</span> AI prompts on {deviceNoun} you’d least want read aloud.
+        </h2>
+        <p class="classifier-lede">
+          Pulled from Claude &amp; ChatGPT desktop apps + their caches and OS temp folders, plus IndexedDB / Local Storage / HTTP cache / history
+          across <strong>{promptScanBrowsers}</strong> for {promptScanWebHosts.join(' · ')} ({formatCount(scan.total_files_scanned)} files
+          inspected in &lt;8s).<strong> Classified by {modelPhrase}</strong> — nothing left {deviceNoun}.
+        </p>
+        {sources.length > 0 && (
+          <div class="classifier-sources">
+            <span class="classifier-foot-label">Sources:</span>
+            <ul class="count-chips">
+              {sources.map(([label, count]) => (
+                <CountChip key={label} label={label} count={count} />
+              ))}
+            </ul>
+          </div>
+        )}
+      </header>
+
+      <ul class="classifier-rows">
+        {scan.flagged.map((p, i) => (
+          <AiPromptRow key={i} prompt={p} revealed={revealed.has(i)} onToggle={() => setRevealed(toggleRevealed(revealed, i))} />
+        ))}
+      </ul>
+
+      {categories.length > 0 && (
+        <footer class="classifier-foot">
+          <span class="classifier-foot-label">Categories detected:</span>
+          <ul class="count-chips">
+            {categories.map(([label, count]) => (
+              <CountChip key={label} label={label} count={count} />
+            ))}
+          </ul>
+        </footer>
+      )}
+    </section>
+  );
+}

@@ -1,0 +1,85 @@
+// The history entries the sensitive-history classifier ranked highest, each
+// blurred until the user reveals its row.
+
+import { useState } from 'preact/hooks';
+import { formatCount, formatVisitAge, truncateText } from '../lib/format';
+import { deviceNoun, modelName, modelPhrase } from '../lib/platform';
+import { FLAGGED_TITLE_CHARS, FLAGGED_URL_CHARS, HISTORY_CATEGORY_CHIPS, toggleRevealed } from '../lib/reveal';
+import type { ClassificationResult } from '../types';
+import { CountChip } from './CountChip';
+import { RevealButton } from './RevealButton';
+import './classifierSections.css';
+
+export function FlaggedHistorySection({ result }: { result: ClassificationResult | null }) {
+  const [revealed, setRevealed] = useState<ReadonlySet<number>>(() => new Set());
+  if (!result || !result.flagged || result.flagged.length === 0) return null;
+  const { flagged, used_foundation_models: usedModel } = result;
+  const chips = (result.category_counts ?? []).slice(0, HISTORY_CATEGORY_CHIPS);
+
+  return (
+    <section class="classifier-card anim-stagger-rise" style={{ '--delay': '600ms' }} aria-labelledby="flagged-title" data-section="flagged-history">
+      <header class="classifier-head">
+        <p class="classifier-kicker">
+          🤖 AI Privacy Classifier
+          <span class="classifier-dot anim-blink-dot" aria-hidden="true" />
+          {usedModel ? (
+            <span class="classifier-badge is-solid"> {modelName.toUpperCase()}</span>
+          ) : (
+            <span class="classifier-badge is-quiet">RULE-BASED</span>
+          )}
+        </p>
+        <h2 class="headline classifier-title" id="flagged-title">
+          The {flagged.length} URLs you’d least like read out loud.
+        </h2>
+        <p class="classifier-lede">
+          {usedModel ? (
+            <>
+              Classified by <strong>{modelPhrase}</strong> from {formatCount(result.total_urls_scanned)} URLs. Nothing left {deviceNoun}.
+            </>
+          ) : (
+            <>
+              Classified <strong>100% on this device</strong> from {formatCount(result.total_urls_scanned)} URLs (rule-based — {modelName} not
+              available).
+            </>
+          )}
+        </p>
+      </header>
+
+      <ul class="classifier-rows">
+        {flagged.map((f, i) => {
+          const open = revealed.has(i);
+          return (
+            <li class={`classifier-row${open ? ' is-revealed' : ''}`} key={i} data-revealed={open ? 'true' : 'false'}>
+              <span class="classifier-tile" aria-hidden="true">
+                {f.emoji}
+              </span>
+              <div class="classifier-body">
+                <p class="classifier-meta">
+                  <span class="classifier-category">{f.category}</span>
+                  <span class="classifier-sep">·</span>
+                  {f.browser}
+                  <span class="classifier-sep">·</span>
+                  {formatVisitAge(f.last_visit_unix)}
+                </p>
+                <p class="flagged-url mono">{truncateText(f.url, FLAGGED_URL_CHARS)}</p>
+                {f.title && <p class="flagged-title">{truncateText(f.title, FLAGGED_TITLE_CHARS)}</p>}
+              </div>
+              <RevealButton revealed={open} subject="address" onToggle={() => setRevealed(toggleRevealed(revealed, i))} />
+            </li>
+          );
+        })}
+      </ul>
+
+      {chips.length > 0 && (
+        <footer class="classifier-foot">
+          <span class="classifier-foot-label">Categories detected:</span>
+          <ul class="count-chips">
+            {chips.map(([label, count]) => (
+              <CountChip key={label} label={label} count={count} />
+            ))}
+          </ul>
+        </footer>
+      )}
+    </section>
+  );
+}
