@@ -10,10 +10,7 @@
 // folder to measure copies that go to disk.
 // Writes only its own temporary folder, which it deletes at the end.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -30,8 +27,7 @@
 #include "chromium/safari_firefox.h"
 #include "chromium/snapshot.h"
 #include "support/heavy_home.h"
-
-extern char** environ;
+#include "support/sqlite_tool.h"
 
 namespace {
 
@@ -46,19 +42,14 @@ double cpu_seconds(int who) {
   return secs(u.ru_utime) + secs(u.ru_stime);
 }
 
-struct Baseline {
-  fs::path copy;
-  fs::path script;  // the statements, one per line
-};
-
-std::vector<Baseline> g_baseline;
+std::vector<cw::bench::ToolRun> g_baseline;
 std::vector<fs::path> g_stores;
 double g_scan_seconds = 0, g_tool_seconds = 0;
 double g_scan_cpu = 0, g_tool_cpu = 0;
 int g_scan_runs = 0, g_tool_runs = 0;
 cw::chromium::MultiScan g_last;
 
-std::string statements_for(const fs::path& file) {
+std::vector<std::string> statements_for(const fs::path& file) {
   using namespace cw::chromium;
   std::vector<std::string_view> sql;
   const std::string name = file.filename().string();
@@ -68,27 +59,7 @@ std::string statements_for(const fs::path& file) {
   else if (name == "Web Data") sql = {SQL_AUTOFILL_COUNT};
   else if (name == "History.db") sql = {SQL_SAFARI_SPAN, SQL_SAFARI_SITES, SQL_SAFARI_RECENT};
   else sql = {SQL_FIREFOX_SPAN, SQL_FIREFOX_SITES, SQL_FIREFOX_RECENT};
-  std::string out;
-  for (auto s : sql) out += std::string(s) + ";\n";
-  return out;
-}
-
-// One sqlite3 process per store, statements on standard input, rows to /dev/null.
-void run_tool(const Baseline& b) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, b.script.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::string copy = b.copy.string();
-  char* argv[] = {const_cast<char*>("sqlite3"), const_cast<char*>("-readonly"), const_cast<char*>("-batch"),
-                  copy.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, "/usr/bin/sqlite3", &actions, nullptr, argv, environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }
-  posix_spawn_file_actions_destroy(&actions);
+  return {sql.begin(), sql.end()};
 }
 
 void BM_ScanBrowsers(benchmark::State& state) {
@@ -119,7 +90,7 @@ void BM_Sqlite3Tool(benchmark::State& state) {
   for (auto _ : state) {
     const auto t0 = Clock::now();
     const double c0 = cpu_seconds(RUSAGE_CHILDREN);
-    for (const auto& b : g_baseline) run_tool(b);
+    for (const auto& run : g_baseline) cw::bench::run_sqlite3_tool(run);
     g_tool_cpu += cpu_seconds(RUSAGE_CHILDREN) - c0;
     g_tool_seconds += std::chrono::duration<double>(Clock::now() - t0).count();
     ++g_tool_runs;
@@ -129,18 +100,17 @@ void BM_Sqlite3Tool(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  double scale = 1.0;
+  const double scale = cw::bench::take_scale_flag(argc, argv);
   std::string snapshots_in;
   if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) snapshots_in = run;
   else if (fs::is_directory("/dev/shm")) snapshots_in = "/dev/shm";
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--scale=", 8) == 0) scale = std::atof(argv[i] + 8);
-    else if (std::strncmp(argv[i], "--snapshots=", 12) == 0) snapshots_in = argv[i] + 12;
+    if (std::strncmp(argv[i], "--snapshots=", 12) == 0) snapshots_in = argv[i] + 12;
     else args.push_back(argv[i]);
   }
-  if (access("/usr/bin/sqlite3", X_OK) != 0) {
-    std::fprintf(stderr, "the sqlite3 tool (/usr/bin/sqlite3) is needed for the baseline\n");
+  if (access(cw::bench::SQLITE3_TOOL, X_OK) != 0) {
+    std::fprintf(stderr, "the sqlite3 tool (%s) is needed for the baseline\n", cw::bench::SQLITE3_TOOL);
     return 1;
   }
   char pattern[] = "/tmp/cw_browsers_bench_XXXXXX";
@@ -165,17 +135,9 @@ int main(int argc, char** argv) {
               static_cast<double>(bytes) / 1e6, std::chrono::duration<double>(Clock::now() - t0).count());
 
   // The baseline reads copies made beforehand (the inventory makes its own).
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    const fs::path dir = root / "copies" / std::to_string(i);
-    fs::create_directories(dir);
-    Baseline b{dir / files[i].filename(), dir / "statements.sql"};
-    fs::copy_file(files[i], b.copy);
-    FILE* f = std::fopen(b.script.c_str(), "w");
-    if (f == nullptr) return 1;
-    std::fputs(statements_for(files[i]).c_str(), f);
-    std::fclose(f);
-    g_baseline.push_back(b);
-  }
+  for (std::size_t i = 0; i < files.size(); ++i)
+    g_baseline.push_back(
+        cw::bench::prepare_tool_run(files[i], root / "copies" / std::to_string(i), statements_for(files[i])));
 
   setenv("HOME", home.c_str(), 1);
   setenv("TMPDIR", tmp.c_str(), 1);
