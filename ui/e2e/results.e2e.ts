@@ -5,6 +5,7 @@
 
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
+import { WORDING } from '../src/data/wording';
 import { formatCount } from '../src/lib/format';
 import { deriveResults, traceCount } from '../src/lib/results';
 import { scoreBand } from '../src/lib/score';
@@ -259,6 +260,29 @@ describe.skipIf(reason !== null)('results page in the browser', () => {
     await expect(page.locator('.recent-domain').count()).resolves.toBe(Math.min(n, 28));
     await page.getByRole('button', { name: 'Show less ▴' }).click();
     await expect(page.locator('.recent-domain').count()).resolves.toBe(8);
+    await close();
+  });
+
+  it('names the on-device model when it judged the history, and leaves out empty titles', async () => {
+    const { page, answers, close } = await scanned(1180, 880, async (p) => {
+      await p.route('**/api/call/classify_history?*', async (route) => {
+        const res = await route.fetch();
+        const body = await res.json();
+        body.value.used_foundation_models = true;
+        body.value.flagged[0].title = '';
+        await route.fulfill({ response: res, json: body });
+      });
+    });
+    const history = answers.classify_history!;
+    const { modelName, modelPhrase, deviceNoun } = WORDING.other; // chromium on Linux
+    const section = page.locator('[data-section=flagged-history]');
+    await expect(section.locator('.classifier-badge').textContent()).resolves.toBe(` ${modelName.toUpperCase()}`);
+    await expect(section.locator('.classifier-lede').textContent()).resolves.toBe(
+      `Classified by ${modelPhrase} from ${formatCount(history.total_urls_scanned)} URLs. Nothing left ${deviceNoun}.`,
+    );
+    const rows = section.locator('.classifier-row');
+    await expect(rows.nth(0).locator('.flagged-title').count()).resolves.toBe(0);
+    await expect(rows.nth(1).locator('.flagged-title').textContent()).resolves.toBe(history.flagged[1].title);
     await close();
   });
 
