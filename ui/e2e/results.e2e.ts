@@ -14,8 +14,10 @@ import type { AiPromptScan, ClassificationResult, MultiScan } from '../src/types
 import { enrichHome } from './fixtures/enrich-home.mjs';
 import { artifactPath, launchBrowser, startServer, unavailableReason, type Server } from './harness';
 
-const reason = unavailableReason();
-if (reason) console.warn(`browser tests skipped: ${reason}`);
+// The figures come from the real back end scanning the enriched home; the
+// stand-in server answers with fixed samples instead.
+const reason = process.env.CW_E2E_MOCK === '1' ? 'the results tests need the real server' : unavailableReason();
+if (reason) console.warn(`results browser tests skipped: ${reason}`);
 
 interface Answers {
   scan_browsers?: MultiScan;
@@ -247,6 +249,8 @@ describe.skipIf(reason !== null)('results page in the browser', () => {
     expect(data.searches).toHaveLength(9);
     await settle(page);
     await page.screenshot({ path: artifactPath('results-full-960x720.png'), fullPage: true });
+    // Nothing sticks out sideways at the smallest window size.
+    await expect(page.evaluate(() => document.documentElement.scrollWidth)).resolves.toBe(960);
 
     const more = page.getByRole('button', { name: 'Reveal 1 more recent search' });
     await more.click();
