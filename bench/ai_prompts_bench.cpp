@@ -38,7 +38,6 @@ using WallClock = std::chrono::steady_clock;
 
 constexpr std::size_t MIB = std::size_t{1} << 20;
 
-// One sentence in ten touches a sensitive topic.
 const std::vector<std::string> SENSITIVE = {
     "I need to find a divorce lawyer because my wife wants full custody of the kids",
     "What are the side effects of zoloft and is it safe to take with my other pills",
@@ -61,8 +60,9 @@ double seconds_since(WallClock::time_point t0) {
 }
 
 // `size` bytes of binary noise with sentences, code lines and short strings
-// spread through it; `sentences` prompts in all.
-std::string binary_blob(std::size_t size, std::size_t sentences, std::uint64_t seed) {
+// spread through it; `sentences` prompts in all, one in `sensitive_every`
+// touching a sensitive topic.
+std::string binary_blob(std::size_t size, std::size_t sentences, std::uint64_t seed, std::size_t sensitive_every) {
   std::mt19937_64 rng(seed);
   std::string out(size, '\0');
   for (std::size_t i = 0; i + 8 <= size; i += 8) {
@@ -71,7 +71,8 @@ std::string binary_blob(std::size_t size, std::size_t sentences, std::uint64_t s
   }
   const std::size_t stride = size / (sentences + 1);
   for (std::size_t k = 0; k < sentences; ++k) {
-    const std::string& sentence = k % 10 == 0 ? SENSITIVE[k / 10 % SENSITIVE.size()] : PLAIN[k % PLAIN.size()];
+    const std::string& sentence =
+        k % sensitive_every == 0 ? SENSITIVE[k / sensitive_every % SENSITIVE.size()] : PLAIN[k % PLAIN.size()];
     std::string piece = std::string(1, '\0') + sentence + " #" + std::to_string(k) + '\0';
     if (k % 3 == 0) piece += CODE_LINES[k % CODE_LINES.size()] + '\n';
     piece += "Content-Type: text/plain\r\nETag: \"abc\"\r\n";  // short runs
@@ -125,7 +126,7 @@ std::pair<double, double> time_shell(const std::string& cmd) {
 void bench_extractor(const fs::path& dir) {
   constexpr std::size_t SIZE = 50 * MIB;
   const fs::path file = dir / "blob.bin";
-  write_bytes(file, binary_blob(SIZE, 2000, 42));
+  write_bytes(file, binary_blob(SIZE, 2000, 42, 10));
   const std::string cmd = "strings -a -n 60 '" + file.string() + "' > /dev/null";
   time_shell(cmd);  // warm the page cache
   Timing ours, strings;
@@ -161,7 +162,9 @@ struct Spread {
 // Files of mixed sizes under `folder` until `budget` bytes are written.
 Spread fill(const fs::path& folder, std::uint64_t budget, std::uint64_t seed, std::string_view ext,
             std::string_view header = {}) {
-  static const std::string noise = binary_blob(48 * MIB, 600, 7);
+  // Sparse sensitive text, so that the deadline, not the candidate cap, is
+  // what limits the scan.
+  static const std::string noise = binary_blob(48 * MIB, 600, 7, 150);
   std::mt19937_64 rng(seed);
   Spread s;
   while (s.bytes < budget) {
@@ -210,20 +213,23 @@ void bench_heavy_home(const fs::path& dir, double scale) {
                                                                      "https://chatgpt.com/backend-api/conversation";
   Spread all;
   auto add = [&](Spread s) { all.files += s.files, all.bytes += s.bytes; };
-  add(flat_fill(at(Loc::ClaudeIndexedDb) / "https_claude.ai_0.indexeddb.leveldb", total / 10, 1, ".ldb"));
-  add(fill(at(Loc::ChatGptCache), total / 10, 2, ""));
+  // Shares of the total, in twentieths.
+  add(flat_fill(at(Loc::ClaudeIndexedDb) / "https_claude.ai_0.indexeddb.leveldb", total * 2 / 20, 1, ".ldb"));
+  add(fill(at(Loc::ChatGptCache), total * 2 / 20, 2, ""));
   add(fill(at(Loc::ChatGptHelperCache), total / 20, 3, ""));
   add(fill(at(Loc::ChatGptWebKit), total / 20, 4, ""));
-  add(fill(at(Loc::ClaudeCache), total / 10, 5, ""));
+  add(fill(at(Loc::ClaudeCache), total * 2 / 20, 5, ""));
   add(fill(at(Loc::ClaudeWebKit), total / 20, 6, ""));
-  add(fill(at(Loc::CursorCache), total / 10, 7, ""));
+  add(fill(at(Loc::CursorCache), total * 2 / 20, 7, ""));
   add(fill(at(Loc::PerplexityCache), total / 20, 8, ""));
   add(fill(var_folders / "xy" / "abcdefgh" / "C" / "com.openai.chat", total / 20, 9, ""));
   add(fill(var_folders / "xy" / "abcdefgh" / "C" / "com.todesktop.230313mzl4w4u92", total / 20, 10, ""));
-  add(flat_fill(at(Loc::ChromeProfile) / "IndexedDB" / "https_chatgpt.com_0.indexeddb.leveldb", total / 20, 11, ".ldb"));
-  add(flat_fill(at(Loc::ChromeProfile) / "Local Storage" / "leveldb", total / 40, 12, ".ldb", "_https://claude.ai\0"));
-  add(flat_fill(at(Loc::ChromeCache), total / 10, 13, "_0", cache_header));
-  std::printf("\nheavy home (--scale=%.2f): %llu AI-cache files, %.0f MiB, plus browser stores; built in %.1f s\n",
+  add(flat_fill(at(Loc::ChromeProfile) / "IndexedDB" / "https_chatgpt.com_0.indexeddb.leveldb", total * 2 / 20, 11,
+                ".ldb"));
+  add(flat_fill(at(Loc::ChromeProfile) / "Local Storage" / "leveldb", total / 20, 12, ".ldb", "_https://claude.ai\0"));
+  add(flat_fill(at(Loc::ChromeCache), total * 3 / 20, 13, "_0", cache_header));
+  std::printf("\nheavy home (--scale=%.2f): %llu AI-cache files, %.0f MiB, plus browser stores; built in %.1f s\n"
+              "  (figures are wall time: the run's budget is on the wall clock)\n",
               scale, static_cast<unsigned long long>(all.files), static_cast<double>(all.bytes) / MIB,
               seconds_since(t0));
 
