@@ -70,6 +70,8 @@ out.scan = await within(t.call('scan_ai_history'), 60000, 'scan_ai_history');
 out.events = t.events.slice(before).filter((e) => e.name === 'scan-progress').map((e) => e.payload);
 out.connect = await fetch(location.href).then(() => 'allowed', () => 'refused');
 out.violations = t.violations.slice();
+out.drag = await within(t.call('start_window_drag'), 20000, 'start_window_drag');
+out.hide = await within(t.call('tray_hide_window'), 20000, 'tray_hide_window');
 return JSON.stringify(out);
 )js";
 
@@ -175,8 +177,11 @@ void on_page_report(GObject* source, GAsyncResult* result, gpointer) {
   g_test.report["window"] = {{"title", gtk_window_get_title(GTK_WINDOW(app.window))},
                              {"name", gtk_widget_get_name(app.window)},
                              {"size", {w, h}},
-                             {"visible", gtk_widget_get_visible(app.window) != FALSE}};
+                             {"visible_after_tray_hide", gtk_widget_get_visible(app.window) != FALSE}};
   g_test.report["status_item"] = app.status_item != nullptr;
+  // The page's last call hid the window; "Show Clearwarden" brings it back.
+  on_menu_entry("show", main_window_port(app), [&app](int) { request_quit(app); });
+  g_test.report["window"]["visible_after_show"] = gtk_widget_get_visible(app.window) != FALSE;
   // The close button hides the window.
   gtk_window_close(GTK_WINDOW(app.window));
   after(300, step_after_close);

@@ -14,7 +14,6 @@
 
 #include <atomic>
 #include <filesystem>
-#include <regex>
 #include <thread>
 
 #include "base/scan_progress.h"
@@ -61,9 +60,13 @@ TEST(RequestChecks, HostOriginAndToken) {
   for (const char* given : {"abc12", "abc1234", "abc124", ""}) EXPECT_FALSE(token_matches(given, "abc123")) << given;
 }
 
+bool is_token(const std::string& s) {
+  return s.size() == 64 && s.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
 TEST(RandomToken, IsLongHexAndDiffersPerRun) {
   const std::string a = random_token(), b = random_token();
-  EXPECT_TRUE(std::regex_match(a, std::regex("[0-9a-f]{64}")));
+  EXPECT_TRUE(is_token(a)) << a;
   EXPECT_NE(a, b);
 }
 
@@ -221,11 +224,18 @@ TEST(ServeCommand, PrintsOneUrlLineServesAndStopsOnSigterm) {
   std::string line;
   char ch = 0;
   while (read(out[0], &ch, 1) == 1 && ch != '\n') line += ch;
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(line, m, std::regex(R"(http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]{64}))"))) << line;
+  // http://127.0.0.1:PORT/?token=TOKEN
+  const std::string prefix = "http://127.0.0.1:";
+  const auto marker = line.find("/?token=");
+  ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+  ASSERT_NE(marker, std::string::npos) << line;
+  const std::string port = line.substr(prefix.size(), marker - prefix.size());
+  const std::string token = line.substr(marker + 8);
+  ASSERT_TRUE(!port.empty() && port.find_first_not_of("0123456789") == std::string::npos) << line;
+  ASSERT_TRUE(is_token(token)) << line;
 
-  httplib::Client client("127.0.0.1", std::stoi(m[1].str()));
-  auto res = client.Post(("/api/call/is_running_from_dmg?token=" + m[2].str()).c_str(), "{}", "application/json");
+  httplib::Client client("127.0.0.1", std::stoi(port));
+  auto res = client.Post(("/api/call/is_running_from_dmg?token=" + token).c_str(), "{}", "application/json");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->body, R"({"ok":true,"value":false})");
 

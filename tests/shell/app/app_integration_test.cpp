@@ -203,17 +203,24 @@ TEST_F(AppUnderXvfb, LoadsThePageAnswersCommandsDeliversEventsAndHidesOnClose) {
   EXPECT_EQ(events.front(), cw::Json({{"stage", "ai_history"}, {"status", "started"}, {"label", "AI conversation caches"}}));
   EXPECT_EQ(events.back(), cw::Json({{"stage", "ai_history"}, {"status", "done"}}));
 
-  // The policy: the page's own scripts ran, nothing may be fetched.
+  // The policy: the page's own scripts ran, nothing may be fetched (the
+  // refused fetch is reported as a violation of connect-src, and nothing else is).
   EXPECT_EQ(page["connect"], "refused");
+  ASSERT_FALSE(page["violations"].empty());
   for (const auto& v : page["violations"])
     EXPECT_EQ(v.get<std::string>().rfind("connect-src", 0), 0u) << "unexpected policy violation: " << v;
+
+  // The window commands: no press to drag from yet; hiding works.
+  EXPECT_EQ(page["drag"], cw::Json({{"ok", false}, {"value", "no pointer press to move the window from"}}));
+  EXPECT_EQ(page["hide"], cw::Json({{"ok", true}, {"value", nullptr}}));
 
   // The window and its handlers.
   const cw::Json& window = report["window"];
   EXPECT_EQ(window["title"], "Clearwarden 2026");
   EXPECT_EQ(window["name"], "main");
   EXPECT_EQ(window["size"], cw::Json({1180, 880}));
-  EXPECT_EQ(window["visible"], true);
+  EXPECT_EQ(window["visible_after_tray_hide"], false);
+  EXPECT_EQ(window["visible_after_show"], true);
   EXPECT_EQ(window["visible_after_close"], false);
   EXPECT_EQ(window["visible_after_run_new_scan"], true);
   EXPECT_GE(window["size_after_shrink"][0].get<int>(), 960);
