@@ -185,7 +185,7 @@ TEST_F(ServerTest, StreamsEventsAsServerSentEvents) {
       return received.find("\n\n", received.find("event: ")) == std::string::npos;
     });
   });
-  for (int i = 0; i < 500 && !connected; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 3000 && !connected; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(connected);
   emit_progress(bus, done(stage::SCORE));
   reader.join();

@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -169,9 +168,10 @@ class AppUnderXvfb : public ::testing::Test {
 std::string embedded_page_title() {
   const std::string source = read_text(CW_PAGE_SOURCE_FILE);
   const std::string html = read_text(source.substr(0, source.find('\n')));
-  std::smatch m;
-  if (std::regex_search(html, m, std::regex("<title>([^<]*)</title>", std::regex::icase))) return m[1].str();
-  return {};
+  const auto open = html.find("<title>");
+  const auto close = html.find("</title>", open);
+  if (open == std::string::npos || close == std::string::npos) return {};
+  return html.substr(open + 7, close - open - 7);
 }
 
 TEST_F(AppUnderXvfb, LoadsThePageAnswersCommandsDeliversEventsAndHidesOnClose) {
