@@ -13,9 +13,9 @@ const here = dirname(fileURLToPath(import.meta.url));
 export const repoRoot = resolve(here, '..', '..');
 export const artifactsDir = join(repoRoot, 'test-artifacts', 'ui');
 export const CHROMIUM = '/usr/bin/chromium';
-const binary = process.env.CW_BIN ?? join(repoRoot, 'build', 'clearwarden');
+export const binary = process.env.CW_BIN ?? join(repoRoot, 'build', 'clearwarden');
 /** Set CW_E2E_MOCK=1 to run against the stand-in server while the real one is unavailable. */
-const useMock = process.env.CW_E2E_MOCK === '1';
+export const useMock = process.env.CW_E2E_MOCK === '1';
 
 /** Why the browser tests cannot run here, or null when they can. */
 export function unavailableReason(): string | null {
@@ -36,14 +36,19 @@ export interface Server {
 
 const URL_LINE = /^(http:\/\/127\.0\.0\.1:\d+\/\?token=\S+)\s*$/m;
 
+export interface ServerOptions {
+  /** Another copy of the program to serve from (the installer decides by its path). */
+  binary?: string;
+}
+
 /** Starts the server with HOME pointing at a freshly made fixture home. */
-export async function startServer(): Promise<Server> {
+export async function startServer(options: ServerOptions = {}): Promise<Server> {
   const home = mkdtempSync(join(tmpdir(), 'cw-ui-home-'));
   makeHome(home);
   const env = { ...process.env, HOME: home, TMPDIR: mkdtempSync(join(tmpdir(), 'cw-ui-tmp-')) };
   const child: ChildProcess = useMock
     ? spawn(process.execPath, [join(here, 'mock-server.mjs')], { env, stdio: ['ignore', 'pipe', 'pipe'] })
-    : spawn(binary, ['serve'], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    : spawn(options.binary ?? binary, ['serve'], { env, stdio: ['ignore', 'pipe', 'pipe'] });
 
   let output = '';
   const url = await new Promise<string>((resolveUrl, reject) => {

@@ -46,7 +46,9 @@ export function AiFootprintToolRow({ tool, onOpen }: AiFootprintToolRowProps) {
       </div>
       <div class="aif-tool-action">
         {storage === 'local' ? (
-          <span class="aif-tag aif-tag-info">ⓘ Erase via main wipe</span>
+          <span class="aif-tag aif-tag-info">
+            <span class="aif-info-glyph">ⓘ</span> Erase via main wipe
+          </span>
         ) : cloud ? (
           <button type="button" class="aif-manage" title={cloud.url} onClick={() => onOpen(cloud.url)}>
             Manage on {cloud.host} →

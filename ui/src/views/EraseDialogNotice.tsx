@@ -23,7 +23,7 @@ export function EraseDialogNotice({ total, kept, selection, onDone }: EraseDialo
       <div class="erase-notice-icon" aria-hidden="true">
         i
       </div>
-      <p class="eyebrow">Selection saved</p>
+      <p class="eyebrow">Your selection</p>
       <h2 id="erase-title" class="headline erase-notice-title">
         Nothing was erased yet.
       </h2>

@@ -1,0 +1,318 @@
+// The AI footprint section and the erase dialog in a real browser against
+// `clearwarden serve` on a fixture home whose AI apps have caches: the
+// estimate, the confirmation dialog, a clear that really empties the cache
+// folders (checked on disk), the "Done" box, the per-tool rows with their
+// cloud pages, the failure paths, and the erase dialog's live total.
+
+import { existsSync, lstatSync } from 'node:fs';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { formatBytes, formatCount } from '../src/lib/format';
+import type { AiHistoryScan, MultiScan } from '../src/types';
+import { addAiCaches, type AiCacheFixture } from './fixtures/ai-caches';
+import { artifactPath, launchBrowser, startServer, unavailableReason, useMock, type Server } from './harness';
+
+const reason = unavailableReason();
+if (reason) console.warn(`browser tests skipped: ${reason}`);
+
+describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser', () => {
+  let server: Server;
+  let browser: Browser;
+  let caches: AiCacheFixture;
+
+  beforeAll(async () => {
+    server = await startServer();
+    caches = addAiCaches(server.home);
+    browser = await launchBrowser();
+  });
+
+  afterAll(async () => {
+    await browser?.close();
+    await server?.stop();
+  });
+
+  interface Opened {
+    page: Page;
+    errors: string[];
+    consoleErrors: string[];
+    /** Addresses the page asked the back end to open in the default browser. */
+    opened: string[];
+    /** Names of the commands the page called, in order. */
+    calls: string[];
+    close: () => Promise<void>;
+  }
+
+  async function openPage(width = 1180, height = 880): Promise<Opened> {
+    const context = await browser.newContext({ viewport: { width, height } });
+    const page = await context.newPage();
+    const errors: string[] = [];
+    const consoleErrors: string[] = [];
+    const opened: string[] = [];
+    const calls: string[] = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    page.on('console', (m) => {
+      if (m.type() === 'error') consoleErrors.push(m.text());
+    });
+    const origin = new URL(server.url).origin;
+    await page.route('**/*', (route) => {
+      const url = route.request().url();
+      return url.startsWith(origin) || url.startsWith('data:') ? route.fallback() : route.abort();
+    });
+    page.on('request', (r) => {
+      const m = r.url().match(/\/api\/call\/([^?]+)/);
+      if (m) calls.push(decodeURIComponent(m[1]));
+    });
+    // Nothing is really opened: the request is answered here and remembered.
+    await page.route(/\/api\/call\/plugin%3Aopener%7Copen_url\?|\/api\/call\/plugin:opener\|open_url\?/, (route) => {
+      opened.push(JSON.parse(route.request().postData() ?? '{}').url);
+      return route.fulfill({ status: 200, contentType: 'application/json', body: '{"ok":true,"value":null}' });
+    });
+    await page.goto(server.url);
+    return { page, errors, consoleErrors, opened, calls, close: () => context.close() };
+  }
+
+  /** Runs a scan from the welcome screen; resolves with what the back end answered. */
+  async function scan(page: Page): Promise<{ browsers: MultiScan; ai: AiHistoryScan }> {
+    const browsersAnswer = page.waitForResponse((r) => r.url().includes('/api/call/scan_browsers'));
+    const aiAnswer = page.waitForResponse((r) => r.url().includes('/api/call/scan_ai_history'));
+    await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).click();
+    const browsers = (await (await browsersAnswer).json()).value as MultiScan;
+    const ai = (await (await aiAnswer).json()).value as AiHistoryScan;
+    await page.getByText('Here’s what we found.').waitFor({ timeout: 45_000 });
+    return { browsers, ai };
+  }
+
+  const section = (page: Page) => page.getByTestId('ai-footprint');
+  // Shots of a tall section scroll the page; the fixed title bar would land in the middle.
+  const shotStyle = '.titlebar { visibility: hidden !important; }';
+  const clearButton = (page: Page) => section(page).getByRole('button', { name: /^🧹 Customize & Wipe/ });
+
+  it('offers the clear again after a failed clear, logs it, and shows "All clean" when the estimate fails', async () => {
+    const { page, consoleErrors, close } = await openPage(960, 760);
+    await page.route('**/api/call/clear_ai_caches?*', (route) =>
+      route.fulfill({ status: 200, contentType: 'application/json', body: '{"ok":false,"error":"clear task failed: injected"}' }),
+    );
+    await scan(page);
+    await clearButton(page).click();
+    await page.getByRole('button', { name: /^Customize & Wipe .* →$/ }).click();
+    await expect.poll(() => consoleErrors.find((t) => t.startsWith('clear_ai_caches failed:'))).toContain('clear task failed: injected');
+    await expect(clearButton(page).isEnabled()).resolves.toBe(true);
+    await expect(section(page).getByTestId('ai-cache-done').count()).resolves.toBe(0);
+
+    // A new scan whose estimate fails: 0 B, so "All clean" instead of the button.
+    await page.route('**/api/call/estimate_ai_cache_size?*', (route) =>
+      route.fulfill({ status: 200, contentType: 'application/json', body: '{"ok":false,"error":"estimate task failed: injected"}' }),
+    );
+    await page.getByRole('button', { name: 'Re-run scan ↻' }).click();
+    await scan(page);
+    await section(page).getByTestId('ai-cache-clean').waitFor();
+    await expect(section(page).getByTestId('ai-cache-estimate').textContent()).resolves.toBe('0 B');
+    await expect(section(page).getByTestId('ai-cache-clean').textContent()).resolves.toBe('✓All cleanNo AI cache to wipe right now');
+    await expect(clearButton(page).count()).resolves.toBe(0);
+    await close();
+  });
+
+  it('draws no footprint and asks for no estimate when no AI tool is installed', async () => {
+    const { page, calls, close } = await openPage();
+    await page.route('**/api/call/scan_ai_history?*', async (route) => {
+      const answer = await (await route.fetch()).json();
+      const value = answer.value as AiHistoryScan;
+      value.tools = value.tools.map((t) => ({ ...t, installed: false }));
+      value.installed_count = 0;
+      return route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ ok: true, value }) });
+    });
+    await scan(page);
+    await page.waitForTimeout(300);
+    await expect(section(page).count()).resolves.toBe(0);
+    expect(calls).not.toContain('estimate_ai_cache_size');
+    await close();
+  });
+
+  it('keeps the erase total in step with the switches and says plainly that nothing was erased', async () => {
+    const { page, errors, close } = await openPage();
+    const { browsers: s } = await scan(page);
+    await page.getByRole('button', { name: /CUSTOMIZE & WIPE/ }).first().click();
+    const dialog = page.getByRole('dialog', { name: 'Pick what to keep.' });
+    await dialog.waitFor();
+    const total = () => dialog.getByTestId('erase-total').textContent();
+    const kept = () => dialog.getByTestId('erase-kept').textContent();
+    const flip = (label: string) => dialog.getByRole('switch', { name: label }).click();
+    const other = Math.max(0, s.total_cookies - s.total_third_party);
+
+    // The five most visited hosts over every browser start kept.
+    const sums = new Map<string, number>();
+    for (const b of s.browsers) for (const t of b.top_sites) sums.set(t.host, (sums.get(t.host) ?? 0) + t.visit_count);
+    const ranked = [...sums].sort((a, b) => b[1] - a[1]).map(([h]) => h).slice(0, 12);
+    const siteButtons = dialog.locator('.erase-site');
+    await expect(siteButtons.locator('.erase-site-host').allTextContents()).resolves.toEqual(ranked);
+    const pressed = await siteButtons.evaluateAll((els) => els.map((e) => e.getAttribute('aria-pressed')));
+    expect(pressed).toEqual(ranked.map((_h, i) => String(i < 5)));
+    await expect(kept()).resolves.toBe(`${Math.min(5, ranked.length)} sites`);
+
+    // Defaults: everything but saved logins; search history adds nothing.
+    const expected = (n: number) => formatCount(n);
+    await expect(total()).resolves.toBe(expected(s.total_history + s.total_cookies + s.total_autofill));
+    await page.waitForTimeout(450);
+    await page.screenshot({ path: artifactPath('erase-dialog-1180x880.png') });
+
+    await flip('Search query history');
+    await expect(total()).resolves.toBe(expected(s.total_history + s.total_cookies + s.total_autofill));
+    await flip('Saved browser logins');
+    await expect(total()).resolves.toBe(expected(s.total_history + s.total_cookies + s.total_autofill + s.total_passwords));
+    await flip('Browser history');
+    await expect(total()).resolves.toBe(expected(s.total_cookies + s.total_autofill + s.total_passwords));
+    await flip('Tracking cookies');
+    await expect(total()).resolves.toBe(expected(other + s.total_autofill + s.total_passwords));
+    // A click on the row (not the switch) flips it too.
+    await dialog.getByText('Form autofill', { exact: true }).click();
+    await expect(total()).resolves.toBe(expected(other + s.total_passwords));
+    await expect(dialog.getByRole('switch', { name: 'Form autofill' }).getAttribute('aria-checked')).resolves.toBe('false');
+
+    // Dropping a kept site and adding it back.
+    await siteButtons.nth(0).click();
+    await expect(kept()).resolves.toBe(`${Math.min(5, ranked.length) - 1} sites`);
+    await expect(siteButtons.nth(0).textContent()).resolves.toBe(`${ranked[0]}+ Add`);
+    await siteButtons.nth(0).click();
+    await expect(siteButtons.nth(0).textContent()).resolves.toBe(`${ranked[0]}✓ Keep`);
+
+    // Confirming says that nothing was erased; closing returns to the results.
+    await dialog.getByRole('button', { name: 'ERASE SELECTED →' }).click();
+    const notice = page.getByRole('dialog', { name: 'Nothing was erased yet.' });
+    await expect(notice.getByRole('status').textContent()).resolves.toContain('your browsers still hold all');
+    await page.waitForTimeout(500);
+    await page.screenshot({ path: artifactPath('erase-dialog-confirmed-1180x880.png') });
+    await notice.getByRole('button', { name: 'Back to results' }).click();
+    await notice.waitFor({ state: 'detached' });
+
+    // Each opening starts from the defaults; Escape and the close button cancel.
+    await page.getByRole('button', { name: /CUSTOMIZE & WIPE/ }).first().click();
+    await expect(total()).resolves.toBe(expected(s.total_history + s.total_cookies + s.total_autofill));
+    await page.keyboard.press('Escape');
+    await dialog.waitFor({ state: 'detached' });
+    await page.getByRole('button', { name: /CUSTOMIZE & WIPE/ }).first().click();
+    await dialog.getByRole('button', { name: 'Close' }).click();
+    await dialog.waitFor({ state: 'detached' });
+    expect(errors).toEqual([]);
+    await close();
+  });
+
+  it('lays the dialogs out as bottom sheets on a narrow window', async () => {
+    const { page, close } = await openPage(560, 820);
+    await scan(page);
+    await page.getByRole('button', { name: /CUSTOMIZE & WIPE/ }).first().click();
+    const sheet = page.locator('.erase-sheet');
+    await sheet.waitFor();
+    await page.waitForTimeout(450);
+    const box = await sheet.boundingBox();
+    expect(Math.round(box!.y + box!.height)).toBe(820);
+    await page.screenshot({ path: artifactPath('erase-dialog-560x820.png') });
+    await page.keyboard.press('Escape');
+    await sheet.waitFor({ state: 'detached' });
+    await section(page).scrollIntoViewIfNeeded();
+    await page.waitForTimeout(900);
+    await section(page).screenshot({ path: artifactPath('ai-footprint-560x820.png'), style: shotStyle });
+    await close();
+  });
+  // Last: it empties the fixture's caches, which the tests above still need.
+  it.skipIf(useMock)(
+    'shows the estimate, clears the real cache files after confirmation, and shows what was freed',
+    async () => {
+      const { page, errors, opened, calls, close } = await openPage();
+      const { ai } = await scan(page);
+      const size = formatBytes(caches.cacheBytes);
+
+      // The estimate arrives and names the size in the headline and on the button.
+      await expect.poll(() => section(page).getByTestId('ai-cache-estimate').textContent()).toBe(size);
+      await expect(clearButton(page).textContent()).resolves.toContain(size);
+      await expect(section(page).textContent()).resolves.toContain(
+        `Your AI tools are eating ${formatBytes(ai.total_disk_bytes)} on`,
+      );
+
+      // One row per installed tool, in the order received, with badge and action.
+      const rows = section(page).locator('.aif-tool');
+      const installed = ai.tools.filter((t) => t.installed);
+      await expect(rows.evaluateAll((els) => els.map((e) => (e as HTMLElement).dataset.tool))).resolves.toEqual(
+        installed.map((t) => t.key),
+      );
+      const claudeCode = section(page).locator('[data-tool=claude_code]');
+      await expect(claudeCode.textContent()).resolves.toMatch(/LOCAL ONLY.*ⓘ Erase via main wipe/);
+      const claudeApp = section(page).locator('[data-tool=claude_desktop]');
+      await expect(claudeApp.textContent()).resolves.toContain('CACHE OF CLOUD');
+      await claudeApp.getByRole('button', { name: 'Manage on claude.ai →' }).click();
+      await section(page).locator('[data-tool=cursor]').getByRole('button', { name: 'Manage on cursor.com →' }).click();
+
+      // The five deletion links of the Honesty band, in order.
+      for (const link of await section(page).locator('.aif-links button').all()) await link.click();
+      await expect.poll(() => opened.length).toBe(7);
+      expect(opened).toEqual([
+        'https://claude.ai/recents',
+        'https://cursor.com/settings',
+        'https://claude.ai/recents',
+        'https://chatgpt.com/#settings/DataControls',
+        'https://gemini.google.com/app',
+        'https://www.perplexity.ai/library',
+        'https://github.com/settings/copilot',
+      ]);
+      await expect(section(page).locator('.aif-links button').allTextContents()).resolves.toEqual([
+        'Delete on claude.ai →',
+        'Delete on chatgpt.com →',
+        'Delete on gemini.google.com →',
+        'Delete on perplexity.ai →',
+        'Delete on github.com →',
+      ]);
+
+      await section(page).scrollIntoViewIfNeeded();
+      await page.waitForTimeout(900); // the section rises in after 700 ms
+      await section(page).screenshot({ path: artifactPath('ai-footprint-1180x880.png'), style: shotStyle });
+
+      // Escape cancels the dialog, and so does Cancel; nothing is cleared.
+      const dialog = page.getByRole('dialog', { name: /Clear .* Lose zero conversations\./ });
+      await clearButton(page).click();
+      await dialog.waitFor();
+      await expect(dialog.textContent()).resolves.toContain(`Clear ${size}. Lose zero conversations.`);
+      await expect(dialog.locator('.ccd-kind').allTextContents()).resolves.toEqual([
+        '✓Apple WebKit cachesClaude.app · ChatGPT.app · etc.~60%',
+        '✓macOS NSCaches dirs/private/var/folders · auto-purges~22%',
+        '✓Image / preview thumbnailsKingfisher · Sparkle update cache~11%',
+        '✓Sentry crash & log buffersDiagnostic data · log archives~7%',
+      ]);
+      await expect(dialog.locator('.ccd-guarantees li').count()).resolves.toBe(6);
+      await page.waitForTimeout(450);
+      await page.screenshot({ path: artifactPath('cache-clear-dialog-1180x880.png') });
+      await page.keyboard.press('Escape');
+      await dialog.waitFor({ state: 'detached' });
+      await clearButton(page).click();
+      await dialog.getByRole('button', { name: 'Cancel' }).click();
+      await dialog.waitFor({ state: 'detached' });
+      expect(calls).not.toContain('clear_ai_caches');
+      for (const file of caches.cacheFiles) expect(existsSync(file)).toBe(true);
+
+      // Confirm: the files go, the folders, the link and everything outside stay.
+      await clearButton(page).click();
+      await dialog.getByRole('button', { name: `Customize & Wipe ${size} →` }).click();
+      const done = section(page).getByTestId('ai-cache-done');
+      await done.waitFor();
+      await expect(done.textContent()).resolves.toBe(`Done${size}freed · ${formatCount(caches.cacheFiles.length)} files`);
+      for (const file of caches.cacheFiles) expect(existsSync(file), file).toBe(false);
+      for (const folder of caches.cacheFolders) expect(lstatSync(folder).isDirectory()).toBe(true);
+      expect(lstatSync(caches.link).isSymbolicLink()).toBe(true);
+      for (const file of caches.keptFiles) expect(existsSync(file), file).toBe(true);
+
+      // No second clear is offered on this results screen.
+      await expect(clearButton(page).count()).resolves.toBe(0);
+      expect(calls.filter((c) => c === 'clear_ai_caches')).toHaveLength(1);
+
+      // The cleared folders, collapsed at first.
+      const toggle = section(page).getByRole('button', { name: /Show what was deleted/ });
+      await expect(toggle.textContent()).resolves.toMatch(/^▸ Show what was deleted\s+·\s+3 cache directories✓ verified safe$/);
+      await toggle.click();
+      await expect(toggle.getAttribute('aria-expanded')).resolves.toBe('true');
+      const listed = await section(page).locator('.aif-paths-list li').allTextContents();
+      expect([...listed].sort()).toEqual([...caches.cacheFolders].sort());
+      await section(page).screenshot({ path: artifactPath('ai-footprint-done-1180x880.png'), style: shotStyle });
+
+      expect(errors).toEqual([]);
+      await close();
+    },
+  );
+});
