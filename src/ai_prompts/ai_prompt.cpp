@@ -3,16 +3,6 @@
 
 namespace cw::ai_prompts {
 
-namespace {
-
-Json pairs_json(const CountList& list) {
-  Json out = Json::array();
-  for (const auto& [label, count] : list) out.push_back(Json::array({label, count}));
-  return out;
-}
-
-}  // namespace
-
 Json to_json(const AiPrompt& p) {
   Json j = Json::object();
   j["source"] = p.source;
@@ -30,14 +20,12 @@ Json to_json(const AiPrompt& p) {
 }
 
 Json to_json(const AiPromptScan& s) {
-  Json flagged = Json::array();
-  for (const auto& p : s.flagged) flagged.push_back(to_json(p));
   Json j = Json::object();
-  j["flagged"] = std::move(flagged);
+  j["flagged"] = records_json(s.flagged);
   j["total_prompts_scanned"] = s.total_prompts_scanned;
   j["total_files_scanned"] = s.total_files_scanned;
-  j["category_counts"] = pairs_json(s.category_counts);
-  j["source_counts"] = pairs_json(s.source_counts);
+  j["category_counts"] = count_list_json(s.category_counts);
+  j["source_counts"] = count_list_json(s.source_counts);
   return j;
 }
 

@@ -37,7 +37,7 @@ struct AiPrompt {
   std::string reason;
 };
 
-using CountList = std::vector<std::pair<std::string, std::uint64_t>>;
+using CountList = cw::CountList;
 
 struct AiPromptScan {
   std::vector<AiPrompt> flagged;

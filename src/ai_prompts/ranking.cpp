@@ -25,18 +25,6 @@ std::string normalized_category(std::string_view raw) {
   return out;
 }
 
-CountList count_by(const std::vector<AiPrompt>& flagged, std::string AiPrompt::*field) {
-  CountList out;
-  for (const auto& p : flagged) {
-    const std::string& key = p.*field;
-    auto it = std::find_if(out.begin(), out.end(), [&](const auto& pair) { return pair.first == key; });
-    if (it == out.end()) out.emplace_back(key, 1);
-    else ++it->second;
-  }
-  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-  return out;
-}
-
 }  // namespace
 
 void rank(std::vector<AiPrompt>& flagged) { std::stable_sort(flagged.begin(), flagged.end(), ranks_before); }

@@ -10,6 +10,12 @@ std::string dump_json_pretty(const Json& value) {
   return value.dump(2, ' ', false, Json::error_handler_t::replace);
 }
 
+Json count_list_json(const CountList& list) {
+  Json out = Json::array();
+  for (const auto& [label, count] : list) out.push_back(Json::array({label, count}));
+  return out;
+}
+
 std::string sanitize_utf8(std::string_view bytes) {
   // Each maximal invalid byte becomes one U+FFFD; overlong forms, surrogates
   // and code points above U+10FFFF count as invalid.

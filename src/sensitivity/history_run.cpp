@@ -239,14 +239,7 @@ ClassificationResult classify_history_blocking(std::optional<std::uint32_t> top_
   if (candidates.size() > n) candidates.resize(static_cast<std::size_t>(n));
   result.flagged = std::move(candidates);
 
-  std::vector<std::pair<std::string, std::uint64_t>> counts;
-  for (const auto& f : result.flagged) {
-    auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& p) { return p.first == f.category; });
-    if (it == counts.end()) counts.emplace_back(f.category, 1);
-    else ++it->second;
-  }
-  std::stable_sort(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-  result.category_counts = std::move(counts);
+  result.category_counts = count_by(result.flagged, &Flagged::category);
 
   Counts c;
   c.urls = result.total_urls_scanned;
@@ -256,14 +249,10 @@ ClassificationResult classify_history_blocking(std::optional<std::uint32_t> top_
 }
 
 Json to_json(const ClassificationResult& r) {
-  Json flagged = Json::array();
-  for (const auto& f : r.flagged) flagged.push_back(to_json(f));
-  Json counts = Json::array();
-  for (const auto& [label, count] : r.category_counts) counts.push_back(Json::array({label, count}));
   Json j = Json::object();
-  j["flagged"] = std::move(flagged);
+  j["flagged"] = records_json(r.flagged);
   j["total_urls_scanned"] = r.total_urls_scanned;
-  j["category_counts"] = std::move(counts);
+  j["category_counts"] = count_list_json(r.category_counts);
   j["used_foundation_models"] = r.used_foundation_models;
   return j;
 }

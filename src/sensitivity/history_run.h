@@ -20,7 +20,7 @@ namespace cw::sensitivity {
 struct ClassificationResult {
   std::vector<Flagged> flagged;
   std::uint64_t total_urls_scanned = 0;
-  std::vector<std::pair<std::string, std::uint64_t>> category_counts;
+  CountList category_counts;
   bool used_foundation_models = false;
 };
 
