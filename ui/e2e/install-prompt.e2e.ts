@@ -79,7 +79,7 @@ describe.skipIf(reason !== null)('install prompt in the browser', () => {
       bundleRoot = mkdtempSync(join(tmpdir(), 'cw-ui-bundle-'));
       const macos = join(bundleRoot, 'Clearwarden.app', 'Contents', 'MacOS');
       mkdirSync(macos, { recursive: true });
-      copyFileSync(binary, join(macos, 'clearwarden'));
+      if (!useMock) copyFileSync(binary, join(macos, 'clearwarden')); // the stand-in server ignores it
       server = await startServer({ binary: join(macos, 'clearwarden') });
     });
     afterAll(async () => {
