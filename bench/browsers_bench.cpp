@@ -4,10 +4,8 @@
 // the command-line sqlite3 running the same statements on copies of the
 // same files. Prints both times and their ratio (goal: at most 1.5).
 //   browsers_bench [--scale=F] [--snapshots=DIR] [benchmark flags]
-// F multiplies the sizes. Snapshots go to a private folder in DIR, by default
-// in a memory-backed folder (XDG_RUNTIME_DIR, else /dev/shm) as in a desktop
-// session, whose per-user temporary folder is memory-backed; pass a disk
-// folder to measure copies that go to disk.
+// F multiplies the sizes. Snapshots go to the benchmark's own temporary
+// folder, or to a private folder inside DIR (for example a memory-backed one).
 // Writes only its own temporary folder, which it deletes at the end.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -102,8 +100,6 @@ void BM_Sqlite3Tool(benchmark::State& state) {
 int main(int argc, char** argv) {
   const double scale = cw::bench::take_scale_flag(argc, argv);
   std::string snapshots_in;
-  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) snapshots_in = run;
-  else if (fs::is_directory("/dev/shm")) snapshots_in = "/dev/shm";
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
     if (std::strncmp(argv[i], "--snapshots=", 12) == 0) snapshots_in = argv[i] + 12;
