@@ -56,6 +56,10 @@ Json records_json(const std::vector<T>& items) {
   return out;
 }
 
+// How a value is described in a refusal of malformed input ("integer `-1`",
+// "string \"8\"", "map", ...).
+std::string describe_value(const Json& v);
+
 // Replaces invalid UTF-8 sequences in raw bytes with U+FFFD.
 std::string sanitize_utf8(std::string_view bytes);
 

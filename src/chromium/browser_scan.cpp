@@ -56,20 +56,6 @@ Json to_json(const BrowserScan& b) {
   return j;
 }
 
-std::string describe_json(const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
-    case Json::value_t::number_integer: return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
-    case Json::value_t::number_unsigned: return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
-    case Json::value_t::number_float: return "floating point `" + dump_json(v) + "`";
-    case Json::value_t::string: return "string " + dump_json(v);
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    default: return "value";
-  }
-}
-
 namespace {
 
 // Field readers in the style of the command bridge's refusals. Each returns
@@ -81,7 +67,7 @@ class Reader {
 
   bool is_object(std::string_view type_name) {
     if (obj_.is_object()) return true;
-    return fail("", "invalid type: " + describe_json(obj_) + ", expected struct " + std::string(type_name));
+    return fail("", "invalid type: " + describe_value(obj_) + ", expected struct " + std::string(type_name));
   }
 
   // A required member; nullptr (with the reason set) when it is missing.
@@ -108,14 +94,14 @@ class Reader {
     const Json* v = required(key);
     if (!v || !u64_value(*v, key, wide, "u32")) return false;
     if (wide > std::numeric_limits<std::uint32_t>::max())
-      return fail(key, "invalid value: " + describe_json(*v) + ", expected u32");
+      return fail(key, "invalid value: " + describe_value(*v) + ", expected u32");
     out = static_cast<std::uint32_t>(wide);
     return true;
   }
   bool boolean(const char* key, bool& out) {
     const Json* v = required(key);
     if (!v) return false;
-    if (!v->is_boolean()) return fail(key, "invalid type: " + describe_json(*v) + ", expected a boolean");
+    if (!v->is_boolean()) return fail(key, "invalid type: " + describe_value(*v) + ", expected a boolean");
     out = v->get<bool>();
     return true;
   }
@@ -140,16 +126,16 @@ class Reader {
     }
     if (v->is_number_unsigned()) {
       if (v->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-        return fail(key, "invalid value: " + describe_json(*v) + ", expected i64");
+        return fail(key, "invalid value: " + describe_value(*v) + ", expected i64");
       out = static_cast<std::int64_t>(v->get<std::uint64_t>());
       return true;
     }
-    return fail(key, "invalid type: " + describe_json(*v) + ", expected i64");
+    return fail(key, "invalid type: " + describe_value(*v) + ", expected i64");
   }
   bool opt_f64(const char* key, std::optional<double>& out) {
     const Json* v = optional(key);
     if (!v) return true;
-    if (!v->is_number()) return fail(key, "invalid type: " + describe_json(*v) + ", expected f64");
+    if (!v->is_number()) return fail(key, "invalid type: " + describe_value(*v) + ", expected f64");
     out = v->get<double>();
     return true;
   }
@@ -158,7 +144,7 @@ class Reader {
   bool list(const char* key, std::vector<T>& out, ItemReader item) {
     const Json* v = required(key);
     if (!v) return false;
-    if (!v->is_array()) return fail(key, "invalid type: " + describe_json(*v) + ", expected a sequence");
+    if (!v->is_array()) return fail(key, "invalid type: " + describe_value(*v) + ", expected a sequence");
     out.clear();
     out.reserve(v->size());
     for (std::size_t i = 0; i < v->size(); ++i) {
@@ -180,12 +166,12 @@ class Reader {
       return true;
     }
     if (v.is_number_integer()) {
-      return fail(key, "invalid value: " + describe_json(v) + ", expected " + expected);
+      return fail(key, "invalid value: " + describe_value(v) + ", expected " + expected);
     }
-    return fail(key, "invalid type: " + describe_json(v) + ", expected " + expected);
+    return fail(key, "invalid type: " + describe_value(v) + ", expected " + expected);
   }
   bool text_value(const Json& v, const char* key, std::string& out) {
-    if (!v.is_string()) return fail(key, "invalid type: " + describe_json(v) + ", expected a string");
+    if (!v.is_string()) return fail(key, "invalid type: " + describe_value(v) + ", expected a string");
     out = v.get<std::string>();
     return true;
   }
@@ -226,7 +212,7 @@ bool read_warning(const Json& v, const std::string& where, std::string& reason, 
     out = v.get<std::string>();
     return true;
   }
-  reason = where + ": invalid type: " + describe_json(v) + ", expected a string";
+  reason = where + ": invalid type: " + describe_value(v) + ", expected a string";
   return false;
 }
 

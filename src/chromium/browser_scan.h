@@ -73,8 +73,6 @@ Json to_json(const BrowserScan& b);
 // returns nothing and sets `reason` (prefixed with `where`).
 std::optional<BrowserScan> browser_scan_from_json(const Json& value, const std::string& where, std::string& reason);
 
-// Describes a JSON value the way refusals name it ("string \"x\"", "map", ...).
-std::string describe_json(const Json& value);
 
 // Counts per host, looked up without copying the key.
 struct StringHash {

@@ -61,7 +61,7 @@ bool read_u64(const Json& obj, const char* key, std::uint64_t& out, std::string&
     return true;
   }
   const bool wrong_value = it->is_number_integer();  // negative, or too large
-  reason = std::string(key) + ": invalid " + (wrong_value ? "value: " : "type: ") + describe_json(*it) +
+  reason = std::string(key) + ": invalid " + (wrong_value ? "value: " : "type: ") + describe_value(*it) +
            ", expected " + type;
   return false;
 }
@@ -70,7 +70,7 @@ bool read_u64(const Json& obj, const char* key, std::uint64_t& out, std::string&
 
 std::optional<MultiScan> multi_scan_from_json(const Json& value, std::string& reason) {
   if (!value.is_object()) {
-    reason = "invalid type: " + describe_json(value) + ", expected struct MultiScan";
+    reason = "invalid type: " + describe_value(value) + ", expected struct MultiScan";
     return std::nullopt;
   }
   MultiScan scan;
@@ -80,7 +80,7 @@ std::optional<MultiScan> multi_scan_from_json(const Json& value, std::string& re
     return std::nullopt;
   }
   if (!list->is_array()) {
-    reason = "browsers: invalid type: " + describe_json(*list) + ", expected a sequence";
+    reason = "browsers: invalid type: " + describe_value(*list) + ", expected a sequence";
     return std::nullopt;
   }
   scan.browsers.reserve(list->size());

@@ -23,20 +23,6 @@ std::string missing_key(std::string_view command, std::string_view key) {
                       "command " + std::string(command) + " missing required key " + std::string(key));
 }
 
-std::string describe_value(const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
-    case Json::value_t::number_integer: return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
-    case Json::value_t::number_unsigned: return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
-    case Json::value_t::number_float: return "floating point `" + dump_json(v) + "`";
-    case Json::value_t::string: return "string " + dump_json(v);
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    default: return "value";
-  }
-}
-
 ArgResult<std::optional<std::uint32_t>> optional_u32(const Json& args, std::string_view command,
                                                      std::string_view key) {
   const Json* v = find_key(args, key);

@@ -32,7 +32,4 @@ ArgResult<std::optional<std::string>> optional_string(const Json& args, std::str
 // refuses it); an absent key refuses with the missing-key text.
 ArgResult<const Json*> required_value(const Json& args, std::string_view command, std::string_view key);
 
-// How a value is described in a refusal ("integer `-1`", "string \"8\"", ...).
-std::string describe_value(const Json& v);
-
 }  // namespace cw::commands

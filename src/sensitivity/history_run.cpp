@@ -10,6 +10,7 @@
 #include "base/platform.h"
 #include "chromium/catalog.h"
 #include "chromium/snapshot.h"
+#include "chromium/times.h"
 #include "fm_classifier/fm_classifier.h"
 #include "sensitivity/catalog.h"
 #include "url/url.h"
@@ -63,13 +64,13 @@ void read_store(const Store& store, std::vector<Flagged>& candidates, std::uint6
     if (!flagged) continue;
     switch (store.time_base) {
       case TimeBase::Chromium1601Micros:
-        flagged->last_visit_unix = chromium_visit_to_unix(stmt.int64(2).value_or(0));
+        flagged->last_visit_unix = chromium::chromium_time_to_unix(stmt.int64(2).value_or(0));
         break;
       case TimeBase::Safari2001Seconds:
-        flagged->last_visit_unix = safari_visit_to_unix(stmt.real(2).value_or(0.0));
+        flagged->last_visit_unix = chromium::safari_time_to_unix(stmt.real(2).value_or(0.0));
         break;
       case TimeBase::Firefox1970Micros:
-        flagged->last_visit_unix = firefox_visit_to_unix(stmt.int64(2).value_or(0));
+        flagged->last_visit_unix = chromium::firefox_time_to_unix(stmt.int64(2).value_or(0));
         break;
     }
     candidates.push_back(std::move(*flagged));
@@ -138,24 +139,6 @@ bool rejudge_with_model(std::vector<Flagged>& candidates) {
 }
 
 }  // namespace
-
-std::optional<std::int64_t> chromium_visit_to_unix(std::int64_t t) {
-  if (t < 1) return std::nullopt;
-  return (t - 11644473600000000LL) / 1000000;
-}
-
-std::optional<std::int64_t> safari_visit_to_unix(double t) {
-  if (!(t > 0.0)) return std::nullopt;
-  constexpr std::int64_t kOffset = 978307200;
-  // Saturate instead of overflowing on absurd values.
-  if (t >= static_cast<double>(INT64_MAX - kOffset)) return INT64_MAX;
-  return static_cast<std::int64_t>(t) + kOffset;
-}
-
-std::optional<std::int64_t> firefox_visit_to_unix(std::int64_t t) {
-  if (t < 1) return std::nullopt;
-  return t / 1000000;
-}
 
 void sort_candidates(std::vector<Flagged>& candidates) {
   std::stable_sort(candidates.begin(), candidates.end(), [](const Flagged& a, const Flagged& b) {

@@ -36,11 +36,6 @@ inline ClassificationResult classify_history_blocking(std::optional<std::uint32_
   return classify_history_blocking(top_n, &events);
 }
 
-// Visit times of each store to seconds since 1970 (absent when not known).
-std::optional<std::int64_t> chromium_visit_to_unix(std::int64_t micros_since_1601);
-std::optional<std::int64_t> safari_visit_to_unix(double seconds_since_2001);
-std::optional<std::int64_t> firefox_visit_to_unix(std::int64_t micros_since_1970);
-
 // The text the model is asked about for one flagged entry.
 std::string model_prompt(const Flagged& entry);
 

@@ -91,7 +91,7 @@ void handle_call(std::string_view cmd, const Json& args, commands::CommandContex
   if (cmd == LISTEN_COMMAND || cmd == UNLISTEN_COMMAND) {
     if (!args.is_object()) {
       reply(commands::CommandResult::failure("invalid args for command `" + std::string(cmd) +
-                                             "`: invalid type: " + commands::describe_value(args) +
+                                             "`: invalid type: " + cw::describe_value(args) +
                                              ", expected a map"));
       return;
     }
@@ -103,7 +103,7 @@ void handle_call(std::string_view cmd, const Json& args, commands::CommandContex
     const Json* name = std::get<const Json*>(event);
     if (!name->is_string()) {
       reply(commands::CommandResult::failure(commands::invalid_args(
-          cmd, "event", "invalid type: " + commands::describe_value(*name) + ", expected a string")));
+          cmd, "event", "invalid type: " + cw::describe_value(*name) + ", expected a string")));
       return;
     }
     if (listens != nullptr) {

@@ -1,24 +1,11 @@
-// Pieces of the history classification run that need no databases: visit
-// time conversions, the model prompt, and the candidate order.
+// Pieces of the history classification run that need no databases: the
+// model prompt and the candidate order.
 #include "sensitivity/history_run.h"
 
 #include <gtest/gtest.h>
 
 namespace cw::sensitivity {
 namespace {
-
-TEST(HistoryRunTimes, ConvertEachStoresTimeBase) {
-  EXPECT_EQ(chromium_visit_to_unix(0), std::nullopt);
-  EXPECT_EQ(chromium_visit_to_unix(-7), std::nullopt);
-  EXPECT_EQ(chromium_visit_to_unix(13345000000000000LL), 1700526400);
-  EXPECT_EQ(chromium_visit_to_unix(1), -11644473599);  // toward zero
-  EXPECT_EQ(safari_visit_to_unix(700000000.9), 1678307200);
-  EXPECT_EQ(safari_visit_to_unix(-5.0), std::nullopt);
-  EXPECT_EQ(safari_visit_to_unix(0.0), std::nullopt);
-  EXPECT_EQ(safari_visit_to_unix(1e300), INT64_MAX);  // saturates, never wraps
-  EXPECT_EQ(firefox_visit_to_unix(1700000000123456LL), 1700000000);
-  EXPECT_EQ(firefox_visit_to_unix(0), std::nullopt);
-}
 
 Flagged entry(std::string url, std::string host, std::string title = "") {
   Flagged f;
