@@ -6,12 +6,13 @@
 // baseline (below 1: classifying is cheaper than reading). Writes only its own
 // temporary database.
 #include <benchmark/benchmark.h>
+
+#include "support/ratio_report.h"
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -230,35 +231,11 @@ BENCHMARK(BM_LowercaseAndMatch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClassifyOne)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UrlParse)->Unit(benchmark::kMillisecond);
 
-// Console output plus the rows per second of each benchmark, kept for the
-// ratios printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& run : runs) {
-      auto it = run.counters.find("items_per_second");
-      if (it != run.counters.end()) rate[run.benchmark_name()] = it->second.value;
-    }
-  }
-  std::map<std::string, double> rate;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const std::string baseline = "BM_SqliteReadRows";
-  if (auto base = reporter.rate.find(baseline); base != reporter.rate.end() && base->second > 0) {
-    std::printf("\nbaseline %s: %.0f rows/s\n", baseline.c_str(), base->second);
-    for (const auto& [name, r] : reporter.rate) {
-      if (name == baseline || r <= 0) continue;
-      std::printf("%-28s %12.0f rows/s   cost ratio vs baseline %.3f%s\n", name.c_str(), r, base->second / r,
-                  base->second / r < 1 ? "" : "  (slower than reading)");
-    }
-  }
+  cw::bench::run_with_ratios("BM_SqliteReadRows", "rows");
   std::remove(history_db().c_str());
   benchmark::Shutdown();
   return 0;

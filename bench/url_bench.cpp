@@ -6,8 +6,9 @@
 // each figure's cost ratio to the baseline.
 #include <benchmark/benchmark.h>
 
+#include "support/ratio_report.h"
+
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -119,35 +120,12 @@ BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseRelative)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseWithQueryPairs)->Unit(benchmark::kMillisecond);
 
-// Console output plus the URLs per second of each benchmark, kept for the
-// ratios printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& run : runs) {
-      auto it = run.counters.find("items_per_second");
-      if (it != run.counters.end()) rate[run.benchmark_name()] = it->second.value;
-    }
-  }
-  std::map<std::string, double> rate;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const std::string baseline = "BM_NaiveSplit";
-  if (auto base = reporter.rate.find(baseline); base != reporter.rate.end() && base->second > 0) {
-    std::printf("\nbaseline %s: %.0f URLs/s\n", baseline.c_str(), base->second);
-    for (const auto& [name, r] : reporter.rate) {
-      if (name == baseline || r <= 0) continue;
-      std::printf("%-26s %12.0f URLs/s   cost ratio vs baseline %.2f   (%.1f ms per %zu URLs)\n", name.c_str(), r,
-                  base->second / r, 1000.0 * static_cast<double>(URLS) / r, URLS);
-    }
-  }
+  cw::bench::run_with_ratios("BM_NaiveSplit", "URLs");
   benchmark::Shutdown();
   return 0;
 }
