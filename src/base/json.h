@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/utf8.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -60,7 +62,5 @@ Json records_json(const std::vector<T>& items) {
 // "string \"8\"", "map", ...).
 std::string describe_value(const Json& v);
 
-// Replaces invalid UTF-8 sequences in raw bytes with U+FFFD.
-std::string sanitize_utf8(std::string_view bytes);
 
 }  // namespace cw

@@ -8,24 +8,11 @@
 #include <cstring>
 
 #include "base/platform.h"
+#include "base/utf8.h"
 
 namespace cw::chromium {
 
 namespace {
-
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    std::size_t len = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3
-                                : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
-    if (len == 0 || i + len > s.size()) return false;
-    for (std::size_t k = 1; k < len; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += len;
-  }
-  return true;
-}
 
 std::string errno_text(int err) { return std::strerror(err); }
 
@@ -71,7 +58,7 @@ bool copy_all(int in, int out) {
 
 fs::path snapshot_path(const fs::path& source, std::string_view prefix, std::string_view fallback) {
   std::string name = source.filename().string();
-  if (name.empty() || name == "." || name == ".." || !valid_utf8(name)) name = std::string(fallback);
+  if (name.empty() || name == "." || name == ".." || !is_valid_utf8(name)) name = std::string(fallback);
   std::string file = std::string(prefix) + name + "_" + std::to_string(::getpid()) + ".sqlite";
   return platform::temp_dir() / file;
 }

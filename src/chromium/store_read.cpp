@@ -12,7 +12,7 @@ bool file_exists(const std::filesystem::path& path) {
 
 std::optional<std::string> utf8_path(const std::filesystem::path& path) {
   const std::string& raw = path.native();
-  if (sanitize_utf8(raw) != raw) return std::nullopt;
+  if (!is_valid_utf8(raw)) return std::nullopt;
   return raw;
 }
 

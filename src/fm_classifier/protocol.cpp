@@ -33,7 +33,6 @@ std::string encode_request_line(std::string_view id, std::string_view prompt) {
   return dump_json(request);
 }
 
-bool is_valid_utf8(std::string_view bytes) { return sanitize_utf8(bytes) == bytes; }
 
 std::optional<ClassifyResponse> parse_response_line(std::string_view line) {
   if (!is_valid_utf8(line)) return std::nullopt;

@@ -3,6 +3,8 @@
 // that breaks any reading rule is no answer.
 #pragma once
 
+#include "base/utf8.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +23,6 @@ std::string encode_request_line(std::string_view id, std::string_view prompt);
 // text members absent, null or strings. Other members are ignored.
 std::optional<ClassifyResponse> parse_response_line(std::string_view line);
 
-bool is_valid_utf8(std::string_view bytes);
+using cw::is_valid_utf8;
 
 }  // namespace cw::fm_classifier

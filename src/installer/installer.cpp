@@ -34,7 +34,7 @@ constexpr std::string_view kVolumesPrefix = "/Volumes/";
 std::mutex g_exit_mutex;
 std::function<void()> g_exit_handler;
 
-bool is_utf8(const std::string& s) { return sanitize_utf8(s) == s; }
+bool is_utf8(const std::string& s) { return is_valid_utf8(s); }
 
 std::string error_message(int err) { return std::error_code(err, std::system_category()).message(); }
 

@@ -3,6 +3,8 @@
 // become U+FFFD, one per maximal invalid subpart, as browsers decode).
 #pragma once
 
+#include "base/utf8.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -73,10 +75,7 @@ void append_percent_decoded(std::string_view in, std::string& out);
 // True when `in` holds a byte above 0x7F.
 bool has_non_ascii(std::string_view in);
 
-// True when `in` is well-formed UTF-8.
-bool is_valid_utf8(std::string_view in);
-
-// Appends `in` with each maximal invalid UTF-8 subpart replaced by U+FFFD.
-void append_utf8_repaired(std::string_view in, std::string& out);
+using cw::append_utf8_repaired;
+using cw::is_valid_utf8;
 
 }  // namespace cw::url::detail

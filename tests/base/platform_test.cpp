@@ -62,7 +62,7 @@ TEST(Platform, LayoutRowsMatchTheirEnumAndResolveBelowHome) {
   EXPECT_EQ(location(Loc::SystemCacheRoot), fs::path("/private/var/folders"));
 }
 
-TEST(Json, SanitizeUtf8ReplacesEachBadByte) {
+TEST(Json, SanitizeUtf8ReplacesEachMaximalInvalidSubpart) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"plain", "plain"},
       {"caf\xC3\xA9", "caf\xC3\xA9"},
@@ -70,7 +70,7 @@ TEST(Json, SanitizeUtf8ReplacesEachBadByte) {
       {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
       {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},            // overlong
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
-      {"\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD"},            // truncated
+      {"\xE2\x82", "\xEF\xBF\xBD"},                            // truncated: one maximal subpart
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(sanitize_utf8(in), want);
   EXPECT_EQ(dump_json(Json("x\xFFy")), "\"x\xEF\xBF\xBDy\"");
