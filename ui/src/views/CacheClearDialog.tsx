@@ -7,6 +7,7 @@ import { clearedKinds, clearGuarantees } from '../data/aiFootprint';
 import { formatBytes } from '../lib/format';
 import { deviceNoun } from '../lib/platform';
 import { useModalDialog } from './useModalDialog';
+import './overlays.css';
 import './CacheClearDialog.css';
 
 interface CacheClearDialogProps {
@@ -22,10 +23,10 @@ export function CacheClearDialog({ totalBytes, onCancel, onConfirm }: CacheClear
   useModalDialog(sheet, onCancel);
 
   return (
-    <div class="ccd-backdrop" onClick={(e) => e.target === e.currentTarget && onCancel()}>
+    <div class="sheet-backdrop ccd-backdrop" onClick={(e) => e.target === e.currentTarget && onCancel()}>
       <div
         ref={sheet}
-        class="ccd-sheet anim-slide-up-sheet"
+        class="sheet ccd-sheet anim-slide-up-sheet"
         role="dialog"
         aria-modal="true"
         aria-labelledby="ccd-title"

@@ -18,6 +18,7 @@ import type { MultiScan } from '../types';
 import { EraseDialogNotice } from './EraseDialogNotice';
 import { ToggleRow } from './ToggleRow';
 import { useModalDialog } from './useModalDialog';
+import './overlays.css';
 import './EraseDialog.css';
 
 export type { EraseSelection } from '../lib/eraseSelection';
@@ -43,10 +44,10 @@ export function EraseDialog({ scan, onCancel, onConfirm }: EraseDialogProps) {
   useModalDialog(sheet, leave);
 
   return (
-    <div class="erase-backdrop" onClick={(e) => e.target === e.currentTarget && leave()}>
+    <div class="sheet-backdrop erase-backdrop" onClick={(e) => e.target === e.currentTarget && leave()}>
       <div
         ref={sheet}
-        class="erase-sheet anim-slide-up-sheet"
+        class="sheet erase-sheet anim-slide-up-sheet"
         role="dialog"
         aria-modal="true"
         aria-labelledby="erase-title"
