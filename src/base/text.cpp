@@ -51,47 +51,40 @@ std::size_t utf8_sequence(const unsigned char* s, std::size_t n, std::size_t i, 
   return 0;
 }
 
-}  // namespace
-
-bool is_valid_utf8(std::string_view in) {
-  const auto* s = reinterpret_cast<const unsigned char*>(in.data());
-  const std::size_t n = in.size();
-  std::size_t i = 0;
+// The start of the next maximal invalid subpart at or after i (n when there
+// is none); `*bad` receives its length.
+std::size_t next_invalid(const unsigned char* s, std::size_t n, std::size_t i, std::size_t* bad) {
   while (i < n) {
     if (s[i] < 0x80) {
       ++i;
       continue;
     }
-    std::size_t bad = 0;
-    const std::size_t len = utf8_sequence(s, n, i, &bad);
-    if (len == 0) return false;
+    const std::size_t len = utf8_sequence(s, n, i, bad);
+    if (len == 0) return i;
     i += len;
   }
-  return true;
+  return n;
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view in) {
+  std::size_t bad = 0;
+  return next_invalid(reinterpret_cast<const unsigned char*>(in.data()), in.size(), 0, &bad) == in.size();
 }
 
 void append_utf8_repaired(std::string_view in, std::string& out) {
   const auto* s = reinterpret_cast<const unsigned char*>(in.data());
   const std::size_t n = in.size();
-  std::size_t i = 0;
   std::size_t run = 0;
-  while (i < n) {
-    if (s[i] < 0x80) {
-      ++i;
-      continue;
-    }
+  for (;;) {
     std::size_t bad = 0;
-    const std::size_t len = utf8_sequence(s, n, i, &bad);
-    if (len != 0) {
-      i += len;
-      continue;
-    }
-    out.append(in.data() + run, i - run);
+    const std::size_t at = next_invalid(s, n, run, &bad);
+    out.append(in.data() + run, at - run);
+    if (at == n) return;
     out.append("\xEF\xBF\xBD");
-    i += bad;
-    run = i;
+    run = at + bad;
   }
-  out.append(in.data() + run, n - run);
 }
 
 std::string sanitize_utf8(std::string_view in) {

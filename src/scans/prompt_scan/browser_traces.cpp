@@ -87,16 +87,7 @@ void scan_indexeddb(const ChromiumProfile& profile, AiPromptScan& scan, Deadline
     const AiSite* site = indexeddb_site(lower_full(sanitize_utf8(entry.filename().string())));
     if (site == nullptr) continue;
     const std::string label = via(*site, profile.name);
-    const SourceTag tag{SRC_INDEXEDDB, label, site->emoji};
-    for (const auto& file : entries_newest_first(entry)) {
-      if (passed(deadline) || at_cap(scan)) return;
-      if (!is_leveldb_file(file)) continue;
-      const auto size = followed_size(file);
-      if (!size || *size > MAX_FILE_BYTES) continue;
-      ++scan.total_files_scanned;
-      if (auto bytes = read_whole_file(file, Links::Follow, deadline))
-        extract_strings_and_classify(*bytes, tag, scan, deadline);
-    }
+    if (!scan_leveldb_folder(entry, SourceTag{SRC_INDEXEDDB, label, site->emoji}, scan, deadline)) return;
   }
 }
 

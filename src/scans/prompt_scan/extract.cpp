@@ -104,6 +104,19 @@ void extract_strings_and_classify(std::string_view bytes, const SourceTag& tag, 
   }
 }
 
+bool scan_leveldb_folder(const fs::path& folder, const SourceTag& tag, AiPromptScan& scan, Deadline deadline) {
+  for (const auto& file : entries_newest_first(folder)) {
+    if (!gate_open(scan, deadline)) return false;
+    if (!is_leveldb_file(file)) continue;
+    const auto size = followed_size(file);
+    if (!size || *size > MAX_FILE_BYTES) continue;
+    ++scan.total_files_scanned;
+    if (auto bytes = read_whole_file(file, Links::Follow, deadline))
+      extract_strings_and_classify(*bytes, tag, scan, deadline);
+  }
+  return true;
+}
+
 void scan_directory_for_text(const fs::path& root, const SourceTag& tag, AiPromptScan& scan, Deadline deadline) {
   // The walk enters sub-folders by handle and never through a link; the
   // files are opened relative to their folder's handle, links refused.

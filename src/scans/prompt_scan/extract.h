@@ -33,6 +33,12 @@ struct SourceTag {
 void extract_strings_and_classify(std::string_view bytes, const SourceTag& tag, AiPromptScan& scan,
                                   Deadline deadline);
 
+// Feeds the LevelDB tables and logs ("ldb", "log") of one folder, newest
+// first, to the extractor while the step gate is open: each file of at most
+// 50 MiB (links followed) is counted in total_files_scanned. False when the
+// gate closed before the folder was done.
+bool scan_leveldb_folder(const fs::path& folder, const SourceTag& tag, AiPromptScan& scan, Deadline deadline);
+
 // Walks `root` depth first with the folder walker (base/dir_walk.h: at most
 // 2000 folders, symbolic links below `root` skipped) and feeds every regular
 // file of 200 bytes to 50 MiB to the extractor, counting it in

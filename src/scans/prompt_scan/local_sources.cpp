@@ -75,15 +75,7 @@ void scan_claude_indexeddb(AiPromptScan& scan, Deadline deadline) {
     if (!gate_open(scan, deadline)) return;
     if (!is_folder(entry)) continue;
     if (lower_full(sanitize_utf8(entry.filename().string())).find("claude") == std::string::npos) continue;
-    for (const auto& file : entries_newest_first(entry)) {
-      if (!gate_open(scan, deadline)) return;
-      if (!is_leveldb_file(file)) continue;
-      const auto size = followed_size(file);
-      if (!size || *size > MAX_FILE_BYTES) continue;
-      ++scan.total_files_scanned;
-      if (auto bytes = read_whole_file(file, Links::Follow, deadline))
-        extract_strings_and_classify(*bytes, CLAUDE_DESKTOP, scan, deadline);
-    }
+    if (!scan_leveldb_folder(entry, CLAUDE_DESKTOP, scan, deadline)) return;
   }
 }
 
