@@ -2,7 +2,7 @@
 // application.
 //
 // To run the client against the test helper (the helper's real loop with a
-// keyword-table model; keywords in tests/fm_classifier/fakes/test_model.cpp):
+// keyword-table model; keywords in tests/classifier/fakes/test_model.cpp):
 //   set_sidecar_override_for_tests(fs::path(CW_BINARY_DIR) / "clearwarden-classifier-test");
 //   reset_shared_client_for_tests();   // the next request starts that helper
 // and choose its mode with CW_TEST_MODEL_MODE=ready|unavailable|old in the

@@ -1,25 +1,21 @@
-// Browser traces of AI web sites. Every history database goes through a
-// snapshot copy (prefixes "cw_aihist_", "cw_safari_", "cw_ff_"); every other
-// file through the bounded regular-file reader.
+// Browser traces of AI web sites. Every history database is read through the
+// browsers' history reader (snapshot prefixes "cw_aihist_", "cw_safari_",
+// "cw_ff_"); every other file through the bounded regular-file reader.
 #include "scans/prompt_scan/browser_traces.h"
 
 #include <sys/stat.h>
 
 #include <array>
-#include <cmath>
 #include <cstring>
-#include <limits>
 #include <string>
 
+#include "base/files.h"
+#include "base/platform.h"
+#include "base/text.h"
+#include "browsers/history.h"
 #include "scans/prompt_scan/extract.h"
 #include "scans/prompt_scan/file_read.h"
 #include "scans/prompt_scan/heuristics.h"
-#include "base/text.h"
-#include "base/json.h"
-#include "base/platform.h"
-#include "base/files.h"
-#include "base/text.h"
-#include "browsers/history.h"
 #include "sensitivity/matcher.h"
 
 namespace cw::prompt_scan {

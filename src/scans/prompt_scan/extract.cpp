@@ -14,7 +14,6 @@
 #include "base/text.h"
 #include "scans/prompt_scan/file_read.h"
 #include "scans/prompt_scan/heuristics.h"
-#include "base/text.h"
 #include "sensitivity/matcher.h"
 
 namespace cw::prompt_scan {
