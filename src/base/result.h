@@ -2,9 +2,8 @@
 // failed. Plain data with public members, so a caller reads `ok`, `value` and
 // `error` directly; nothing here throws.
 //
-//   Result<fs::path> copy(...);          // return path;  or  return failure("...");
-//   Result<> remove(...);                // return {};    or  return failure("...");
-//   Result<Snapshot, SnapshotError> ...  // an error with more than a text
+//   Result<fs::path> copy(...);   // return path;  or  return failure("...");
+//   Result<> remove(...);         // return {};    or  return failure("...");
 #pragma once
 
 #include <string>
@@ -19,10 +18,6 @@ struct Failure {
 };
 
 inline Failure<std::string> failure(std::string error) { return {std::move(error)}; }
-template <typename E>
-Failure<E> failure_of(E error) {
-  return {std::move(error)};
-}
 
 template <typename T = void, typename E = std::string>
 struct [[nodiscard]] Result {
