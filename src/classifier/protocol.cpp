@@ -6,15 +6,6 @@ namespace cw::classifier {
 
 namespace {
 
-constexpr std::string_view WHITE_SPACE = " \t\n\r\f\v";
-
-std::string_view trim(std::string_view s) {
-  auto first = s.find_first_not_of(WHITE_SPACE);
-  if (first == std::string_view::npos) return {};
-  auto last = s.find_last_not_of(WHITE_SPACE);
-  return s.substr(first, last - first + 1);
-}
-
 // Absent or null → nothing; a string → its value; anything else fails.
 bool read_text(const Json& object, const char* name, std::optional<std::string>& out) {
   auto it = object.find(name);
@@ -36,7 +27,7 @@ std::string encode_request_line(std::string_view id, std::string_view prompt) {
 
 std::optional<ClassifyResponse> parse_response_line(std::string_view line) {
   if (!is_valid_utf8(line)) return std::nullopt;
-  Json value = Json::parse(trim(line), nullptr, /*allow_exceptions=*/false);
+  Json value = Json::parse(trim_ascii(line), nullptr, /*allow_exceptions=*/false);
   if (!value.is_object()) return std::nullopt;  // also a discarded parse
 
   ClassifyResponse response;

@@ -21,10 +21,6 @@ constexpr std::array<std::string_view, 7> REJECTED_PREFIXES = {
 // A search term that is itself an address carries no search text.
 constexpr std::array<std::string_view, 5> ADDRESS_PREFIXES = {"http://", "https://", "//", "ftp://", "www."};
 
-bool is_host_or_subdomain(std::string_view host, std::string_view domain) {
-  if (host == domain) return true;
-  return host.size() > domain.size() && host.ends_with(domain) && host[host.size() - domain.size() - 1] == '.';
-}
 
 bool is_result_path(const SearchEngine& e, std::string_view path) {
   for (auto p : e.exact_paths)
@@ -42,6 +38,11 @@ std::string_view title_for_matching(std::string_view title, std::string_view url
 }
 
 }  // namespace
+
+bool is_host_or_subdomain(std::string_view host, std::string_view domain) {
+  if (host == domain) return true;
+  return host.size() > domain.size() && host.ends_with(domain) && host[host.size() - domain.size() - 1] == '.';
+}
 
 std::string_view strip_www(std::string_view host) {
   while (host.starts_with("www.")) host.remove_prefix(4);

@@ -43,6 +43,9 @@ std::string search_term(std::string_view host, std::string_view path, std::strin
 // dropped; a host of one label (or "") is returned as it is.
 std::string registrable_domain(std::string_view host);
 
+// True when `host` is `domain` or one of its sub-domains.
+bool is_host_or_subdomain(std::string_view host, std::string_view domain);
+
 // Removes leading "www." labels.
 std::string_view strip_www(std::string_view host);
 

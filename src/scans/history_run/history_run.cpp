@@ -61,10 +61,7 @@ std::string_view google_host() { return SEARCH_ENGINES[0].host; }
 std::string_view bing_host() { return SEARCH_ENGINES[1].host; }
 std::string_view duckduckgo_host() { return SEARCH_ENGINES[2].host; }
 
-bool is_google(std::string_view host) {
-  const std::string_view g = google_host();
-  return host == g || (host.size() > g.size() && host.ends_with(g) && host[host.size() - g.size() - 1] == '.');
-}
+bool is_google(std::string_view host) { return sensitivity::is_host_or_subdomain(host, google_host()); }
 
 // Applies the model's verdicts to the candidates; true when one was applied.
 bool rejudge_with_model(std::vector<Flagged>& candidates, const classifier::Classifier& classify) {

@@ -1,7 +1,7 @@
 // The fixed tables of the prompt scan: the AI chat web sites, the order in
 // which the catalog's Chromium-family browsers are searched for their traces,
-// and the AI desktop apps' local sources. Constant data; the lookups here never touch files
-// except to test that a profile folder exists.
+// and the AI desktop apps' local sources. Constant data; the lookups here
+// never touch files except to test that a profile folder exists.
 #pragma once
 
 #include <array>
