@@ -17,6 +17,7 @@
 
 #include <charconv>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -135,37 +136,30 @@ shell::ServerLimits flood_limits() {
   return limits;
 }
 
-// Baseline: a call on an idle server over a kept-alive connection.
-void BM_CallIdle(benchmark::State& state) {
+// Calls over one kept-alive connection, or over a new connection each.
+void measure_calls(benchmark::State& state, bool flooded, bool new_connections) {
   Served served(flood_limits());
   const int port = served.server.port();
+  std::optional<Flood> flood;
+  if (flooded) flood.emplace(port, 100, 50);
   const std::string request = call_request(port);
-  Connection c(port);
-  for (auto _ : state) call(c, request);
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
-}
-
-void BM_CallUnderFlood(benchmark::State& state) {
-  Served served(flood_limits());
-  const int port = served.server.port();
-  const Flood flood(port, 100, 50);
-  const std::string request = call_request(port);
-  Connection c(port);
-  for (auto _ : state) call(c, request);
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
-}
-
-void BM_NewConnectionCallUnderFlood(benchmark::State& state) {
-  Served served(flood_limits());
-  const int port = served.server.port();
-  const Flood flood(port, 100, 50);
-  const std::string request = call_request(port);
+  std::optional<Connection> kept;
+  if (!new_connections) kept.emplace(port);
   for (auto _ : state) {
-    Connection c(port);
-    call(c, request);
+    if (kept) {
+      call(*kept, request);
+    } else {
+      Connection fresh(port);
+      call(fresh, request);
+    }
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
+
+// Baseline: a call on an idle server over a kept-alive connection.
+void BM_CallIdle(benchmark::State& state) { measure_calls(state, false, false); }
+void BM_CallUnderFlood(benchmark::State& state) { measure_calls(state, true, false); }
+void BM_NewConnectionCallUnderFlood(benchmark::State& state) { measure_calls(state, true, true); }
 
 BENCHMARK(BM_CallIdle)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_CallUnderFlood)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -356,7 +356,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     http::async_write(socket_, out_answer_, [self = shared_from_this()](error_code ec, std::size_t) {
       if (!self->open_) return;
       if (ec) return self->close();
-      if (self->out_answer_.keep_alive()) return self->read_request();
+      const bool keep_alive = self->out_answer_.keep_alive();
+      self->out_answer_ = {};  // a kept connection does not hold on to the page
+      if (keep_alive) return self->read_request();
       self->linger();
     });
   }
