@@ -93,7 +93,7 @@ class ServerTest : public ::testing::Test {
     client->set_read_timeout(30, 0);
   }
   void TearDown() override {
-    if (!server) return;
+    if (!runner.joinable()) return;
     server->stop();
     runner.join();
   }
