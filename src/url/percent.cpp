@@ -1,6 +1,8 @@
 // Percent-encoding, percent-decoding and UTF-8 repair for the URL parser.
 #include "url/percent.h"
 
+#include "url/url.h"
+
 #include <cstring>
 
 namespace cw::url::detail {
@@ -56,3 +58,14 @@ bool has_non_ascii(std::string_view in) {
 
 
 }  // namespace cw::url::detail
+
+namespace cw::url {
+
+std::string percent_decode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  detail::append_percent_decoded(text, out);
+  return out;
+}
+
+}  // namespace cw::url

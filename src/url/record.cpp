@@ -99,20 +99,21 @@ std::string_view clean_input(std::string_view input, std::string& storage) {
                                   std::memchr(input.data(), '\r', input.size()));
   const bool repair = has_non_ascii(input) && !is_valid_utf8(input);
   if (!has_tab_or_newline && !repair) return input;
-  std::string stripped;
-  std::string_view text = input;
-  if (has_tab_or_newline) {
-    stripped.reserve(input.size());
-    for (char ch : input)
-      if (ch != '\t' && ch != '\n' && ch != '\r') stripped.push_back(ch);
-    text = stripped;
-  }
+  // The bytes are decoded before anything is dropped: a tab between the bytes
+  // of a broken sequence must not join them into a valid one.
+  std::string repaired;
   if (repair) {
-    storage.reserve(text.size() + 8);
-    append_utf8_repaired(text, storage);
-  } else {
-    storage = std::move(stripped);
+    repaired.reserve(input.size() + 8);
+    append_utf8_repaired(input, repaired);
   }
+  if (!has_tab_or_newline) {
+    storage = std::move(repaired);
+    return storage;
+  }
+  const std::string_view text = repair ? std::string_view(repaired) : input;
+  storage.reserve(text.size());
+  for (char ch : text)
+    if (ch != '\t' && ch != '\n' && ch != '\r') storage.push_back(ch);
   return storage;
 }
 

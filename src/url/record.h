@@ -75,9 +75,10 @@ std::optional<BaseView> view_of(const Url& u);
 // The API components of a finished record (its strings are moved out).
 Url to_api(Record&& r);
 
-// Trims C0 controls and spaces from both ends, drops tabs and newlines and
-// replaces invalid UTF-8; returns a view of `input` when nothing else changes,
-// else a view of `storage`.
+// Trims C0 controls and spaces from both ends, replaces invalid UTF-8 and
+// then drops tabs and newlines (in that order, so that removing them never
+// joins the bytes around them into a valid sequence); returns a view of
+// `input` when nothing else changes, else a view of `storage`.
 std::string_view clean_input(std::string_view input, std::string& storage);
 
 }  // namespace cw::url::detail

@@ -1,5 +1,6 @@
-// WHATWG URL parsing: the URL record with its serialised components, and
-// application/x-www-form-urlencoded parsing of query strings.
+// WHATWG URL parsing: the URL record with its serialised components,
+// application/x-www-form-urlencoded parsing of query strings, and
+// percent-decoding of other URL parts.
 #pragma once
 
 #include <optional>
@@ -34,6 +35,10 @@ std::optional<Url> parse(std::string_view input, const Url* base = nullptr);
 // Name/value pairs of an application/x-www-form-urlencoded string (a leading
 // "?" is not stripped by this function), with "+" and percent-escapes decoded.
 std::vector<std::pair<std::string, std::string>> parse_urlencoded(std::string_view query);
+
+// The bytes of `text` with every "%XX" escape decoded; malformed escapes and
+// "+" stay as they are, and the result need not be UTF-8.
+std::string percent_decode(std::string_view text);
 
 // The application/x-www-form-urlencoded serialisation of name/value pairs
 // (spaces as "+", everything but ASCII alphanumerics and "*-._" escaped).

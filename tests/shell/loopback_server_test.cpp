@@ -1,20 +1,30 @@
 // The loopback server: request checks (token, Host, Origin), the page, one
-// command call and one server-sent event, over plain HTTP; and the `serve`
-// subcommand as a separate process.
+// command call and one server-sent event, over plain HTTP; the server under
+// floods of half-sent requests and event streams, its deadlines and its
+// connection caps; and the `serve` subcommand as a separate process.
 #include "shell/loopback_server.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "base/scan_progress.h"
 #include "base/task_pool.h"
@@ -72,9 +82,10 @@ TEST(RandomToken, IsLongHexAndDiffersPerRun) {
 
 class ServerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { start({}); }
+  void start(ServerLimits limits) {
     signal(SIGPIPE, SIG_IGN);
-    server = std::make_unique<LoopbackServer>(bus, ctx, token);
+    server = std::make_unique<LoopbackServer>(bus, ctx, token, limits);
     ASSERT_TRUE(server->bind(0));
     port = server->port();
     runner = std::thread([this] { server->run(); });
@@ -82,6 +93,7 @@ class ServerTest : public ::testing::Test {
     client->set_read_timeout(30, 0);
   }
   void TearDown() override {
+    if (!runner.joinable()) return;
     server->stop();
     runner.join();
   }
@@ -205,6 +217,303 @@ TEST_F(ServerTest, StopEndsOpenEventStreams) {
   server->stop();
   reader.join();
   EXPECT_TRUE(ended);
+}
+
+// --- Under load -------------------------------------------------------------
+// Raw connections play the clients that a browser never is: half-sent
+// requests, bodies that never come, many streams at once. Every wait is for
+// something the server does, bounded by one generous deadline per test so
+// that a server that stops answering fails the test instead of hanging it.
+
+using Deadline = std::chrono::steady_clock::time_point;
+Deadline deadline_in(std::chrono::seconds s) { return std::chrono::steady_clock::now() + s; }
+
+class RawClient {
+ public:
+  // Connects to 127.0.0.1:port, from the loopback address `from` when given.
+  explicit RawClient(int port, const char* from = nullptr) {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ < 0) return;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    if (from != nullptr) {
+      inet_pton(AF_INET, from, &addr.sin_addr);
+      if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        close_fd();
+        return;
+      }
+    }
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
+    if (connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) close_fd();
+  }
+  ~RawClient() { close_fd(); }
+  RawClient(const RawClient&) = delete;
+  RawClient& operator=(const RawClient&) = delete;
+
+  bool connected() const { return fd_ >= 0; }
+  const std::string& received() const { return received_; }
+
+  bool send(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+
+  // Reads until `marker` has arrived (after what was already read); false
+  // when the connection ends or the deadline passes first.
+  bool read_until(std::string_view marker, Deadline deadline) {
+    const std::size_t from = searched_;
+    for (;;) {
+      const std::size_t at = received_.find(marker, from);
+      if (at != std::string::npos) {
+        searched_ = at + marker.size();
+        return true;
+      }
+      if (read_some(deadline) <= 0) return false;
+    }
+  }
+
+  // Waits for the server to close the connection; false at the deadline.
+  bool wait_closed(Deadline deadline) {
+    for (;;) {
+      const int n = read_some(deadline);
+      if (n == 0) return true;
+      if (n < 0) return false;
+    }
+  }
+
+  // Whether the server has left the connection open (looks without waiting).
+  bool open_now() {
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, 0) == 0) return true;
+    char c;
+    return recv(fd_, &c, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+  }
+
+ private:
+  // > 0 bytes read, 0 when the server closed or reset the connection, -1 at
+  // the deadline.
+  int read_some(Deadline deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return -1;
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return -1;
+    char buf[4096];
+    const ssize_t n = recv(fd_, buf, sizeof buf, 0);
+    if (n <= 0) return 0;
+    received_.append(buf, static_cast<std::size_t>(n));
+    return static_cast<int>(n);
+  }
+  void close_fd() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+  int fd_ = -1;
+  std::string received_;
+  std::size_t searched_ = 0;
+};
+
+class ServerUnderLoad : public ServerTest {
+ protected:
+  void SetUp() override {}
+
+  std::string head(const std::string& method, const std::string& target, const std::string& extra = "") const {
+    return method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n" + extra;
+  }
+  // A request that stops half-way through its headers (and has no token).
+  std::string half_sent() const { return head("POST", "/api/call/is_running_from_dmg") + "Content-Le"; }
+  std::string stream_request() const { return head("GET", with_token("/api/events")) + "\r\n"; }
+
+  // Times one call; empty when it was not answered with `answer`.
+  std::optional<double> timed_call(const std::string& command, const std::string& answer) {
+    const auto begin = std::chrono::steady_clock::now();
+    auto res = client->Post(with_token("/api/call/" + command).c_str(), "{}", "application/json");
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - begin;
+    if (!res || res->status != 200 || (!answer.empty() && res->body != answer)) return std::nullopt;
+    return took.count();
+  }
+};
+
+constexpr const char* kNotFromDmg = R"({"ok":true,"value":false})";
+
+// The flood that used to stop every answer: 100 connections that never finish
+// their headers and 50 open event streams. Header deadlines are set far out
+// so that the flood stays in place for the whole test and the server has to
+// answer beside it rather than after clearing it.
+TEST_F(ServerUnderLoad, AnswersCallsWhileHalfSentRequestsAndEventStreamsAreOpen) {
+  ServerLimits limits;
+  limits.header_timeout = std::chrono::minutes(10);
+  start(limits);
+  const Deadline guard = deadline_in(std::chrono::seconds(120));
+
+  const auto idle = timed_call("is_running_from_dmg", kNotFromDmg);
+  ASSERT_TRUE(idle);
+
+  std::vector<std::unique_ptr<RawClient>> half_open, streams;
+  for (int i = 0; i < 100; ++i) {
+    half_open.push_back(std::make_unique<RawClient>(port));
+    ASSERT_TRUE(half_open.back()->connected() && half_open.back()->send(half_sent())) << i;
+  }
+  // Connections are accepted in order: once the last stream is greeted,
+  // every half-sent request before it is held by the server.
+  for (int i = 0; i < 50; ++i) {
+    streams.push_back(std::make_unique<RawClient>(port));
+    ASSERT_TRUE(streams.back()->connected() && streams.back()->send(stream_request())) << i;
+  }
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(streams[i]->read_until(": connected\n\n", guard)) << "stream " << i;
+
+  std::vector<double> latencies;
+  for (int i = 0; i < 5; ++i) {
+    const auto took = timed_call("is_running_from_dmg", kNotFromDmg);
+    ASSERT_TRUE(took) << "call " << i << " under the flood";
+    latencies.push_back(*took);
+  }
+  const auto task = timed_call("estimate_ai_cache_size", "");
+  ASSERT_TRUE(task) << "task command under the flood";
+  std::printf("[ latency  ] idle call %.2f ms; under 100 half-sent requests + 50 event streams: calls %.2f ms "
+              "(max of 5), task command %.2f ms\n",
+              *idle, *std::max_element(latencies.begin(), latencies.end()), *task);
+
+  // The flood is still there: nothing was closed to make room.
+  for (int i = 0; i < 100; ++i) EXPECT_TRUE(half_open[i]->open_now()) << "half-sent request " << i;
+  // And every stream still delivers.
+  emit_progress(bus, done(stage::SCORE));
+  for (int i = 0; i < 50; ++i)
+    EXPECT_TRUE(streams[i]->read_until("event: scan-progress\ndata: {\"stage\":\"score\",\"status\":\"done\"}\n\n",
+                                       guard))
+        << "stream " << i;
+}
+
+// A request head must be complete by the header deadline, however it is
+// sent; waiting for a next request on a kept-alive connection counts too.
+TEST_F(ServerUnderLoad, ClosesConnectionsWhoseHeadersMissTheDeadline) {
+  ServerLimits limits;
+  limits.header_timeout = std::chrono::milliseconds(300);
+  start(limits);
+  const Deadline guard = deadline_in(std::chrono::seconds(60));
+
+  RawClient silent(port), partial(port), trickle(port), kept(port);
+  ASSERT_TRUE(partial.send(half_sent()));
+  ASSERT_TRUE(kept.send(head("POST", with_token("/api/call/is_running_from_dmg"), "Content-Length: 2\r\n\r\n{}")));
+  ASSERT_TRUE(kept.read_until(kNotFromDmg, guard));
+
+  // One byte at a time, each well within any per-read timeout.
+  const std::string text = head("POST", "/api/call/is_running_from_dmg") + "X-Padding: " + std::string(4000, 'a');
+  bool closed = false;
+  for (std::size_t i = 0; i < text.size() && !closed && std::chrono::steady_clock::now() < guard; ++i) {
+    if (!trickle.send(std::string_view(text).substr(i, 1))) break;
+    closed = trickle.wait_closed(std::chrono::steady_clock::now() + std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(closed || trickle.wait_closed(guard)) << "trickled head";
+  EXPECT_TRUE(silent.wait_closed(guard)) << "nothing sent";
+  EXPECT_TRUE(partial.wait_closed(guard)) << "half-sent head";
+  EXPECT_TRUE(kept.wait_closed(guard)) << "kept alive after an answer";
+  // Closed for the time, not answered for what they sent.
+  for (const RawClient* c : {&silent, &partial, &trickle}) EXPECT_EQ(c->received(), "");
+  // The server itself goes on.
+  EXPECT_TRUE(timed_call("is_running_from_dmg", kNotFromDmg));
+}
+
+TEST_F(ServerUnderLoad, ClosesConnectionsWhoseBodyMissesTheDeadline) {
+  ServerLimits limits;
+  limits.body_timeout = std::chrono::milliseconds(300);
+  start(limits);
+  const Deadline guard = deadline_in(std::chrono::seconds(60));
+  RawClient slow(port);
+  ASSERT_TRUE(slow.send(head("POST", with_token("/api/call/is_running_from_dmg"), "Content-Length: 100\r\n\r\n{}")));
+  EXPECT_TRUE(slow.wait_closed(guard));
+  EXPECT_EQ(slow.received(), "") << "no answer to a request that never arrived";
+}
+
+// Refusals come from the head alone: the body (announced, never sent) is not
+// waited for.
+TEST_F(ServerUnderLoad, RefusesFromTheHeadBeforeReadingTheBody) {
+  start({});
+  const Deadline guard = deadline_in(std::chrono::seconds(60));
+  const std::string own_port = std::to_string(port);
+  struct Case {
+    const char* what;
+    std::string head;
+    const char* status_line;
+  };
+  const Case cases[] = {
+      {"no token", head("POST", "/api/call/is_running_from_dmg"), "HTTP/1.1 403 "},
+      {"wrong token", head("POST", "/api/call/is_running_from_dmg?token=" + std::string(64, '0')), "HTTP/1.1 403 "},
+      {"foreign Origin", head("POST", with_token("/api/call/is_running_from_dmg"), "Origin: http://evil.example\r\n"),
+       "HTTP/1.1 403 "},
+      {"foreign Host", "POST " + with_token("/api/call/is_running_from_dmg") + " HTTP/1.1\r\nHost: evil.example:" +
+                           own_port + "\r\n",
+       "HTTP/1.1 403 "},
+      {"body over 64 MiB", head("POST", with_token("/api/call/is_running_from_dmg")), "HTTP/1.1 413 "},
+  };
+  for (const auto& c : cases) {
+    RawClient raw(port);
+    const std::string length = std::string(c.status_line).find("413") != std::string::npos ? "67108865" : "1000000";
+    ASSERT_TRUE(raw.send(c.head + "Content-Length: " + length + "\r\n\r\n")) << c.what;
+    ASSERT_TRUE(raw.read_until("\r\n\r\n", guard)) << c.what;
+    EXPECT_EQ(raw.received().rfind(c.status_line, 0), 0u) << c.what << ": " << raw.received();
+    EXPECT_NE(raw.received().find("Connection: close"), std::string::npos) << c.what;
+    EXPECT_TRUE(raw.wait_closed(guard)) << c.what;
+  }
+}
+
+// At the cap a new connection closes the oldest idle one: its own address's
+// first, then any address's at the cap on all connections.
+TEST_F(ServerUnderLoad, ClosesTheOldestIdleConnectionAtTheCap) {
+  ServerLimits limits;
+  limits.header_timeout = std::chrono::minutes(10);
+  limits.connections_per_client = 2;
+  limits.connections_total = 3;
+  start(limits);
+  const Deadline guard = deadline_in(std::chrono::seconds(60));
+
+  RawClient a1(port, "127.0.0.2"), a2(port, "127.0.0.2");
+  ASSERT_TRUE(a1.connected() && a1.send(half_sent()));
+  ASSERT_TRUE(a2.connected() && a2.send(half_sent()));
+  RawClient a3(port, "127.0.0.2");  // over its address's cap: a1 goes
+  ASSERT_TRUE(a3.connected() && a3.send(half_sent()));
+  EXPECT_TRUE(a1.wait_closed(guard));
+
+  RawClient b1(port, "127.0.0.3");
+  ASSERT_TRUE(b1.connected() && b1.send(half_sent()));
+  // A call from a third address makes four: a2, the oldest idle of all, goes.
+  EXPECT_TRUE(timed_call("is_running_from_dmg", kNotFromDmg));
+  EXPECT_TRUE(a2.wait_closed(guard));
+  EXPECT_TRUE(a3.open_now());
+  EXPECT_TRUE(b1.open_now());
+}
+
+// Event streams are never closed to make room: with every connection of a
+// client streaming, its next connection is closed at once, and is taken again
+// once a stream has ended.
+TEST_F(ServerUnderLoad, KeepsEventStreamsAtTheCap) {
+  ServerLimits limits;
+  limits.connections_per_client = 3;
+  start(limits);
+  const Deadline guard = deadline_in(std::chrono::seconds(60));
+
+  std::vector<std::unique_ptr<RawClient>> streams;
+  for (int i = 0; i < 3; ++i) {
+    streams.push_back(std::make_unique<RawClient>(port));
+    ASSERT_TRUE(streams.back()->send(stream_request()));
+    ASSERT_TRUE(streams.back()->read_until(": connected\n\n", guard)) << i;
+  }
+  RawClient extra(port);
+  EXPECT_TRUE(extra.wait_closed(guard));
+  for (const auto& s : streams) EXPECT_TRUE(s->open_now());
+
+  streams.pop_back();  // the client ends one stream; the server notices
+  bool answered = false;
+  while (!answered && std::chrono::steady_clock::now() < guard) {
+    answered = timed_call("is_running_from_dmg", kNotFromDmg).has_value();
+    if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(answered);
 }
 
 // `clearwarden serve` as a user runs it: one URL line, then serving until SIGTERM.

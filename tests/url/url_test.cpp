@@ -98,6 +98,12 @@ TEST(UrlParse, InvalidUtf8IsReadAsReplacementCharacters) {
       {"https://example.com/?\xE2\x82x", "https://example.com/?%EF%BF%BDx"},
       {"https://example.com/#\xC3", "https://example.com/#%EF%BF%BD"},
       {"https://example.com/\xED\xA0\x80", "https://example.com/%EF%BF%BD%EF%BF%BD%EF%BF%BD"},
+      // Bytes are decoded before tabs and newlines are dropped, so what stood
+      // around them never joins into a character.
+      {"https://example.com/\xC3\t\xA9", "https://example.com/%EF%BF%BD%EF%BF%BD"},
+      {"https://example.com/?\xE2\x82\r\n\xAC", "https://example.com/?%EF%BF%BD%EF%BF%BD"},
+      {"https://example.com/#\xF0\x9F\n\x98\x80x", "https://example.com/#%EF%BF%BD%EF%BF%BD%EF%BF%BDx"},
+      {"https://example.com/\t\xC3\xA9\n", "https://example.com/%C3%A9"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.href);
