@@ -84,6 +84,26 @@ describe('offeredSites and the default kept sites', () => {
     expect(defaultEraseSelection(offeredSites(scan)).keep_signed_in_hosts).toEqual(kept);
   });
 
+  it('offers no tracker host and no site of a flagged history entry', () => {
+    const chrome = browser('Chrome', true, [
+      site('www.google-analytics.com', 90), // catalog: analytics only
+      site('stats.g.doubleclick.net', 80), // catalog: ad network
+      site('pixel.quantserve.com', 70), // not in the catalog, but reported as a tracker host below
+      site('facebook.com', 60), // a tracker host, and also a site people sign in to
+      site('mail.example.com', 50),
+      site('www.clinic-example.org', 40), // flagged as a health page
+      site('portal.clinic-example.org', 30), // same site
+      site('news.example.org', 20),
+    ]);
+    chrome.top_trackers = [
+      { host: 'quantserve.com', cookie_count: 4 },
+      { host: 'facebook.com', cookie_count: 3 },
+    ];
+    const sites = offeredSites(multi([chrome]), [{ host: 'clinic-example.org' }]);
+    expect(sites.map((s) => s.host)).toEqual(['facebook.com', 'mail.example.com', 'news.example.org']);
+    expect(defaultEraseSelection(sites).keep_signed_in_hosts).toEqual(['facebook.com', 'mail.example.com', 'news.example.org']);
+  });
+
   it('starts with the five default switches on and saved logins off', () => {
     const { keep_signed_in_hosts: _kept, ...flags } = defaultEraseSelection([]);
     expect(flags).toEqual({

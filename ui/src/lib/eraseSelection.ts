@@ -3,8 +3,10 @@
 // number of items a selection covers, all from the browser inventory.
 
 import { eraseCategories, KEPT_BY_DEFAULT, OFFERED_SITES, type EraseCategoryKey } from '../data/eraseCategories';
-import type { MultiScan } from '../types';
+import type { Flagged, MultiScan } from '../types';
 import { formatCount } from './format';
+import { registrableDomainOf } from './sites';
+import { isTrackingOnlyHost } from './trackers';
 
 /** What the erase dialog hands on when confirmed. */
 export interface EraseSelection {
@@ -30,13 +32,21 @@ function num(v: unknown): number {
 /**
  * The most visited hosts over every browser of the scan (installed or not):
  * visit counts summed per host as written, largest first, ties in the order
- * first seen.
+ * first seen. Left out: hosts that only serve tracking (nobody signs in to
+ * them), and the sites of flagged, sensitive history entries, which the
+ * dialog must not put on screen by name.
  */
-export function offeredSites(scan: MultiScan, limit: number = OFFERED_SITES): OfferedSite[] {
+export function offeredSites(scan: MultiScan, flagged: readonly Pick<Flagged, 'host'>[] = [], limit: number = OFFERED_SITES): OfferedSite[] {
+  const trackerDomains = new Set<string>();
+  for (const browser of scan.browsers ?? []) {
+    for (const t of browser.top_trackers ?? []) if (typeof t.host === 'string') trackerDomains.add(registrableDomainOf(t.host));
+  }
+  const sensitive = new Set(flagged.filter((f) => typeof f.host === 'string' && f.host !== '').map((f) => registrableDomainOf(f.host)));
   const sums = new Map<string, number>();
   for (const browser of scan.browsers ?? []) {
     for (const site of browser.top_sites ?? []) {
       if (typeof site.host !== 'string' || site.host === '') continue;
+      if (isTrackingOnlyHost(site.host, trackerDomains) || sensitive.has(registrableDomainOf(site.host))) continue;
       sums.set(site.host, (sums.get(site.host) ?? 0) + num(site.visit_count));
     }
   }

@@ -189,17 +189,44 @@ describe('deriveResults', () => {
     expect(data.trackers[0]).toEqual({ host: 'h10.com', cookie_count: 10 });
   });
 
-  it('leaves every list empty when no browser is installed', () => {
-    const data = deriveResults(multi([browser('Chrome', { installed: false, recent_searches: [{ query: 'x', last_used_unix: 1 }] })]));
+  it('leaves every list empty when no browser is installed, but names every browser looked for', () => {
+    const data = deriveResults(multi([browser('Chrome', { installed: false, recent_searches: [{ query: 'x', last_used_unix: 1 }] }), browser('Firefox', { installed: false })]));
     expect([data.installed, data.recentDomains, data.searches, data.topSites, data.trackers]).toEqual([[], [], [], [], []]);
     expect(data.historyYears).toBe(0);
+    expect(data.trackerCompanies).toBe(0);
+    expect(data.checked).toEqual(['Chrome', 'Firefox']);
+  });
+
+  it('counts tracker companies by company over every reported tracker host, not by host', () => {
+    const scan = multi([
+      browser('Chrome', {
+        top_trackers: [
+          { host: 'stats.g.doubleclick.net', cookie_count: 9 },
+          { host: 'www.google-analytics.com', cookie_count: 8 },
+          { host: 'googletagmanager.com', cookie_count: 7 },
+          { host: 'facebook.com', cookie_count: 6 },
+          { host: 'connect.facebook.net', cookie_count: 5 },
+          { host: 'bat.bing.com', cookie_count: 4 },
+        ],
+      }),
+      browser('Brave', {
+        top_trackers: [
+          { host: 'clarity.ms', cookie_count: 3 },
+          { host: 'quantserve.com', cookie_count: 2 },
+          { host: 'pixel.quantserve.com', cookie_count: 1 },
+        ],
+      }),
+    ]);
+    // Google; Meta; Microsoft (Bing and Clarity); quantserve.com, unknown to the catalog, by its domain.
+    expect(deriveResults(scan).trackerCompanies).toBe(4);
   });
 });
 
 describe('traceCount', () => {
   it.each([
-    [{ total_history: 1000, total_cookies: 200, total_autofill: 5 }, 1246],
-    [{ total_history: 0, total_cookies: 0, total_autofill: 0 }, 41],
+    // Only what the inventory counted: no fixed extra for caches nothing measured.
+    [{ total_history: 1000, total_cookies: 200, total_autofill: 5 }, 1205],
+    [{ total_history: 0, total_cookies: 0, total_autofill: 0 }, 0],
   ])('%o → %d', (totals, expected) => {
     expect(traceCount(totals)).toBe(expected);
   });

@@ -17,6 +17,12 @@ export type Screen = 'welcome' | 'scanning' | 'results';
 
 const listenProgress = listenEvent as ListenFn;
 
+/** The bound of each scan step; browser tests shorten it through this global. */
+function stepTimeoutMs(): number | undefined {
+  const set = (window as { __cwStepTimeoutMs?: unknown }).__cwStepTimeoutMs;
+  return typeof set === 'number' && set > 0 ? set : undefined;
+}
+
 export function AppView() {
   const progress = useScanProgressStore(listenProgress);
   const [screen, setScreen] = useState<Screen>('welcome');
@@ -50,6 +56,7 @@ export function AppView() {
         onParallelDone: () => {
           if (current()) setReady(true);
         },
+        stepTimeoutMs: stepTimeoutMs(),
       });
       if (!current()) return;
       setFound(result);
@@ -93,13 +100,15 @@ export function AppView() {
             urlClassification={found.urlClassification}
             aiHistory={found.aiHistory}
             aiPrompts={found.aiPrompts}
+            leftOut={found.leftOut}
+            classifier={found.classifier}
             onErase={() => setEraseOpen(true)}
             onRescan={rescan}
           />
         )}
       </div>
       {eraseOpen && found && (
-        <EraseDialog scan={found.scan} onCancel={() => setEraseOpen(false)} onConfirm={() => setEraseOpen(false)} />
+        <EraseDialog scan={found.scan} flagged={found.urlClassification?.flagged} onCancel={() => setEraseOpen(false)} onConfirm={() => setEraseOpen(false)} />
       )}
     </>
   );

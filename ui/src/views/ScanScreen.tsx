@@ -1,6 +1,7 @@
 // Second screen: the scan running, drawn from the progress store. When the
 // browser inventory or the score cannot be had it shows why, with a way back.
 
+import { isUnreachable } from '../bridge';
 import { scanCounters } from '../data/scanCounters';
 import { scanStages } from '../data/scanStages';
 import { deviceNoun, modelName, modelPhrase } from '../lib/platform';
@@ -24,6 +25,20 @@ const FAILURE_TITLES: Record<ScanFailure['command'], string> = {
   scan_browsers: 'Clearwarden could not read your browsers.',
   privacy_score: 'Clearwarden could not compute your privacy score.',
 };
+
+/** The failure's heading and advice: a back end that cannot be reached is not a browser problem. */
+function failureText(failure: ScanFailure, device: string): { title: string; hint: string } {
+  if (isUnreachable(failure.detail)) {
+    return {
+      title: 'Clearwarden is not answering.',
+      hint: `The page lost its connection to Clearwarden, so the scan stopped. Nothing was changed on ${device}. If you closed Clearwarden, start it again, then go back and run the scan.`,
+    };
+  }
+  return {
+    title: FAILURE_TITLES[failure.command],
+    hint: `Nothing was changed on ${device}. You can go back and run the scan again.`,
+  };
+}
 
 export function ScanScreen({ ready, progress, failure, onBack }: ScanScreenProps) {
   const percent = scanPercent(progress.stageStatus, ready);
@@ -77,9 +92,9 @@ export function ScanScreen({ ready, progress, failure, onBack }: ScanScreenProps
 
       {failure ? (
         <div class="scan-error" role="alert">
-          <div class="scan-error-title">{FAILURE_TITLES[failure.command]}</div>
+          <div class="scan-error-title">{failureText(failure, deviceNoun).title}</div>
           <div class="scan-error-detail mono">{failure.detail}</div>
-          <p class="scan-error-hint">Nothing was changed on {deviceNoun}. You can go back and run the scan again.</p>
+          <p class="scan-error-hint">{failureText(failure, deviceNoun).hint}</p>
           <button type="button" class="btn-primary scan-error-back" onClick={onBack}>
             ← Back to start
           </button>
