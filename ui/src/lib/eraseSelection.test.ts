@@ -92,16 +92,20 @@ describe('offeredSites and the default kept sites', () => {
       site('facebook.com', 60), // a tracker host, and also a site people sign in to
       site('mail.example.com', 50),
       site('www.clinic-example.org', 40), // flagged as a health page
-      site('portal.clinic-example.org', 30), // same site
+      site('www.google.com', 30), // only a search on it was flagged
       site('news.example.org', 20),
     ]);
     chrome.top_trackers = [
       { host: 'quantserve.com', cookie_count: 4 },
       { host: 'facebook.com', cookie_count: 3 },
     ];
-    const sites = offeredSites(multi([chrome]), [{ host: 'clinic-example.org' }]);
-    expect(sites.map((s) => s.host)).toEqual(['facebook.com', 'mail.example.com', 'news.example.org']);
-    expect(defaultEraseSelection(sites).keep_signed_in_hosts).toEqual(['facebook.com', 'mail.example.com', 'news.example.org']);
+    const flagged = [
+      { host: 'clinic-example.org', url: 'https://www.clinic-example.org/conditions/hiv-testing' },
+      { host: 'google.com', url: 'https://www.google.com/search?q=hiv+test+near+me' },
+    ];
+    const sites = offeredSites(multi([chrome]), flagged);
+    expect(sites.map((s) => s.host)).toEqual(['facebook.com', 'mail.example.com', 'www.google.com', 'news.example.org']);
+    expect(defaultEraseSelection(sites).keep_signed_in_hosts).toEqual(['facebook.com', 'mail.example.com', 'www.google.com', 'news.example.org']);
   });
 
   it('starts with the five default switches on and saved logins off', () => {

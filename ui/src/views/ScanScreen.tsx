@@ -4,7 +4,7 @@
 import { isUnreachable } from '../bridge';
 import { scanCounters } from '../data/scanCounters';
 import { scanStages } from '../data/scanStages';
-import { deviceNoun, modelName, modelPhrase } from '../lib/platform';
+import { deviceNoun, modelPhrase } from '../lib/platform';
 import { scanPercent, scanStatusText, type ScanProgressState } from '../lib/scanProgress';
 import type { ScanFailure } from '../lib/scanFlow';
 import { CounterTile } from './CounterTile';
@@ -72,15 +72,16 @@ export function ScanScreen({ ready, progress, failure, onBack }: ScanScreenProps
       )}
 
       <p class="scan-lede">
-        Reading installed browsers, AI desktop apps, their caches and IndexedDB stores, and OS temp folders. Then running
-        flagged hits through <strong>{modelPhrase}</strong>. Nothing leaves {deviceNoun}.
+        Reading installed browsers, AI desktop apps, their caches and IndexedDB stores, and OS temp folders. Then sorting
+        flagged hits with built-in rules, and with <strong>{modelPhrase}</strong> where it is available. Nothing leaves{' '}
+        {deviceNoun}.
       </p>
 
       {!failed && (
         <div class="ai-pill anim-ai-shimmer">
           <span aria-hidden="true">🧠</span>
-          <span class="ai-pill-name">{modelName}</span>
-          <span class="ai-pill-text">on-device LLM active · 0 bytes sent to any server</span>
+          <span class="ai-pill-name">On-device</span>
+          <span class="ai-pill-text">classifier · 0 bytes sent to any server</span>
         </div>
       )}
 
@@ -124,13 +125,16 @@ export function ScanScreen({ ready, progress, failure, onBack }: ScanScreenProps
         </div>
       )}
 
-      <ol class="stage-list">
-        {scanStages.map((stage) => (
-          <StageRow key={stage.key} stage={stage} status={progress.stageStatus[stage.key]} />
-        ))}
-      </ol>
+      {/* Stages and the live log side by side on wider windows, so both stay in view. */}
+      <div class="scan-track">
+        <ol class="stage-list">
+          {scanStages.map((stage) => (
+            <StageRow key={stage.key} stage={stage} status={progress.stageStatus[stage.key]} />
+          ))}
+        </ol>
 
-      <LiveLog feed={progress.feed} />
+        <LiveLog feed={progress.feed} />
+      </div>
 
       <p class="scan-footnote">🔒 Your data is being read, never written. No network calls. No telemetry.</p>
     </main>
