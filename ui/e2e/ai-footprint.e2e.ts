@@ -8,7 +8,7 @@ import { existsSync, lstatSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { formatBytes, formatCount } from '../src/lib/format';
-import type { AiHistoryScan, MultiScan } from '../src/types';
+import type { AiHistoryScan, ClassificationResult, MultiScan } from '../src/types';
 import { addAiCaches, type AiCacheFixture } from './fixtures/ai-caches';
 import { artifactPath, launchBrowser, startServer, unavailableReason, useMock, type Server } from './harness';
 
@@ -42,8 +42,9 @@ describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser',
     close: () => Promise<void>;
   }
 
-  async function openPage(width = 1180, height = 880): Promise<Opened> {
+  async function openPage(width = 1180, height = 880, init?: () => void): Promise<Opened> {
     const context = await browser.newContext({ viewport: { width, height } });
+    if (init) await context.addInitScript(init);
     const page = await context.newPage();
     const errors: string[] = [];
     const consoleErrors: string[] = [];
@@ -72,14 +73,17 @@ describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser',
   }
 
   /** Runs a scan from the welcome screen; resolves with what the back end answered. */
-  async function scan(page: Page): Promise<{ browsers: MultiScan; ai: AiHistoryScan }> {
-    const browsersAnswer = page.waitForResponse((r) => r.url().includes('/api/call/scan_browsers'));
-    const aiAnswer = page.waitForResponse((r) => r.url().includes('/api/call/scan_ai_history'));
+  async function scan(page: Page): Promise<{ browsers: MultiScan; ai: AiHistoryScan; history: ClassificationResult }> {
+    const answer = (command: string) => page.waitForResponse((r) => r.url().includes(`/api/call/${command}`));
+    const browsersAnswer = answer('scan_browsers');
+    const aiAnswer = answer('scan_ai_history');
+    const historyAnswer = answer('classify_history');
     await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).click();
     const browsers = (await (await browsersAnswer).json()).value as MultiScan;
     const ai = (await (await aiAnswer).json()).value as AiHistoryScan;
+    const history = (await (await historyAnswer).json()).value as ClassificationResult;
     await page.getByText('Here’s what we found.').waitFor({ timeout: 45_000 });
-    return { browsers, ai };
+    return { browsers, ai, history };
   }
 
   const section = (page: Page) => page.getByTestId('ai-footprint');
@@ -96,7 +100,7 @@ describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser',
     const first = estimates();
     await scan(page);
     await first;
-    await expect(clearButton(page).isEnabled()).resolves.toBe(true);
+    await expect.poll(() => clearButton(page).isEnabled()).toBe(true);
     const again = estimates();
     await clearButton(page).click();
     await page.getByRole('button', { name: /^Customize & Wipe .* →$/ }).click();
@@ -153,6 +157,21 @@ describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser',
     await close();
   });
 
+  it('stops waiting for an estimate that never comes, and offers to measure again', async () => {
+    const { page, close } = await openPage(960, 720, () => {
+      (window as unknown as { __cwStepTimeoutMs: number }).__cwStepTimeoutMs = 2500; // the bound of the estimate
+    });
+    await page.route('**/api/call/estimate_ai_cache_size?*', () => {
+      // never answered
+    });
+    await scan(page);
+    const unmeasured = section(page).getByTestId('ai-cache-unmeasured');
+    await unmeasured.waitFor({ timeout: 20_000 });
+    await expect(unmeasured.textContent()).resolves.toContain('no answer within 3 s');
+    await expect(clearButton(page).count()).resolves.toBe(0);
+    await close();
+  });
+
   it('says in place when a service page cannot be opened, with its address to copy', async () => {
     const { page, close } = await openPage(960, 720);
     await page.route(/\/api\/call\/plugin%3Aopener%7Copen_url\?|\/api\/call\/plugin:opener\|open_url\?/, (route) =>
@@ -190,7 +209,7 @@ describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser',
 
   it('keeps the erase total in step with the switches and says plainly that nothing was erased', async () => {
     const { page, errors, close } = await openPage();
-    const { browsers: s } = await scan(page);
+    const { browsers: s, history } = await scan(page);
     await page.getByRole('button', { name: /CUSTOMIZE & WIPE/ }).first().click();
     const dialog = page.getByRole('dialog', { name: 'Pick what to keep.' });
     await dialog.waitFor();
@@ -199,13 +218,16 @@ describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser',
     const flip = (label: string) => dialog.getByRole('switch', { name: label }).click();
     const other = Math.max(0, s.total_cookies - s.total_third_party);
 
-    // The five most visited hosts over every browser start kept. The fixture's
-    // dating and job-hunting sites are flagged history: they are never offered
-    // by name (a flagged Google search does not make Google a sensitive site).
-    const flaggedSites = ['tinder.com', 'indeed.com'];
+    // The five most visited hosts over every browser start kept. The sites of
+    // flagged history entries (the fixture's dating, job-hunting and health
+    // pages) are never offered by name; a flagged search does not make its
+    // search engine a sensitive site.
+    const flaggedSites = history.flagged.filter((f) => !new URL(f.url).searchParams.has('q')).map((f) => f.host);
+    expect(flaggedSites).toEqual(expect.arrayContaining(['tinder.com', 'indeed.com']));
     const sums = new Map<string, number>();
     for (const b of s.browsers) for (const t of b.top_sites) sums.set(t.host, (sums.get(t.host) ?? 0) + t.visit_count);
-    expect([...sums.keys()]).toEqual(expect.arrayContaining([...flaggedSites, 'google.com']));
+    // Among the busiest sites are flagged ones and a search engine with a flagged search.
+    expect([...sums.keys()]).toEqual(expect.arrayContaining(['tinder.com', 'indeed.com', 'google.com']));
     const ranked = [...sums]
       .sort((a, b) => b[1] - a[1])
       .map(([h]) => h)
@@ -271,7 +293,7 @@ describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser',
     const sheet = page.locator('.erase-sheet');
     await sheet.waitFor();
     // The sheet has risen into place once its entrance animation is over.
-    await page.waitForFunction(() => document.querySelector('.erase-sheet')?.getAnimations().length === 0);
+    await page.waitForFunction(() => document.querySelector('.erase-sheet')?.getAnimations().every((a) => a.playState === 'finished'));
     const box = await sheet.boundingBox();
     expect(Math.round(box!.y + box!.height)).toBe(820);
     await page.screenshot({ path: artifactPath('erase-dialog-560x820.png') });

@@ -4,7 +4,7 @@
 
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { artifactPath, launchBrowser, startServer, unavailableReason, type Server } from './harness';
+import { artifactPath, launchBrowser, openServerPage, startServer, unavailableReason, type Server } from './harness';
 
 const reason = unavailableReason();
 if (reason) console.warn(`browser tests skipped: ${reason}`);
@@ -77,19 +77,8 @@ describe.skipIf(reason !== null)('scan flow in the browser', () => {
     await server?.stop();
   });
 
-  async function openPage(width: number, height: number, options: { reducedMotion?: 'reduce' } = {}) {
-    const context = await browser.newContext({ viewport: { width, height }, reducedMotion: options.reducedMotion ?? 'no-preference' });
-    const page = await context.newPage();
-    const errors: string[] = [];
-    page.on('pageerror', (e) => errors.push(e.message));
-    // Nothing may leave the machine: only the server's own address is allowed.
-    const origin = new URL(server.url).origin;
-    await page.route('**/*', (route) => {
-      const url = route.request().url();
-      return url.startsWith(origin) || url.startsWith('data:') ? route.fallback() : route.abort();
-    });
-    await page.goto(server.url);
-    return { page, errors, close: () => context.close() };
+  function openPage(width: number, height: number, options: { reducedMotion?: 'reduce'; stepTimeoutMs?: number; before?: (page: Page) => Promise<unknown> } = {}) {
+    return openServerPage(browser, server, { width, height, ...options });
   }
 
   it('runs a scan from the welcome screen through live progress to the results, and screenshots it at 1180 × 880', async () => {
@@ -246,16 +235,11 @@ describe.skipIf(reason !== null)('scan flow in the browser', () => {
     await context.close();
   });
 
+  // A call the back end never answers.
+  const hang = (command: string) => (page: Page) => page.route(`**/api/call/${command}?*`, () => {});
+
   it('ends a hung browser inventory after its bound, with the way back to the start', async () => {
-    const context = await browser.newContext({ viewport: { width: 960, height: 720 } });
-    await context.addInitScript(() => {
-      (window as unknown as { __cwStepTimeoutMs: number }).__cwStepTimeoutMs = 2500;
-    });
-    const page = await context.newPage();
-    await page.route('**/api/call/scan_browsers?*', () => {
-      // never answered
-    });
-    await page.goto(server.url);
+    const { page, close } = await openPage(960, 720, { stepTimeoutMs: 2500, before: hang('scan_browsers') });
     await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).click();
     const alert = page.getByRole('alert');
     await alert.waitFor({ timeout: 30_000 });
@@ -263,25 +247,17 @@ describe.skipIf(reason !== null)('scan flow in the browser', () => {
     await expect(alert.textContent()).resolves.toContain('no answer within 3 s');
     await page.getByRole('button', { name: '← Back to start' }).click();
     await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).waitFor();
-    await context.close();
+    await close();
   });
 
   it('reaches the results without a hung AI inventory and says what is missing and why', async () => {
-    const context = await browser.newContext({ viewport: { width: 960, height: 720 } });
-    await context.addInitScript(() => {
-      (window as unknown as { __cwStepTimeoutMs: number }).__cwStepTimeoutMs = 2500;
-    });
-    const page = await context.newPage();
-    await page.route('**/api/call/scan_ai_history?*', () => {
-      // never answered
-    });
-    await page.goto(server.url);
+    const { page, close } = await openPage(960, 720, { stepTimeoutMs: 2500, before: hang('scan_ai_history') });
     await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).click();
     await page.getByTestId('privacy-score').waitFor({ timeout: 45_000 });
     await expect(page.getByTestId('left-out').textContent()).resolves.toContain('the AI tool inventory (no answer within 3 s)');
     await expect(page.getByTestId('ai-footprint').count()).resolves.toBe(0);
     await page.screenshot({ path: artifactPath('results-left-out-960x720.png') });
-    await context.close();
+    await close();
   });
 
   it('says the back end is gone, not that the browsers could not be read, when the server stops answering', async () => {

@@ -13,7 +13,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page, Route } from 'playwright-core';
 import { addAiCaches } from './fixtures/ai-caches';
 import { enrichHome } from './fixtures/enrich-home.mjs';
-import { artifactPath, launchBrowser, startServer, unavailableReason, useMock, type Server } from './harness';
+import { artifactPath, launchBrowser, openServerPage, startServer, unavailableReason, useMock, type Server } from './harness';
 import { contrastProblems, focusProblems, layoutProblems } from './screens';
 
 const reason = useMock ? 'the screen walk needs the real server' : unavailableReason();
@@ -55,20 +55,9 @@ describe.skipIf(reason !== null)('every screen at both window sizes', () => {
     await server?.stop();
   });
 
-  async function openPage(width: number, height: number, before?: (page: Page) => Promise<unknown>) {
+  function openPage(width: number, height: number, before?: (page: Page) => Promise<unknown>) {
     // Reduced motion: every box stands where it ends up, so the walk measures the settled page.
-    const context = await browser.newContext({ viewport: { width, height }, reducedMotion: 'reduce' });
-    const page = await context.newPage();
-    const errors: string[] = [];
-    page.on('pageerror', (e) => errors.push(e.message));
-    const origin = new URL(server.url).origin;
-    await page.route('**/*', (route) => {
-      const url = route.request().url();
-      return url.startsWith(origin) || url.startsWith('data:') ? route.fallback() : route.abort();
-    });
-    if (before) await before(page);
-    await page.goto(server.url);
-    return { page, errors, close: () => context.close() };
+    return openServerPage(browser, server, { width, height, reducedMotion: 'reduce', before });
   }
 
   /** Holds the calls matching `pattern` until `release` is called. */

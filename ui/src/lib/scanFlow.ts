@@ -23,6 +23,15 @@ export const TOP_N = 8;
 /** How long any one step may take before the scan stops waiting for it. */
 export const STEP_TIMEOUT_MS = 90_000;
 
+/**
+ * The bound in use: STEP_TIMEOUT_MS, unless the page was given a shorter one
+ * (browser tests set `window.__cwStepTimeoutMs`).
+ */
+export function stepBoundMs(): number {
+  const set = typeof window === 'undefined' ? undefined : (window as { __cwStepTimeoutMs?: unknown }).__cwStepTimeoutMs;
+  return typeof set === 'number' && set > 0 ? set : STEP_TIMEOUT_MS;
+}
+
 /** A step whose result is not in this report, and why. */
 export interface LeftOut {
   command: OptionalStep;

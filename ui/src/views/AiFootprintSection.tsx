@@ -1,7 +1,9 @@
 // The results page's AI section: how much the AI tools keep on disk, a
-// one-click clear of their throw-away caches (after confirmation), where each
+// one-click clear of their throw-away caches (offered once their size is
+// measured, confirmed in a dialog, and measured again afterwards), where each
 // tool's conversations really live, and links to the AI services' own
-// deletion pages.
+// deletion pages. A failed or unanswered measurement, a failed clear and a
+// page that would not open are each said where they happened.
 
 import { createPortal } from 'preact/compat';
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
@@ -18,6 +20,7 @@ import {
   type CacheEstimate,
 } from '../lib/aiFootprint';
 import { formatBytes, formatCount } from '../lib/format';
+import { noAnswerText, stepBoundMs } from '../lib/scanFlow';
 import { deviceNoun } from '../lib/platform';
 import type { AiHistoryScan, ClearAiCachesResult } from '../types';
 import { AiFootprintClearedPaths } from './AiFootprintClearedPaths';
@@ -90,13 +93,24 @@ export function AiFootprintSection({ scan }: AiFootprintSectionProps) {
     [],
   );
 
-  /** Asks for the size of the caches; until it arrives the clear is not offered. */
+  /**
+   * Asks for the size of the caches; until it arrives the clear is not
+   * offered. An answer that does not come within the step bound counts as a
+   * failure, so the section never waits for good.
+   */
   function measure() {
     const n = ++measurement.current;
+    const settle = (next: CacheEstimate) => {
+      if (!mounted.current || n !== measurement.current) return;
+      measurement.current += 1; // later answers of this measurement are dropped
+      setEstimate(next);
+    };
     setEstimate(ESTIMATE_PENDING);
+    const bound = stepBoundMs();
+    setTimeout(() => settle({ status: 'failed', error: noAnswerText(bound) }), bound);
     callCommand('estimate_ai_cache_size').then(
-      (bytes) => mounted.current && n === measurement.current && setEstimate(estimateFrom(bytes)),
-      (err: unknown) => mounted.current && n === measurement.current && setEstimate({ status: 'failed', error: errorText(err) }),
+      (bytes) => settle(estimateFrom(bytes)),
+      (err: unknown) => settle({ status: 'failed', error: errorText(err) }),
     );
   }
 

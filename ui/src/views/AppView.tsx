@@ -4,7 +4,7 @@
 
 import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 import { callCommand, listenEvent } from '../bridge';
-import { nextFrame, runFullScan, ScanFailure, sleep, type FullScanResult } from '../lib/scanFlow';
+import { nextFrame, runFullScan, ScanFailure, sleep, stepBoundMs, type FullScanResult } from '../lib/scanFlow';
 import { useScanProgressStore, type ListenFn } from '../store/useScanProgressStore';
 import { EraseDialog } from './EraseDialog';
 import { InstallPrompt } from './InstallPrompt';
@@ -16,12 +16,6 @@ import { WelcomeScreen } from './WelcomeScreen';
 export type Screen = 'welcome' | 'scanning' | 'results';
 
 const listenProgress = listenEvent as ListenFn;
-
-/** The bound of each scan step; browser tests shorten it through this global. */
-function stepTimeoutMs(): number | undefined {
-  const set = (window as { __cwStepTimeoutMs?: unknown }).__cwStepTimeoutMs;
-  return typeof set === 'number' && set > 0 ? set : undefined;
-}
 
 export function AppView() {
   const progress = useScanProgressStore(listenProgress);
@@ -56,7 +50,7 @@ export function AppView() {
         onParallelDone: () => {
           if (current()) setReady(true);
         },
-        stepTimeoutMs: stepTimeoutMs(),
+        stepTimeoutMs: stepBoundMs(),
       });
       if (!current()) return;
       setFound(result);
