@@ -86,7 +86,13 @@ describe.skipIf(reason !== null)('every screen at both window sizes', () => {
     const { w, h, full } = await page.evaluate(() => ({ w: window.innerWidth, h: window.innerHeight, full: document.documentElement.scrollHeight }));
     if (!(await page.locator('[role=dialog]').count())) {
       for (let part = 1, y = h; y < full; part++, y += h) {
-        await page.screenshot({ path: artifactPath(`screen-${name}-${size}-part${part + 1}.png`), fullPage: true, clip: { x: 0, y, width: w, height: Math.min(h, full - y) } });
+        // The fixed title bar would be drawn wherever the page happens to be scrolled to.
+        await page.screenshot({
+          path: artifactPath(`screen-${name}-${size}-part${part + 1}.png`),
+          fullPage: true,
+          clip: { x: 0, y, width: w, height: Math.min(h, full - y) },
+          style: '.titlebar { visibility: hidden !important; }',
+        });
       }
     }
     const problems = [...(await layoutProblems(page)), ...(await contrastProblems(page))];
@@ -197,6 +203,27 @@ describe.skipIf(reason !== null)('every screen at both window sizes', () => {
 
       expect(found).toEqual({});
       expect(fit).toEqual([]);
+      expect(errors).toEqual([]);
+      await close();
+    });
+
+    it(`walks the results with failures said in place at ${width} × ${height}`, { timeout: 300_000 }, async () => {
+      const failWith = (error: string) => (route: Route) =>
+        route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ ok: false, error }) });
+      const { page, errors, close } = await openPage(width, height, async (p) => {
+        await p.route('**/api/call/classify_history?*', failWith('scan task failed: injected'));
+        await p.route('**/api/call/estimate_ai_cache_size?*', failWith('estimate task failed: injected'));
+        await p.route(/\/api\/call\/plugin%3Aopener%7Copen_url\?/, failWith('no default browser'));
+      });
+      const found: Record<string, string[]> = {};
+      await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).click();
+      await page.getByTestId('left-out').waitFor({ timeout: 45_000 });
+      await page.getByTestId('ai-cache-unmeasured').waitFor();
+      await page.getByTestId('ai-footprint').getByRole('button', { name: 'Manage on claude.ai →' }).click();
+      await page.getByTestId('ai-footprint').locator('[data-tool=claude_desktop] [role=alert]').waitFor();
+      await settleResults(page);
+      await inspect(page, found, 'results-failures', size);
+      expect(found).toEqual({});
       expect(errors).toEqual([]);
       await close();
     });

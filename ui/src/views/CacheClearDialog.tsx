@@ -33,7 +33,8 @@ export function CacheClearDialog({ totalBytes, onCancel, onConfirm }: CacheClear
         aria-labelledby="ccd-title"
         tabIndex={-1}
       >
-        <div class="ccd-content">
+        {/* Scrolls on short windows; a Tab stop (after the buttons' first focus) so keys can scroll it. */}
+        <div class="ccd-content" tabIndex={0} data-scroll-region role="region" aria-label="What the clear covers">
           <p class="ccd-kicker">
             <span aria-hidden="true">🧹</span>
             <span>Customize &amp; Wipe AI cache</span>

@@ -21,8 +21,8 @@ function focusables(root: HTMLElement): HTMLElement[] {
 /**
  * @param dialog the dialog's sheet
  * @param onEscape what Escape does; null while Escape should do nothing
- * @param initialFocus the element focused first; otherwise the dialog's first control
- *   (the sheet itself when it has none)
+ * @param initialFocus the element focused first; otherwise the dialog's first control,
+ *   skipping scroll regions marked `data-scroll-region` (the sheet itself when it has none)
  */
 export function useModalDialog(
   dialog: RefObject<HTMLElement>,
@@ -42,7 +42,8 @@ export function useModalDialog(
     openDialogs.push(token);
     const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
     const root = dialog.current;
-    const first = initialFocus?.current ?? (root ? focusables(root)[0] : undefined) ?? root;
+    // A scrolling region may be a Tab stop, but it is never the control focused first.
+    const first = initialFocus?.current ?? (root ? focusables(root).find((el) => !el.hasAttribute('data-scroll-region')) : undefined) ?? root;
     first?.focus({ preventScroll: true });
 
     const onKey = (e: KeyboardEvent) => {
