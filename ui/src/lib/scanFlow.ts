@@ -80,7 +80,8 @@ export class ScanFailure extends Error {
   }
 }
 
-function describe(err: unknown): string {
+/** A failure as text: a command's error text as it came, or an exception's message. */
+export function describeError(err: unknown): string {
   if (typeof err === 'string') return err;
   if (err instanceof Error) return err.message;
   return String(err);
@@ -99,7 +100,7 @@ function bounded<T>(promise: Promise<T>, deps: ScanFlowDeps): Promise<Settled<T>
   return Promise.race([
     promise.then(
       (value): Settled<T> => ({ ok: true, value }),
-      (err: unknown): Settled<T> => ({ ok: false, reason: describe(err) }),
+      (err: unknown): Settled<T> => ({ ok: false, reason: describeError(err) }),
     ),
     deps.sleep(ms).then((): Settled<T> => ({ ok: false, reason: noAnswerText(ms) })),
   ]);

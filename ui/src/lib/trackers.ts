@@ -11,10 +11,15 @@ import {
 } from '../data/trackerCatalog';
 import { registrableDomainOf } from './sites';
 
+/** The catalog's profile of a registrable domain, if it has one. */
+function catalogEntry(domain: string): TrackerProfile | undefined {
+  return Object.prototype.hasOwnProperty.call(TRACKER_CATALOG, domain) ? TRACKER_CATALOG[domain] : undefined;
+}
+
 /** The catalog profile of the host's registrable domain, or the fallback named after that domain. */
 export function lookupTracker(host: string): TrackerProfile {
   const domain = registrableDomainOf(host);
-  const known = Object.prototype.hasOwnProperty.call(TRACKER_CATALOG, domain) ? TRACKER_CATALOG[domain] : undefined;
+  const known = catalogEntry(domain);
   return known ?? { name: domain, ...FALLBACK_TRACKER };
 }
 
@@ -37,7 +42,7 @@ const SIGN_IN_CATEGORIES: ReadonlySet<TrackerCategoryKey> = new Set<TrackerCateg
  */
 export function isTrackingOnlyHost(host: string, reportedTrackerDomains: ReadonlySet<string>): boolean {
   const domain = registrableDomainOf(host);
-  const known = Object.prototype.hasOwnProperty.call(TRACKER_CATALOG, domain) ? TRACKER_CATALOG[domain] : undefined;
+  const known = catalogEntry(domain);
   if (known) return !SIGN_IN_CATEGORIES.has(known.category);
   return reportedTrackerDomains.has(domain);
 }
@@ -54,7 +59,7 @@ export function trackerCategory(profile: TrackerProfile): TrackerCategory {
  */
 export function trackerCompany(host: string): string {
   const domain = registrableDomainOf(host);
-  const known = Object.prototype.hasOwnProperty.call(TRACKER_CATALOG, domain) ? TRACKER_CATALOG[domain] : undefined;
+  const known = catalogEntry(domain);
   return known ? known.owner : domain;
 }
 

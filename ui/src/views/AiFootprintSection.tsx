@@ -20,7 +20,7 @@ import {
   type CacheEstimate,
 } from '../lib/aiFootprint';
 import { formatBytes, formatCount } from '../lib/format';
-import { noAnswerText, stepBoundMs } from '../lib/scanFlow';
+import { describeError, noAnswerText, stepBoundMs } from '../lib/scanFlow';
 import { deviceNoun } from '../lib/platform';
 import type { AiHistoryScan, ClearAiCachesResult } from '../types';
 import { AiFootprintClearedPaths } from './AiFootprintClearedPaths';
@@ -39,10 +39,6 @@ interface OpenFailure {
   error: string;
   /** A tool's key, or "links" for the Honesty band. */
   place: string;
-}
-
-function errorText(err: unknown): string {
-  return typeof err === 'string' ? err : err instanceof Error ? err.message : String(err);
 }
 
 /** Where a page could not be opened: the error and the address to open by hand. */
@@ -110,7 +106,7 @@ export function AiFootprintSection({ scan }: AiFootprintSectionProps) {
     setTimeout(() => settle({ status: 'failed', error: noAnswerText(bound) }), bound);
     callCommand('estimate_ai_cache_size').then(
       (bytes) => settle(estimateFrom(bytes)),
-      (err: unknown) => settle({ status: 'failed', error: errorText(err) }),
+      (err: unknown) => settle({ status: 'failed', error: describeError(err) }),
     );
   }
 
@@ -142,7 +138,7 @@ export function AiFootprintSection({ scan }: AiFootprintSectionProps) {
     const outcome = await runner.run();
     if (!mounted.current) return;
     if (outcome.status === 'cleared') setClearResult(outcome.result);
-    if (outcome.status === 'failed') setClearError(errorText(outcome.error));
+    if (outcome.status === 'failed') setClearError(describeError(outcome.error));
     setClearing(false);
     // What is left now, after a clear or a failed one.
     if (outcome.status !== 'skipped') measure();
@@ -152,7 +148,7 @@ export function AiFootprintSection({ scan }: AiFootprintSectionProps) {
     setOpenFailure(null);
     openUrl(url).catch((err: unknown) => {
       console.error('openUrl failed:', err);
-      if (mounted.current) setOpenFailure({ url, error: errorText(err), place });
+      if (mounted.current) setOpenFailure({ url, error: describeError(err), place });
     });
   }
 

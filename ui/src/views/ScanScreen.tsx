@@ -44,6 +44,7 @@ export function ScanScreen({ ready, progress, failure, onBack }: ScanScreenProps
   const percent = scanPercent(progress.stageStatus, ready);
   const status = scanStatusText(progress, ready);
   const failed = Boolean(failure);
+  const said = failure ? failureText(failure, deviceNoun) : null;
 
   return (
     <main class={`scan${failed ? ' scan-failed' : ''}`} aria-busy={!failed}>
@@ -93,9 +94,9 @@ export function ScanScreen({ ready, progress, failure, onBack }: ScanScreenProps
 
       {failure ? (
         <div class="scan-error" role="alert">
-          <div class="scan-error-title">{failureText(failure, deviceNoun).title}</div>
+          <div class="scan-error-title">{said?.title}</div>
           <div class="scan-error-detail mono">{failure.detail}</div>
-          <p class="scan-error-hint">{failureText(failure, deviceNoun).hint}</p>
+          <p class="scan-error-hint">{said?.hint}</p>
           <button type="button" class="btn-primary scan-error-back" onClick={onBack}>
             ← Back to start
           </button>
