@@ -8,7 +8,7 @@ import { existsSync, lstatSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { formatBytes, formatCount } from '../src/lib/format';
-import type { AiHistoryScan, MultiScan } from '../src/types';
+import type { AiHistoryScan, ClassificationResult, MultiScan } from '../src/types';
 import { addAiCaches, type AiCacheFixture } from './fixtures/ai-caches';
 import { artifactPath, launchBrowser, startServer, unavailableReason, useMock, type Server } from './harness';
 
@@ -42,8 +42,9 @@ describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser',
     close: () => Promise<void>;
   }
 
-  async function openPage(width = 1180, height = 880): Promise<Opened> {
+  async function openPage(width = 1180, height = 880, init?: () => void): Promise<Opened> {
     const context = await browser.newContext({ viewport: { width, height } });
+    if (init) await context.addInitScript(init);
     const page = await context.newPage();
     const errors: string[] = [];
     const consoleErrors: string[] = [];
@@ -72,14 +73,17 @@ describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser',
   }
 
   /** Runs a scan from the welcome screen; resolves with what the back end answered. */
-  async function scan(page: Page): Promise<{ browsers: MultiScan; ai: AiHistoryScan }> {
-    const browsersAnswer = page.waitForResponse((r) => r.url().includes('/api/call/scan_browsers'));
-    const aiAnswer = page.waitForResponse((r) => r.url().includes('/api/call/scan_ai_history'));
+  async function scan(page: Page): Promise<{ browsers: MultiScan; ai: AiHistoryScan; history: ClassificationResult }> {
+    const answer = (command: string) => page.waitForResponse((r) => r.url().includes(`/api/call/${command}`));
+    const browsersAnswer = answer('scan_browsers');
+    const aiAnswer = answer('scan_ai_history');
+    const historyAnswer = answer('classify_history');
     await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).click();
     const browsers = (await (await browsersAnswer).json()).value as MultiScan;
     const ai = (await (await aiAnswer).json()).value as AiHistoryScan;
+    const history = (await (await historyAnswer).json()).value as ClassificationResult;
     await page.getByText('Here’s what we found.').waitFor({ timeout: 45_000 });
-    return { browsers, ai };
+    return { browsers, ai, history };
   }
 
   const section = (page: Page) => page.getByTestId('ai-footprint');
@@ -87,28 +91,103 @@ describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser',
   const shotStyle = '.titlebar { visibility: hidden !important; }';
   const clearButton = (page: Page) => section(page).getByRole('button', { name: /^🧹 Customize & Wipe/ });
 
-  it('offers the clear again after a failed clear, logs it, and shows "All clean" when the estimate fails', async () => {
-    const { page, consoleErrors, close } = await openPage(960, 760);
+  it('says in place when a clear fails, and measures again; a failed estimate offers no clear but a retry', async () => {
+    const { page, consoleErrors, close } = await openPage(960, 720);
     await page.route('**/api/call/clear_ai_caches?*', (route) =>
       route.fulfill({ status: 200, contentType: 'application/json', body: '{"ok":false,"error":"clear task failed: injected"}' }),
     );
+    const estimates = () => page.waitForRequest((r) => r.url().includes('/api/call/estimate_ai_cache_size'));
+    const first = estimates();
     await scan(page);
+    await first;
+    await expect.poll(() => clearButton(page).isEnabled()).toBe(true);
+    const again = estimates();
     await clearButton(page).click();
     await page.getByRole('button', { name: /^Customize & Wipe .* →$/ }).click();
+    const failed = section(page).getByTestId('ai-clear-failed');
+    await failed.waitFor();
+    await expect(failed.textContent()).resolves.toContain('The clear did not finish: clear task failed: injected.');
+    await again; // the size is measured again after the failed clear
     await expect.poll(() => consoleErrors.find((t) => t.startsWith('clear_ai_caches failed:'))).toContain('clear task failed: injected');
-    await expect(clearButton(page).isEnabled()).resolves.toBe(true);
+    await expect.poll(() => clearButton(page).isEnabled()).toBe(true);
     await expect(section(page).getByTestId('ai-cache-done').count()).resolves.toBe(0);
+    await page.screenshot({ path: artifactPath('ai-footprint-clear-failed-960x720.png') });
 
-    // A new scan whose estimate fails: 0 B, so "All clean" instead of the button.
+    // A new scan whose estimate fails: nothing was measured, so neither "All clean" nor a clear.
     await page.route('**/api/call/estimate_ai_cache_size?*', (route) =>
       route.fulfill({ status: 200, contentType: 'application/json', body: '{"ok":false,"error":"estimate task failed: injected"}' }),
     );
     await page.getByRole('button', { name: 'Re-run scan ↻' }).click();
     await scan(page);
-    await section(page).getByTestId('ai-cache-clean').waitFor();
-    await expect(section(page).getByTestId('ai-cache-estimate').textContent()).resolves.toBe('0 B');
-    await expect(section(page).getByTestId('ai-cache-clean').textContent()).resolves.toBe('✓All cleanNo AI cache to wipe right now');
+    const unmeasured = section(page).getByTestId('ai-cache-unmeasured');
+    await unmeasured.waitFor();
+    await expect(unmeasured.textContent()).resolves.toContain('estimate task failed: injected');
+    await expect(section(page).locator('#aif-title').textContent()).resolves.toBe('AI cache not measured.Lose zero conversations.');
+    await expect(section(page).getByTestId('ai-cache-clean').count()).resolves.toBe(0);
     await expect(clearButton(page).count()).resolves.toBe(0);
+    await expect(section(page).getByText('SAFE TO CLEAR').count()).resolves.toBe(0);
+
+    // Measuring again once the back end answers brings the clear back.
+    await page.unroute('**/api/call/estimate_ai_cache_size?*');
+    await unmeasured.getByRole('button', { name: 'Measure again' }).click();
+    await expect.poll(() => clearButton(page).isEnabled()).toBe(true);
+    await close();
+  });
+
+  it('holds the clear until the estimate arrives, so the dialog never offers to clear an unknown size', async () => {
+    const { page, close } = await openPage();
+    const held: Array<() => Promise<void>> = [];
+    await page.route('**/api/call/estimate_ai_cache_size?*', (route) => {
+      held.push(() => route.fallback());
+    });
+    await scan(page);
+    await expect.poll(() => held.length).toBe(1);
+    await expect(clearButton(page).isDisabled()).resolves.toBe(true);
+    await expect(clearButton(page).textContent()).resolves.toContain('…');
+    await expect(section(page).getByTestId('ai-cache-estimate').textContent()).resolves.toBe('…');
+    await clearButton(page).click({ force: true });
+    await expect(page.getByRole('dialog').count()).resolves.toBe(0);
+
+    await page.unroute('**/api/call/estimate_ai_cache_size?*');
+    await Promise.all(held.map((go) => go()));
+    const size = formatBytes(caches.cacheBytes);
+    await expect.poll(() => clearButton(page).isEnabled()).toBe(true);
+    await clearButton(page).click();
+    await expect(page.getByRole('dialog').textContent()).resolves.toContain(`Clear ${size}. Lose zero conversations.`);
+    await close();
+  });
+
+  it('stops waiting for an estimate that never comes, and offers to measure again', async () => {
+    const { page, close } = await openPage(960, 720, () => {
+      (window as unknown as { __cwStepTimeoutMs: number }).__cwStepTimeoutMs = 2500; // the bound of the estimate
+    });
+    await page.route('**/api/call/estimate_ai_cache_size?*', () => {
+      // never answered
+    });
+    await scan(page);
+    const unmeasured = section(page).getByTestId('ai-cache-unmeasured');
+    await unmeasured.waitFor({ timeout: 20_000 });
+    await expect(unmeasured.textContent()).resolves.toContain('no answer within 3 s');
+    await expect(clearButton(page).count()).resolves.toBe(0);
+    await close();
+  });
+
+  it('says in place when a service page cannot be opened, with its address to copy', async () => {
+    const { page, close } = await openPage(960, 720);
+    await page.route(/\/api\/call\/plugin%3Aopener%7Copen_url\?|\/api\/call\/plugin:opener\|open_url\?/, (route) =>
+      route.fulfill({ status: 200, contentType: 'application/json', body: '{"ok":false,"error":"no default browser"}' }),
+    );
+    await scan(page);
+    const row = section(page).locator('[data-tool=claude_desktop]');
+    await row.getByRole('button', { name: 'Manage on claude.ai →' }).click();
+    const note = row.getByRole('alert');
+    await note.waitFor();
+    await expect(note.textContent()).resolves.toContain('no default browser');
+    await expect(note.getByRole('textbox', { name: 'Address of the page' }).inputValue()).resolves.toBe('https://claude.ai/recents');
+    // Another button says it where that button is.
+    await section(page).getByRole('button', { name: 'Delete on gemini.google.com →' }).click();
+    await expect(row.getByRole('alert').count()).resolves.toBe(0);
+    await expect(section(page).locator('.aif-honesty [role=alert] input').inputValue()).resolves.toBe('https://gemini.google.com/app');
     await close();
   });
 
@@ -130,7 +209,7 @@ describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser',
 
   it('keeps the erase total in step with the switches and says plainly that nothing was erased', async () => {
     const { page, errors, close } = await openPage();
-    const { browsers: s } = await scan(page);
+    const { browsers: s, history } = await scan(page);
     await page.getByRole('button', { name: /CUSTOMIZE & WIPE/ }).first().click();
     const dialog = page.getByRole('dialog', { name: 'Pick what to keep.' });
     await dialog.waitFor();
@@ -139,10 +218,21 @@ describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser',
     const flip = (label: string) => dialog.getByRole('switch', { name: label }).click();
     const other = Math.max(0, s.total_cookies - s.total_third_party);
 
-    // The five most visited hosts over every browser start kept.
+    // The five most visited hosts over every browser start kept. The sites of
+    // flagged history entries (the fixture's dating, job-hunting and health
+    // pages) are never offered by name; a flagged search does not make its
+    // search engine a sensitive site.
+    const flaggedSites = history.flagged.filter((f) => !new URL(f.url).searchParams.has('q')).map((f) => f.host);
+    expect(flaggedSites).toEqual(expect.arrayContaining(['tinder.com', 'indeed.com']));
     const sums = new Map<string, number>();
     for (const b of s.browsers) for (const t of b.top_sites) sums.set(t.host, (sums.get(t.host) ?? 0) + t.visit_count);
-    const ranked = [...sums].sort((a, b) => b[1] - a[1]).map(([h]) => h).slice(0, 12);
+    // Among the busiest sites are flagged ones and a search engine with a flagged search.
+    expect([...sums.keys()]).toEqual(expect.arrayContaining(['tinder.com', 'indeed.com', 'google.com']));
+    const ranked = [...sums]
+      .sort((a, b) => b[1] - a[1])
+      .map(([h]) => h)
+      .filter((h) => !flaggedSites.includes(h))
+      .slice(0, 12);
     const siteButtons = dialog.locator('.erase-site');
     await expect(siteButtons.locator('.erase-site-host').allTextContents()).resolves.toEqual(ranked);
     const pressed = await siteButtons.evaluateAll((els) => els.map((e) => e.getAttribute('aria-pressed')));
@@ -202,7 +292,8 @@ describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser',
     await page.getByRole('button', { name: /CUSTOMIZE & WIPE/ }).first().click();
     const sheet = page.locator('.erase-sheet');
     await sheet.waitFor();
-    await page.waitForTimeout(450);
+    // The sheet has risen into place once its entrance animation is over.
+    await page.waitForFunction(() => document.querySelector('.erase-sheet')?.getAnimations().every((a) => a.playState === 'finished'));
     const box = await sheet.boundingBox();
     expect(Math.round(box!.y + box!.height)).toBe(820);
     await page.screenshot({ path: artifactPath('erase-dialog-560x820.png') });
@@ -225,8 +316,9 @@ describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser',
       await expect.poll(() => section(page).getByTestId('ai-cache-estimate').textContent()).toBe(size);
       await expect(clearButton(page).textContent()).resolves.toContain(size);
       await expect(section(page).textContent()).resolves.toContain(
-        `Your AI tools are eating ${formatBytes(ai.total_disk_bytes)} on`,
+        `Your AI tools keep ${formatBytes(ai.total_disk_bytes)} of app data on`,
       );
+      await expect(section(page).textContent()).resolves.toContain(`Their cache folders hold ${size} more`);
 
       // One row per installed tool, in the order received, with badge and action.
       const rows = section(page).locator('.aif-tool');
@@ -270,11 +362,12 @@ describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser',
       await clearButton(page).click();
       await dialog.waitFor();
       await expect(dialog.textContent()).resolves.toContain(`Clear ${size}. Lose zero conversations.`);
+      // Only the total is measured: no share per kind is claimed.
       await expect(dialog.locator('.ccd-kind').allTextContents()).resolves.toEqual([
-        '✓Apple WebKit cachesClaude.app · ChatGPT.app · etc.~60%',
-        '✓macOS NSCaches dirs/private/var/folders · auto-purges~22%',
-        '✓Image / preview thumbnailsKingfisher · Sparkle update cache~11%',
-        '✓Sentry crash & log buffersDiagnostic data · log archives~7%',
+        '✓Apple WebKit cachesClaude.app · ChatGPT.app · etc.',
+        '✓macOS NSCaches dirs/private/var/folders · auto-purges',
+        '✓Image / preview thumbnailsKingfisher · Sparkle update cache',
+        '✓Sentry crash & log buffersDiagnostic data · log archives',
       ]);
       await expect(dialog.locator('.ccd-guarantees li').count()).resolves.toBe(6);
       await page.waitForTimeout(450);
@@ -298,8 +391,10 @@ describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser',
       expect(lstatSync(caches.link).isSymbolicLink()).toBe(true);
       for (const file of caches.keptFiles) expect(existsSync(file), file).toBe(true);
 
-      // No second clear is offered on this results screen.
+      // No second clear is offered on this results screen, and the header tells what is left now.
       await expect(clearButton(page).count()).resolves.toBe(0);
+      await expect.poll(() => section(page).locator('#aif-title').textContent()).toBe('Your AI cache is 0 B.Lose zero conversations.');
+      await expect(section(page).getByText('SAFE TO CLEAR').count()).resolves.toBe(0);
       expect(calls.filter((c) => c === 'clear_ai_caches')).toHaveLength(1);
 
       // The cleared folders, collapsed at first.

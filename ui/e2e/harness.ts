@@ -6,7 +6,7 @@ import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium, type Browser } from 'playwright-core';
+import { chromium, type Browser, type Page } from 'playwright-core';
 import { makeHome } from './fixtures/make-home.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -105,4 +105,48 @@ export function launchBrowser(): Promise<Browser> {
 export function artifactPath(name: string): string {
   mkdirSync(artifactsDir, { recursive: true });
   return join(artifactsDir, name);
+}
+
+export interface PageOptions {
+  width: number;
+  height: number;
+  reducedMotion?: 'reduce' | 'no-preference';
+  /** Shortens the bound of scan steps and the cache estimate (ms). */
+  stepTimeoutMs?: number;
+  /** Runs before the page is loaded, e.g. to intercept calls. */
+  before?: (page: Page) => Promise<unknown>;
+}
+
+export interface OpenedPage {
+  page: Page;
+  /** Uncaught errors of the page. */
+  errors: string[];
+  close: () => Promise<void>;
+}
+
+/**
+ * Opens the interface of `server` in a fresh browser context. Nothing may
+ * leave the machine: requests to any other address are refused.
+ */
+export async function openServerPage(browser: Browser, server: Server, options: PageOptions): Promise<OpenedPage> {
+  const context = await browser.newContext({
+    viewport: { width: options.width, height: options.height },
+    reducedMotion: options.reducedMotion ?? 'no-preference',
+  });
+  if (options.stepTimeoutMs !== undefined) {
+    await context.addInitScript((ms: number) => {
+      (window as unknown as { __cwStepTimeoutMs: number }).__cwStepTimeoutMs = ms;
+    }, options.stepTimeoutMs);
+  }
+  const page = await context.newPage();
+  const errors: string[] = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  const origin = new URL(server.url).origin;
+  await page.route('**/*', (route) => {
+    const url = route.request().url();
+    return url.startsWith(origin) || url.startsWith('data:') ? route.fallback() : route.abort();
+  });
+  if (options.before) await options.before(page);
+  await page.goto(server.url);
+  return { page, errors, close: () => context.close() };
 }

@@ -94,11 +94,11 @@ describe.skipIf(reason !== null)('install prompt in the browser', () => {
       await expect(card.textContent()).resolves.toContain(
         'You\'re running Clearwarden straight from the disk image. Move it to your Applications folder so it stays after you eject the installer — and so launching is one click next time.',
       );
-      // Above the title bar too: a click where the bar's Hide button is lands on the backdrop.
-      const hide = await page.getByRole('button', { name: /Hide/ }).boundingBox();
+      // Above the title bar too: a click on the bar's name lands on the backdrop.
+      const name = await page.locator('.titlebar-name').boundingBox();
       const topmost = await page.evaluate(
         ([x, y]) => document.elementFromPoint(x, y)?.closest('.install-backdrop') !== null,
-        [hide!.x + hide!.width / 2, hide!.y + hide!.height / 2],
+        [name!.x + name!.width / 2, name!.y + name!.height / 2],
       );
       expect(topmost).toBe(true);
       await page.waitForTimeout(500);

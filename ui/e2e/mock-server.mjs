@@ -94,6 +94,8 @@ async function answer(cmd, args) {
   if (scripts[cmd]) await scripts[cmd](args);
   if (cmd in sampleResults) return { ok: true, value: sampleResults[cmd] };
   if (['start_window_drag', 'tray_hide_window'].includes(cmd)) return { ok: true, value: null };
+  // Like the real server on this platform: no classifier helper.
+  if (cmd === 'fm_classifier_status') return { ok: true, value: { sidecar_present: false, model_available: false, error: 'sidecar binary not found' } };
   return { ok: false, error: `unknown command ${cmd}` };
 }
 

@@ -117,12 +117,14 @@ describe.skipIf(reason !== null)('results page in the browser', () => {
     );
     expect(totals).toEqual([
       ['Pages in your history', formatCount(scan.total_history), `going back ${data.historyYears} years`],
-      ['Tracking cookies', formatCount(scan.total_third_party), `from ${data.trackers.length} known tracker companies`],
+      ['Tracking cookies', formatCount(scan.total_third_party), `from ${data.trackerCompanies} tracker companies`],
       ['Cookies total', formatCount(scan.total_cookies), 'across your browsers and sites'],
       ['Saved passwords', formatCount(scan.total_passwords), 'stored by your browsers — visible to anyone with access to this computer'],
       ['Form-data entries', formatCount(scan.total_autofill), "names, emails, addresses, queries you've ever typed"],
-      ['Tracker companies', '8', 'profiling you across sites'],
+      ['Tracker companies', String(data.trackerCompanies), 'profiling you across sites'],
     ]);
+    // Counted by company: the fixture's Google and Meta hosts are one company each.
+    expect(data.trackerCompanies).toBeLessThan(data.trackers.length);
 
     // One card per installed browser with its own figures.
     const cards = await page.$$eval('.browser-card', (els) =>
@@ -144,6 +146,9 @@ describe.skipIf(reason !== null)('results page in the browser', () => {
     await expect(deviceCache.locator('.prompt-box').evaluate((e) => getComputedStyle(e).filter)).resolves.toBe('none');
     await expect(deviceCache.locator('button').count()).resolves.toBe(0);
     await expect(page.locator('[data-section=ai-prompts] .prompt-box.is-blurred').count()).resolves.toBe(prompts.flagged.length - 1);
+    // A separator the extractor kept after the text is not shown as part of it.
+    const shownPrompts = await page.locator('[data-section=ai-prompts] .prompt-box').allTextContents();
+    expect(shownPrompts.filter((t) => /,\s*”?$/.test(t))).toEqual([]);
     await expect(page.locator('[data-section=ai-prompts] .classifier-sources .count-chip').allTextContents()).resolves.toEqual(
       prompts.source_counts.slice(0, 6).map(([label, n]) => `${label} ×${n}`),
     );
@@ -170,8 +175,13 @@ describe.skipIf(reason !== null)('results page in the browser', () => {
       formatCount(scan.total_cookies),
       formatCount(scan.total_third_party),
       formatCount(scan.total_passwords),
-      '41+',
+      formatCount(scan.total_autofill),
     ]);
+    // Only what the inventory counted.
+    expect(traceCount(scan)).toBe(scan.total_history + scan.total_cookies + scan.total_autofill);
+    await expect(page.locator('.closing-fact').first().textContent()).resolves.toBe(
+      `${scan.browsers.length}browsers checked${scan.browsers.map((b) => b.browser).slice(0, -1).join(', ')} and ${scan.browsers.at(-1)!.browser} — 5 of them installed here.`,
+    );
 
     await page.screenshot({ path: artifactPath('results-full-1180x880.png'), fullPage: true });
     expect(errors).toEqual([]);
@@ -267,26 +277,71 @@ describe.skipIf(reason !== null)('results page in the browser', () => {
     await close();
   });
 
-  it('names the on-device model when it judged the history, and leaves out empty titles', async () => {
+  // Each section follows its own run: the model is named only where that run used it.
+  it.each([
+    // [case, history run used it, prompt run used it, the model can run here]
+    ['model used by both runs', true, true, null],
+    ['model not used, though it can run', false, false, true],
+    ['model not available (the real back end here has no classifier)', undefined, undefined, null],
+    ['model used by the history run only', true, undefined, null],
+  ] as const)('words the classifier sections by what each run reports: %s', async (_case, historyUsed, promptsUsed, available) => {
     const { page, answers, close } = await scanned(1180, 880, async (p) => {
-      await p.route('**/api/call/classify_history?*', async (route) => {
+      const patch = async (route: import('playwright-core').Route, change: (value: Record<string, unknown>) => void) => {
         const res = await route.fetch();
         const body = await res.json();
-        body.value.used_foundation_models = true;
-        body.value.flagged[0].title = '';
+        change(body.value);
         await route.fulfill({ response: res, json: body });
-      });
+      };
+      await p.route('**/api/call/classify_history?*', (route) =>
+        patch(route, (v) => {
+          if (historyUsed !== undefined) v.used_foundation_models = historyUsed;
+          (v.flagged as Array<{ title: string }>)[0].title = '';
+        }),
+      );
+      await p.route('**/api/call/classify_ai_prompts?*', (route) =>
+        patch(route, (v) => {
+          if (promptsUsed !== undefined) v.used_foundation_models = promptsUsed;
+        }),
+      );
+      if (available !== null) {
+        await p.route('**/api/call/fm_classifier_status?*', (route) =>
+          route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ ok: true, value: { sidecar_present: true, model_available: available, error: null } }) }),
+        );
+      }
     });
-    const history = answers.classify_history!;
+    const urls = formatCount(answers.classify_history!.total_urls_scanned);
     const { modelName, modelPhrase, deviceNoun } = WORDING.other; // chromium on Linux
-    const section = page.locator('[data-section=flagged-history]');
-    await expect(section.locator('.classifier-badge').textContent()).resolves.toBe(` ${modelName.toUpperCase()}`);
-    await expect(section.locator('.classifier-lede').textContent()).resolves.toBe(
-      `Classified by ${modelPhrase} from ${formatCount(history.total_urls_scanned)} URLs. Nothing left ${deviceNoun}.`,
-    );
-    const rows = section.locator('.classifier-row');
+    const history = page.locator('[data-section=flagged-history]');
+    const prompts = page.locator('[data-section=ai-prompts]');
+    const historyBadge = history.locator('.classifier-badge');
+    const promptBadges = prompts.locator('.classifier-badge');
+    const historyLede = await history.locator('.classifier-lede').textContent();
+    const promptLede = (await prompts.locator('.classifier-lede').textContent()) ?? '';
+
+    if (historyUsed === true) {
+      await expect(historyBadge.textContent()).resolves.toBe(` ${modelName.toUpperCase()}`);
+      expect(historyLede).toBe(`Classified by ${modelPhrase} from ${urls} URLs. Nothing left ${deviceNoun}.`);
+    } else if (available === true) {
+      await expect(historyBadge.textContent()).resolves.toBe('RULE-BASED');
+      expect(historyLede).toBe(`Classified 100% on this device by built-in rules from ${urls} URLs.`);
+    } else {
+      await expect(historyBadge.textContent()).resolves.toBe('RULE-BASED');
+      expect(historyLede).toBe(`Classified 100% on this device from ${urls} URLs (rule-based — ${modelName} not available).`);
+    }
+
+    if (promptsUsed === true) {
+      await expect(promptBadges.allTextContents()).resolves.toEqual(['NEW', ` ${modelName.toUpperCase()}`]);
+      expect(promptLede.endsWith(` Classified by ${modelPhrase} — nothing left ${deviceNoun}.`)).toBe(true);
+    } else {
+      await expect(promptBadges.allTextContents()).resolves.toEqual(['NEW', 'RULE-BASED']);
+      expect(promptLede).not.toContain(modelPhrase);
+      expect(promptLede.endsWith(available === true ? ' Classified by built-in rules — nothing left this computer.' : ` Classified by built-in rules (${modelName} not available) — nothing left ${deviceNoun}.`)).toBe(true);
+    }
+
+    // An empty title leaves no title line.
+    const rows = history.locator('.classifier-row');
     await expect(rows.nth(0).locator('.flagged-title').count()).resolves.toBe(0);
-    await expect(rows.nth(1).locator('.flagged-title').textContent()).resolves.toBe(history.flagged[1].title);
+    await expect(rows.nth(1).locator('.flagged-title').textContent()).resolves.toBe(answers.classify_history!.flagged[1].title);
     await close();
   });
 

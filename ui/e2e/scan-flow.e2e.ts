@@ -4,7 +4,7 @@
 
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { artifactPath, launchBrowser, startServer, unavailableReason, type Server } from './harness';
+import { artifactPath, launchBrowser, openServerPage, startServer, unavailableReason, type Server } from './harness';
 
 const reason = unavailableReason();
 if (reason) console.warn(`browser tests skipped: ${reason}`);
@@ -15,12 +15,21 @@ interface Seen {
   counters: string[];
   percents: number[];
   statusTexts: string[];
+  /** Each status text shown, with the stage lights at that moment. */
+  statusMoments: string[];
 }
 
 /** Records, from inside the page, every stage light, log line, counter and percentage shown. */
 async function recordScanScreen(page: Page): Promise<void> {
   await page.evaluate(() => {
-    const seen = { statuses: new Set<string>(), feed: new Set<string>(), counters: new Set<string>(), percents: new Set<number>(), statusTexts: new Set<string>() };
+    const seen = {
+      statuses: new Set<string>(),
+      feed: new Set<string>(),
+      counters: new Set<string>(),
+      percents: new Set<number>(),
+      statusTexts: new Set<string>(),
+      statusMoments: new Set<string>(),
+    };
     (window as unknown as { __seen: typeof seen }).__seen = seen;
     const look = () => {
       document.querySelectorAll<HTMLElement>('.stage-row').forEach((row) => seen.statuses.add(`${row.dataset.stage}:${row.dataset.status}`));
@@ -29,7 +38,11 @@ async function recordScanScreen(page: Page): Promise<void> {
       const pct = document.querySelector('[data-testid=scan-percent]');
       if (pct) seen.percents.add(parseInt(pct.textContent ?? '', 10));
       const st = document.querySelector('[data-testid=scan-status]');
-      if (st) seen.statusTexts.add(st.textContent ?? '');
+      if (st) {
+        seen.statusTexts.add(st.textContent ?? '');
+        const lights = [...document.querySelectorAll<HTMLElement>('.stage-row')].map((r) => r.dataset.status).join(',');
+        seen.statusMoments.add(`${st.textContent} | ${lights}`);
+      }
     };
     new MutationObserver(look).observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
     look();
@@ -64,19 +77,8 @@ describe.skipIf(reason !== null)('scan flow in the browser', () => {
     await server?.stop();
   });
 
-  async function openPage(width: number, height: number, options: { reducedMotion?: 'reduce' } = {}) {
-    const context = await browser.newContext({ viewport: { width, height }, reducedMotion: options.reducedMotion ?? 'no-preference' });
-    const page = await context.newPage();
-    const errors: string[] = [];
-    page.on('pageerror', (e) => errors.push(e.message));
-    // Nothing may leave the machine: only the server's own address is allowed.
-    const origin = new URL(server.url).origin;
-    await page.route('**/*', (route) => {
-      const url = route.request().url();
-      return url.startsWith(origin) || url.startsWith('data:') ? route.fallback() : route.abort();
-    });
-    await page.goto(server.url);
-    return { page, errors, close: () => context.close() };
+  function openPage(width: number, height: number, options: { reducedMotion?: 'reduce'; stepTimeoutMs?: number; before?: (page: Page) => Promise<unknown> } = {}) {
+    return openServerPage(browser, server, { width, height, ...options });
   }
 
   it('runs a scan from the welcome screen through live progress to the results, and screenshots it at 1180 × 880', async () => {
@@ -104,6 +106,10 @@ describe.skipIf(reason !== null)('scan flow in the browser', () => {
     expect(shown.feed.some((l) => l.includes('History database'))).toBe(true);
     expect(shown.counters.some((c) => /^\d[\d,.\s]*URLs$/.test(c))).toBe(true);
     expect(shown.statusTexts).toContain('Finalising…');
+    // Once every scan stage is done there is nothing left to wait for.
+    expect(shown.statusMoments.filter((m) => m.startsWith('Waiting for scanner…') && m.endsWith('done,done,done,done,waiting'))).toEqual([]);
+    // A stage's name is never repeated as its own detail ("🌐 Browser histories — Browser histories…").
+    expect(shown.statusTexts.filter((t) => /^\S+ (.+) — \1…$/.test(t))).toEqual([]);
     expect(Math.max(...shown.percents)).toBeLessThanOrEqual(100);
 
     const score = (await page.getByTestId('privacy-score').textContent()) ?? '';
@@ -179,23 +185,94 @@ describe.skipIf(reason !== null)('scan flow in the browser', () => {
     await close();
   });
 
-  it('hides the window from the Hide button and drags from the bar, but not from its controls', async () => {
+  it('offers Hide and window drags only where there is a window: not in a browser tab', async () => {
     const { page, close } = await openPage(1180, 880);
     const calls: string[] = [];
-    await page.route(/\/api\/call\/(tray_hide_window|start_window_drag)\?/, (route) => {
-      calls.push(new URL(route.request().url()).pathname.split('/').pop()!);
-      return route.fulfill({ status: 200, contentType: 'application/json', body: '{"ok":true,"value":null}' });
+    page.on('request', (r) => {
+      const m = r.url().match(/\/api\/call\/(tray_hide_window|start_window_drag)\?/);
+      if (m) calls.push(m[1]);
     });
-    await page.getByRole('button', { name: /Hide/ }).click();
+    await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).waitFor();
+    await expect(page.locator('.titlebar button').count()).resolves.toBe(0);
+    const bar = await page.locator('.titlebar').boundingBox();
+    await page.mouse.click(bar!.x + bar!.width / 2, bar!.y + bar!.height / 2);
+    await page.keyboard.press('Control+h');
+    await expect(page.locator('.titlebar').getAttribute('class')).resolves.toContain('titlebar-plain');
+    expect(calls).toEqual([]);
+    await close();
+  });
+
+  it('hides the window from the Hide button and drags from the bar, but not from its controls, in the app window', async () => {
+    // The app window's message handler, played here by a script that answers the window commands itself.
+    const context = await browser.newContext({ viewport: { width: 1180, height: 880 } });
+    await context.addInitScript(() => {
+      const w = window as unknown as { webkit: unknown; __cw?: { resolve(id: number, ok: boolean, text: string): void }; __windowCalls: string[] };
+      w.__windowCalls = [];
+      w.webkit = {
+        messageHandlers: {
+          cw: {
+            postMessage(text: string) {
+              const { id, cmd } = JSON.parse(text) as { id: number; cmd: string };
+              if (cmd === 'tray_hide_window' || cmd === 'start_window_drag') w.__windowCalls.push(cmd);
+              // Every other command answers "false"/null, which is enough for the title bar.
+              setTimeout(() => w.__cw?.resolve(id, true, cmd === 'is_running_from_dmg' ? 'false' : 'null'));
+            },
+          },
+        },
+      };
+    });
+    const page = await context.newPage();
+    await page.goto(server.url);
+    const hide = page.getByRole('button', { name: /Hide/ });
+    await hide.click();
     await page.locator('.titlebar .app-icon').click();
     const bar = await page.locator('.titlebar').boundingBox();
     await page.mouse.click(bar!.x + bar!.width / 2, bar!.y + bar!.height / 2);
     await page.mouse.click(bar!.x + bar!.width / 2, bar!.y + bar!.height / 2, { button: 'right' });
-    await expect.poll(() => calls.length).toBe(3);
-    expect(calls).toEqual(['tray_hide_window', 'start_window_drag', 'start_window_drag']);
-    await expect(page.getByRole('button', { name: /Hide/ }).getAttribute('title')).resolves.toBe(
-      'Hide to menu bar — app keeps running so you can scrub anytime',
-    );
+    const windowCalls = () => page.evaluate(() => (window as unknown as { __windowCalls: string[] }).__windowCalls);
+    await expect.poll(windowCalls).toEqual(['tray_hide_window', 'start_window_drag', 'start_window_drag']);
+    await expect(hide.getAttribute('title')).resolves.toBe('Hide to menu bar — app keeps running so you can scrub anytime');
+    await context.close();
+  });
+
+  // A call the back end never answers.
+  const hang = (command: string) => (page: Page) => page.route(`**/api/call/${command}?*`, () => {});
+
+  it('ends a hung browser inventory after its bound, with the way back to the start', async () => {
+    const { page, close } = await openPage(960, 720, { stepTimeoutMs: 2500, before: hang('scan_browsers') });
+    await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).click();
+    const alert = page.getByRole('alert');
+    await alert.waitFor({ timeout: 30_000 });
+    await expect(alert.textContent()).resolves.toContain('Clearwarden could not read your browsers.');
+    await expect(alert.textContent()).resolves.toContain('no answer within 3 s');
+    await page.getByRole('button', { name: '← Back to start' }).click();
+    await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).waitFor();
+    await close();
+  });
+
+  it('reaches the results without a hung AI inventory and says what is missing and why', async () => {
+    const { page, close } = await openPage(960, 720, { stepTimeoutMs: 2500, before: hang('scan_ai_history') });
+    await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).click();
+    await page.getByTestId('privacy-score').waitFor({ timeout: 45_000 });
+    await expect(page.getByTestId('left-out').textContent()).resolves.toContain('the AI tool inventory (no answer within 3 s)');
+    await expect(page.getByTestId('ai-footprint').count()).resolves.toBe(0);
+    await page.screenshot({ path: artifactPath('results-left-out-960x720.png') });
+    await close();
+  });
+
+  it('says the back end is gone, not that the browsers could not be read, when the server stops answering', async () => {
+    const { page, close } = await openPage(960, 720);
+    // The server is gone: every call fails to connect.
+    await page.route('**/api/call/**', (route) => route.abort('connectionrefused'));
+    await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).click();
+    const alert = page.getByRole('alert');
+    await alert.waitFor({ timeout: 30_000 });
+    await expect(alert.textContent()).resolves.toContain('Clearwarden is not answering.');
+    await expect(alert.textContent()).resolves.toContain('cannot reach Clearwarden');
+    await expect(alert.textContent()).resolves.not.toContain('could not read your browsers');
+    await page.screenshot({ path: artifactPath('scan-server-gone-960x720.png') });
+    await page.getByRole('button', { name: '← Back to start' }).click();
+    await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).waitFor();
     await close();
   });
 

@@ -1,7 +1,7 @@
 // Both transports of the bridge against fakes of the back end's side.
 
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { createHttpBridge, createNativeBridge, type HttpEnv } from './bridge';
+import { createHttpBridge, createNativeBridge, isUnreachable, type HttpEnv } from './bridge';
 
 describe('native bridge', () => {
   function setup() {
@@ -123,9 +123,18 @@ describe('HTTP bridge', () => {
     ['a refused request', { status: 403, body: 'forbidden' }, 'HTTP 403: forbidden'],
     ['an unreadable answer', { body: '<html>' }, 'unreadable answer to scan_browsers'],
     ['no server', new Error('connection refused'), 'cannot reach Clearwarden: connection refused'],
-  ] as const)('rejects with a text on %s', async (_name, answer, expected) => {
+  ] as const)('rejects with a text on %s', async (name, answer, expected) => {
     const { bridge } = setup(() => answer as { status?: number; body: string } | Error);
-    await expect(bridge.call('scan_browsers')).rejects.toBe(expected);
+    const error = await bridge.call('scan_browsers').catch((e: unknown) => e);
+    expect(error).toBe(expected);
+    // Only a server that cannot be reached counts as gone; its refusals are answers.
+    expect(isUnreachable(error)).toBe(name === 'no server');
+  });
+
+  it('has no window to hide or drag, unlike the app window', () => {
+    const { bridge } = setup(() => ({ body: '{"ok":true,"value":null}' }));
+    expect(bridge.hasWindow).toBe(false);
+    expect(createNativeBridge({ postMessage: () => {} }).hasWindow).toBe(true);
   });
 
   it('resolves a subscription only once the event stream is open, then delivers its events', async () => {

@@ -10,6 +10,8 @@ export type EventHandler = (payload: unknown) => void;
 export type Unlisten = () => void;
 
 export interface Bridge {
+  /** True in the app window; false in a browser, where there is no window to hide or drag. */
+  readonly hasWindow: boolean;
   call(name: string, args?: object): Promise<unknown>;
   listen(name: string, handler: EventHandler): Promise<Unlisten>;
   openUrl(address: string): Promise<void>;
@@ -17,6 +19,14 @@ export interface Bridge {
 
 /** How long a browser waits for the event stream to open before giving up. */
 export const EVENT_STREAM_OPEN_TIMEOUT_MS = 4000;
+
+/** Start of the error text of a call that never reached the back end. */
+export const UNREACHABLE_PREFIX = 'cannot reach Clearwarden';
+
+/** Whether a call failed because the back end could not be reached at all. */
+export function isUnreachable(error: unknown): boolean {
+  return typeof error === 'string' && error.startsWith(UNREACHABLE_PREFIX);
+}
 
 // ---------------------------------------------------------------------------
 // Native transport (the app window)
@@ -153,7 +163,7 @@ export function createNativeBridge(handler: MessageHandler): Bridge & { receiver
     await call('plugin:opener|open_url', { url: address });
   }
 
-  return { call, listen, openUrl, receiver };
+  return { hasWindow: true, call, listen, openUrl, receiver };
 }
 
 // ---------------------------------------------------------------------------
@@ -196,9 +206,14 @@ export function createHttpBridge(env: HttpEnv): Bridge {
         body: JSON.stringify(args),
       });
     } catch (err) {
-      throw `cannot reach Clearwarden: ${errorText(err)}`;
+      throw `${UNREACHABLE_PREFIX}: ${errorText(err)}`;
     }
-    const text = await response.text();
+    let text: string;
+    try {
+      text = await response.text();
+    } catch (err) {
+      throw `${UNREACHABLE_PREFIX}: ${errorText(err)}`;
+    }
     if (!response.ok) throw `HTTP ${response.status}${text ? `: ${text.trim()}` : ''}`;
     let answer: { ok?: unknown; value?: unknown; error?: unknown };
     try {
@@ -274,7 +289,7 @@ export function createHttpBridge(env: HttpEnv): Bridge {
     await call('plugin:opener|open_url', { url: address });
   }
 
-  return { call, listen, openUrl };
+  return { hasWindow: false, call, listen, openUrl };
 }
 
 // ---------------------------------------------------------------------------
@@ -306,6 +321,11 @@ export function getBridge(): Bridge {
     });
   }
   return current;
+}
+
+/** Whether the page lives in the app window (so there is a window to hide or drag). */
+export function hasWindow(): boolean {
+  return getBridge().hasWindow;
 }
 
 /** Replaces the bridge (tests and previews). */

@@ -174,6 +174,11 @@ export interface AiPromptScan {
   total_files_scanned: number;
   category_counts: CountPair[];
   source_counts: CountPair[];
+  /**
+   * Whether the on-device model re-judged any prompt in this run. Not every
+   * back end reports it; when absent, the interface claims no model use.
+   */
+  used_foundation_models?: boolean;
 }
 
 // ---- On-device classifier status (fm_classifier_status) ----

@@ -85,12 +85,12 @@ export const keptPills: readonly string[] = [
   '✓ You stay logged in',
 ];
 
-/** The rows of "What gets cleared" in the cache-clear dialog, with their fixed share in percent. */
-export const clearedKinds: readonly { name: string; note: string; share: number }[] = [
-  { name: 'Apple WebKit caches', note: 'Claude.app · ChatGPT.app · etc.', share: 60 },
-  { name: 'macOS NSCaches dirs', note: '/private/var/folders · auto-purges', share: 22 },
-  { name: 'Image / preview thumbnails', note: 'Kingfisher · Sparkle update cache', share: 11 },
-  { name: 'Sentry crash & log buffers', note: 'Diagnostic data · log archives', share: 7 },
+/** The rows of "What gets cleared" in the cache-clear dialog. */
+export const clearedKinds: readonly { name: string; note: string }[] = [
+  { name: 'Apple WebKit caches', note: 'Claude.app · ChatGPT.app · etc.' },
+  { name: 'macOS NSCaches dirs', note: '/private/var/folders · auto-purges' },
+  { name: 'Image / preview thumbnails', note: 'Kingfisher · Sparkle update cache' },
+  { name: 'Sentry crash & log buffers', note: 'Diagnostic data · log archives' },
 ];
 
 /** The lines of "What stays — guaranteed" in the cache-clear dialog. */

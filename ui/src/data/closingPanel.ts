@@ -1,5 +1,6 @@
-// Fixed texts of the closing panel of the results page, including the three
-// columns of plain facts about how Clearwarden works.
+// Fixed texts of the closing panel of the results page, including the
+// columns of plain facts about how Clearwarden works (the first column, the
+// browsers checked, is counted from the scan).
 
 export interface ClosingFact {
   figure: string;
@@ -9,11 +10,6 @@ export interface ClosingFact {
 
 /** Facts about the product itself; `{device}` is replaced by the device noun. */
 export const closingFacts: readonly ClosingFact[] = [
-  {
-    figure: '7',
-    title: 'browsers read',
-    text: 'Chrome, Edge, Brave, Opera, Vivaldi, Safari and Firefox, plus the local data of AI chat apps and coding assistants.',
-  },
   {
     figure: '0',
     title: 'bytes sent',

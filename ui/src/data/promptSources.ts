@@ -1,6 +1,5 @@
-// Where the prompt scan looks, as the prompt section names it.
-
-export const promptScanBrowsers = 'Chrome, Brave, Arc, Edge, Safari, Firefox';
+// Where the prompt scan looks, as the prompt section names it. The browsers
+// are named from the scan's own records.
 
 /** Web hosts of the AI sites whose browser traces are searched. */
 export const promptScanWebHosts: readonly string[] = [

@@ -33,7 +33,7 @@ export interface PromiseCard {
 /** Statements about the product itself; `{device}` is replaced by the device noun. */
 export const promiseCards: readonly PromiseCard[] = [
   {
-    markDark: 'Read',
+    markDark: 'Read-',
     markBrand: 'only',
     quote:
       'Each browser database is copied to a private temporary file and read from the copy. The originals are never opened for writing.',
@@ -46,7 +46,7 @@ export const promiseCards: readonly PromiseCard[] = [
     source: 'What leaves {device}',
   },
   {
-    markDark: 'On',
+    markDark: 'On-',
     markBrand: 'device',
     quote:
       'Pages and prompts are sorted into sensitive categories by built-in rules, and checked by the on-device model where it is available.',

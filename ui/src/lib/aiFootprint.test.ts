@@ -6,6 +6,10 @@ import type { AiHistoryScan, ClearAiCachesResult } from '../types';
 import {
   cacheDirectoriesText,
   clearPanel,
+  ESTIMATE_PENDING,
+  estimateFrom,
+  hasCacheToClear,
+  type CacheEstimate,
   createClearRunner,
   installedTools,
   shortenClearedPath,
@@ -58,14 +62,28 @@ describe('storageOf', () => {
 
 describe('clearPanel', () => {
   const result: ClearAiCachesResult = { bytes_freed: 0, files_deleted: 0, dirs_cleared: 0, paths_cleared: [] };
+  const known = (bytes: number): CacheEstimate => ({ status: 'known', bytes });
+  const failed: CacheEstimate = { status: 'failed', error: 'estimate task failed: x' };
   it.each([
-    ['estimate not known yet', null, null, 'button'],
-    ['0 bytes (also a failed estimate)', 0, null, 'clean'],
-    ['1023 bytes', 1023, null, 'clean'],
-    ['1024 bytes', 1024, null, 'button'],
-    ['a clear result, whatever the estimate', 5_000_000, result, 'done'],
-    ['a clear result before any estimate', null, result, 'done'],
-  ])('%s', (_name, estimate, clearResult, panel) => expect(clearPanel(estimate, clearResult)).toBe(panel));
+    ['estimate not known yet: the button waits for it', ESTIMATE_PENDING, null, 'measuring'],
+    ['a failed estimate is not "All clean"', failed, null, 'unmeasured'],
+    ['0 bytes', known(0), null, 'clean'],
+    ['1023 bytes', known(1023), null, 'clean'],
+    ['1024 bytes', known(1024), null, 'button'],
+    ['a clear result, whatever the estimate', known(5_000_000), result, 'done'],
+    ['a clear result while the size is measured again', ESTIMATE_PENDING, result, 'done'],
+  ] as const)('%s', (_name, estimate, clearResult, panel) => expect(clearPanel(estimate, clearResult)).toBe(panel));
+
+  it.each([
+    [4096, { status: 'known', bytes: 4096 }],
+    [0, { status: 'known', bytes: 0 }],
+    [null, { status: 'failed', error: 'the size came back unreadable' }],
+    [-1, { status: 'failed', error: 'the size came back unreadable' }],
+    ['12', { status: 'failed', error: 'the size came back unreadable' }],
+  ])('reads the estimate answer %j', (answer, estimate) => {
+    expect(estimateFrom(answer)).toEqual(estimate);
+    expect(hasCacheToClear(estimateFrom(answer))).toBe(answer === 4096);
+  });
 });
 
 describe('showsFootprint and installedTools', () => {

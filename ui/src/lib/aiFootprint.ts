@@ -23,16 +23,42 @@ export function storageOf(key: string): ToolStorageEntry {
   return Object.prototype.hasOwnProperty.call(toolStorage, key) ? toolStorage[key] : UNKNOWN_TOOL_STORAGE;
 }
 
-export type ClearPanel = 'done' | 'clean' | 'button';
+/** The cache estimate as the section knows it: asked for, measured, or failed. */
+export type CacheEstimate = { status: 'pending' } | { status: 'known'; bytes: number } | { status: 'failed'; error: string };
+
+export const ESTIMATE_PENDING: CacheEstimate = { status: 'pending' };
+
+/** The estimate command's answer as an estimate; anything but a byte count is a failure. */
+export function estimateFrom(answer: unknown): CacheEstimate {
+  return typeof answer === 'number' && Number.isFinite(answer) && answer >= 0
+    ? { status: 'known', bytes: answer }
+    : { status: 'failed', error: 'the size came back unreadable' };
+}
+
+/** Bytes of a measured estimate, else null. */
+export function knownBytes(estimate: CacheEstimate): number | null {
+  return estimate.status === 'known' ? estimate.bytes : null;
+}
+
+/** Whether the estimate says there is cache worth clearing. */
+export function hasCacheToClear(estimate: CacheEstimate): boolean {
+  return estimate.status === 'known' && estimate.bytes >= CLEAN_BELOW_BYTES;
+}
+
+export type ClearPanel = 'done' | 'clean' | 'measuring' | 'unmeasured' | 'button';
 
 /**
- * What the right side of the cache panel shows: the result of a clear, "All
- * clean" for a known estimate under 1 KB, otherwise the clear button.
+ * What the right side of the cache panel shows: the result of a clear; "All
+ * clean" for a measured estimate under 1 KB; the clear button, disabled
+ * ("measuring") until the estimate arrives; or, when the estimate failed, that
+ * nothing could be measured, with a way to try again. A failed estimate is not
+ * "All clean": nothing was measured.
  */
-export function clearPanel(estimate: number | null, clearResult: ClearAiCachesResult | null): ClearPanel {
+export function clearPanel(estimate: CacheEstimate, clearResult: ClearAiCachesResult | null): ClearPanel {
   if (clearResult) return 'done';
-  if (estimate !== null && estimate < CLEAN_BELOW_BYTES) return 'clean';
-  return 'button';
+  if (estimate.status === 'failed') return 'unmeasured';
+  if (estimate.status === 'pending') return 'measuring';
+  return estimate.bytes < CLEAN_BELOW_BYTES ? 'clean' : 'button';
 }
 
 const HOME_PREFIX = /^\/Users\/[^/]+\//;

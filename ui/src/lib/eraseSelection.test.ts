@@ -48,7 +48,9 @@ function multi(browsers: BrowserScan[], totals: Partial<MultiScan> = {}): MultiS
   };
 }
 
-const site = (host: string, visit_count: number): TopSite => ({ host, visit_count });
+// The registrable domain as the back end gives it; these fixtures only use two-label sites.
+const siteOf = (host: string): string => host.split('.').slice(-2).join('.');
+const site = (host: string, visit_count: number): TopSite => ({ host, visit_count, site: siteOf(host) });
 
 describe('offeredSites and the default kept sites', () => {
   it('sums visits per host over every browser, installed or not, keeps 12, and keeps the first 5', () => {
@@ -82,6 +84,30 @@ describe('offeredSites and the default kept sites', () => {
   ])('keeps every site when there are fewer than five: %s', (_name, sites, kept) => {
     const scan = multi(sites.length ? [browser('Chrome', true, sites)] : []);
     expect(defaultEraseSelection(offeredSites(scan)).keep_signed_in_hosts).toEqual(kept);
+  });
+
+  it('offers no tracker host and no site of a flagged history entry', () => {
+    const chrome = browser('Chrome', true, [
+      site('www.google-analytics.com', 90), // catalog: analytics only
+      site('stats.g.doubleclick.net', 80), // catalog: ad network
+      site('pixel.quantserve.com', 70), // not in the catalog, but reported as a tracker host below
+      site('facebook.com', 60), // a tracker host, and also a site people sign in to
+      site('mail.example.com', 50),
+      site('www.clinic-example.org', 40), // flagged as a health page
+      site('www.google.com', 30), // only a search on it was flagged
+      site('news.example.org', 20),
+    ]);
+    chrome.top_trackers = [
+      { host: 'quantserve.com', cookie_count: 4, site: 'quantserve.com' },
+      { host: 'facebook.com', cookie_count: 3, site: 'facebook.com' },
+    ];
+    const flagged = [
+      { host: 'clinic-example.org', url: 'https://www.clinic-example.org/conditions/hiv-testing' },
+      { host: 'google.com', url: 'https://www.google.com/search?q=hiv+test+near+me' },
+    ];
+    const sites = offeredSites(multi([chrome]), flagged);
+    expect(sites.map((s) => s.host)).toEqual(['facebook.com', 'mail.example.com', 'www.google.com', 'news.example.org']);
+    expect(defaultEraseSelection(sites).keep_signed_in_hosts).toEqual(['facebook.com', 'mail.example.com', 'www.google.com', 'news.example.org']);
   });
 
   it('starts with the five default switches on and saved logins off', () => {

@@ -3,8 +3,9 @@
 // number of items a selection covers, all from the browser inventory.
 
 import { eraseCategories, KEPT_BY_DEFAULT, OFFERED_SITES, type EraseCategoryKey } from '../data/eraseCategories';
-import type { MultiScan } from '../types';
+import type { Flagged, MultiScan } from '../types';
 import { formatCount } from './format';
+import { isTrackingOnlySite } from './trackers';
 
 /** What the erase dialog hands on when confirmed. */
 export interface EraseSelection {
@@ -27,16 +28,49 @@ function num(v: unknown): number {
   return typeof v === 'number' && Number.isFinite(v) ? v : 0;
 }
 
+/** A host as the classification writes it: lower case, without leading "www." labels. */
+function bareHost(host: string): string {
+  return host.toLowerCase().replace(/^(www\.)+/, '');
+}
+
+/**
+ * The sites of flagged history entries. A flagged search names its query, not
+ * a sensitive site, so a search page (an address with a "q" parameter) leaves
+ * its engine out of this set.
+ */
+function sensitiveHosts(flagged: readonly Pick<Flagged, 'host' | 'url'>[]): Set<string> {
+  const hosts = new Set<string>();
+  for (const f of flagged) {
+    if (typeof f.host !== 'string' || f.host === '') continue;
+    let search = false;
+    try {
+      search = new URL(f.url).searchParams.has('q');
+    } catch {
+      // not an address: judged by its host alone
+    }
+    if (!search) hosts.add(bareHost(f.host));
+  }
+  return hosts;
+}
+
 /**
  * The most visited hosts over every browser of the scan (installed or not):
  * visit counts summed per host as written, largest first, ties in the order
- * first seen.
+ * first seen. Left out: hosts that only serve tracking (nobody signs in to
+ * them), and the sites of flagged, sensitive history entries, which the
+ * dialog must not put on screen by name.
  */
-export function offeredSites(scan: MultiScan, limit: number = OFFERED_SITES): OfferedSite[] {
+export function offeredSites(scan: MultiScan, flagged: readonly Pick<Flagged, 'host' | 'url'>[] = [], limit: number = OFFERED_SITES): OfferedSite[] {
+  const trackerDomains = new Set<string>();
+  for (const browser of scan.browsers ?? []) {
+    for (const t of browser.top_trackers ?? []) if (typeof t.site === 'string' && t.site !== '') trackerDomains.add(t.site.toLowerCase());
+  }
+  const sensitive = sensitiveHosts(flagged);
   const sums = new Map<string, number>();
   for (const browser of scan.browsers ?? []) {
     for (const site of browser.top_sites ?? []) {
       if (typeof site.host !== 'string' || site.host === '') continue;
+      if (isTrackingOnlySite(site.site ?? '', trackerDomains) || sensitive.has(bareHost(site.host))) continue;
       sums.set(site.host, (sums.get(site.host) ?? 0) + num(site.visit_count));
     }
   }

@@ -149,12 +149,15 @@ describe('recentDomains', () => {
   });
 });
 
+// The registrable domain as the back end gives it; these fixtures only use two-label sites.
+const siteOf = (host: string): string => host.split('.').slice(-2).join('.');
+
 describe('deriveResults', () => {
   it('reads only installed browsers', () => {
     const scan = multi([
-      browser('Chrome', { history_years_span: 2.5, cookies_unique_domains: 30, top_sites: [{ host: 'a.com', visit_count: 3 }] }),
-      browser('Opera', { installed: false, history_years_span: 9, cookies_unique_domains: 99, top_sites: [{ host: 'z.com', visit_count: 99 }] }),
-      browser('Safari', { history_years_span: null, cookies_unique_domains: 5, top_sites: [{ host: 'a.com', visit_count: 4 }] }),
+      browser('Chrome', { history_years_span: 2.5, cookies_unique_domains: 30, top_sites: [{ host: 'a.com', visit_count: 3, site: siteOf('a.com') }] }),
+      browser('Opera', { installed: false, history_years_span: 9, cookies_unique_domains: 99, top_sites: [{ host: 'z.com', visit_count: 99, site: siteOf('z.com') }] }),
+      browser('Safari', { history_years_span: null, cookies_unique_domains: 5, top_sites: [{ host: 'a.com', visit_count: 4, site: siteOf('a.com') }] }),
     ]);
     const data = deriveResults(scan);
     expect(data.installed.map((b) => b.browser)).toEqual(['Chrome', 'Safari']);
@@ -180,27 +183,54 @@ describe('deriveResults', () => {
   it('keeps the 10 busiest sites and the 8 trackers with most cookies', () => {
     const scan = multi([
       browser('Chrome', {
-        top_sites: Array.from({ length: 12 }, (_, i) => ({ host: `h${i}.com`, visit_count: i })),
-        top_trackers: Array.from({ length: 11 }, (_, i) => ({ host: `h${i}.com`, cookie_count: i })),
+        top_sites: Array.from({ length: 12 }, (_, i) => ({ host: `h${i}.com`, visit_count: i, site: `h${i}.com` })),
+        top_trackers: Array.from({ length: 11 }, (_, i) => ({ host: `h${i}.com`, cookie_count: i, site: `h${i}.com` })),
       }),
     ]);
     const data = deriveResults(scan);
     expect(data.topSites.map((s) => s.host)).toEqual(['h11.com', 'h10.com', 'h9.com', 'h8.com', 'h7.com', 'h6.com', 'h5.com', 'h4.com', 'h3.com', 'h2.com']);
     expect(data.trackers).toHaveLength(8);
-    expect(data.trackers[0]).toEqual({ host: 'h10.com', cookie_count: 10 });
+    expect(data.trackers[0]).toEqual({ host: 'h10.com', cookie_count: 10, site: siteOf('h10.com') });
   });
 
-  it('leaves every list empty when no browser is installed', () => {
-    const data = deriveResults(multi([browser('Chrome', { installed: false, recent_searches: [{ query: 'x', last_used_unix: 1 }] })]));
+  it('leaves every list empty when no browser is installed, but names every browser looked for', () => {
+    const data = deriveResults(multi([browser('Chrome', { installed: false, recent_searches: [{ query: 'x', last_used_unix: 1 }] }), browser('Firefox', { installed: false })]));
     expect([data.installed, data.recentDomains, data.searches, data.topSites, data.trackers]).toEqual([[], [], [], [], []]);
     expect(data.historyYears).toBe(0);
+    expect(data.trackerCompanies).toBe(0);
+    expect(data.checked).toEqual(['Chrome', 'Firefox']);
+  });
+
+  it('counts tracker companies by company over every reported tracker host, not by host', () => {
+    const scan = multi([
+      browser('Chrome', {
+        top_trackers: [
+          { host: 'stats.g.doubleclick.net', cookie_count: 9, site: siteOf('stats.g.doubleclick.net') },
+          { host: 'www.google-analytics.com', cookie_count: 8, site: siteOf('www.google-analytics.com') },
+          { host: 'googletagmanager.com', cookie_count: 7, site: siteOf('googletagmanager.com') },
+          { host: 'facebook.com', cookie_count: 6, site: siteOf('facebook.com') },
+          { host: 'connect.facebook.net', cookie_count: 5, site: siteOf('connect.facebook.net') },
+          { host: 'bat.bing.com', cookie_count: 4, site: siteOf('bat.bing.com') },
+        ],
+      }),
+      browser('Brave', {
+        top_trackers: [
+          { host: 'clarity.ms', cookie_count: 3, site: siteOf('clarity.ms') },
+          { host: 'quantserve.com', cookie_count: 2, site: siteOf('quantserve.com') },
+          { host: 'pixel.quantserve.com', cookie_count: 1, site: siteOf('pixel.quantserve.com') },
+        ],
+      }),
+    ]);
+    // Google; Meta; Microsoft (Bing and Clarity); quantserve.com, unknown to the catalog, by its domain.
+    expect(deriveResults(scan).trackerCompanies).toBe(4);
   });
 });
 
 describe('traceCount', () => {
   it.each([
-    [{ total_history: 1000, total_cookies: 200, total_autofill: 5 }, 1246],
-    [{ total_history: 0, total_cookies: 0, total_autofill: 0 }, 41],
+    // Only what the inventory counted: no fixed extra for caches nothing measured.
+    [{ total_history: 1000, total_cookies: 200, total_autofill: 5 }, 1205],
+    [{ total_history: 0, total_cookies: 0, total_autofill: 0 }, 0],
   ])('%o → %d', (totals, expected) => {
     expect(traceCount(totals)).toBe(expected);
   });

@@ -1,10 +1,9 @@
 // Figures the results page derives from one browser inventory: the installed
-// browsers, recent domains, searches, top sites, trackers and the trace count.
+// browsers, recent domains, searches, top sites, trackers and their companies,
+// and the trace count. Every figure is a count of the inventory's records.
 
 import type { BrowserScan, MultiScan, RecentSearch, RecentVisit, TopSite, TopTracker } from '../types';
-
-/** Caches that a browser's own "Clear History" leaves behind; counted into every trace total. */
-export const HIDDEN_CACHE_COUNT = 41;
+import { countTrackerCompanies } from './trackers';
 
 const numberOrZero = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
 
@@ -82,11 +81,15 @@ export function recentDomains(visits: readonly RecentVisit[], sites: readonly To
 
 /** Everything the results page lists, worked out once per scan. */
 export interface ResultsData {
+  /** Every browser the inventory looked for, installed or not, by name. */
+  checked: string[];
   installed: BrowserScan[];
   recentDomains: RecentDomain[];
   searches: RecentSearch[];
   topSites: Array<Aggregated<TopSite, 'visit_count'>>;
   trackers: Array<Aggregated<TopTracker, 'cookie_count'>>;
+  /** Companies behind every tracker host the inventory reported (the list shows the first hosts only). */
+  trackerCompanies: number;
   historyYears: number;
   /** Sum of the installed browsers' cookie domains. */
   cookieSites: number;
@@ -98,20 +101,23 @@ export const SEARCH_LIMIT = 58;
 export const TOP_SITE_LIMIT = 10;
 export const TRACKER_LIMIT = 8;
 
-/** history + cookies + form entries + the hidden caches. */
+/** history + cookies + form entries, as counted by the inventory. */
 export function traceCount(scan: Pick<MultiScan, 'total_history' | 'total_cookies' | 'total_autofill'>): number {
-  return numberOrZero(scan.total_history) + numberOrZero(scan.total_cookies) + numberOrZero(scan.total_autofill) + HIDDEN_CACHE_COUNT;
+  return numberOrZero(scan.total_history) + numberOrZero(scan.total_cookies) + numberOrZero(scan.total_autofill);
 }
 
 export function deriveResults(scan: MultiScan): ResultsData {
   const installed = (scan.browsers ?? []).filter((b) => b.installed);
   const all = <T>(pick: (b: BrowserScan) => readonly T[] | null | undefined): T[] => installed.flatMap((b) => pick(b) ?? []);
+  const trackers = aggregateBy(all((b) => b.top_trackers), 'host', 'cookie_count');
   return {
+    checked: (scan.browsers ?? []).map((b) => b.browser),
     installed,
     recentDomains: recentDomains(all((b) => b.recent_visits), all((b) => b.top_sites), RECENT_DOMAIN_LIMIT),
     searches: newestFirst(all((b) => b.recent_searches), (s) => s.last_used_unix).slice(0, SEARCH_LIMIT),
     topSites: aggregateBy(all((b) => b.top_sites), 'host', 'visit_count').slice(0, TOP_SITE_LIMIT),
-    trackers: aggregateBy(all((b) => b.top_trackers), 'host', 'cookie_count').slice(0, TRACKER_LIMIT),
+    trackers: trackers.slice(0, TRACKER_LIMIT),
+    trackerCompanies: countTrackerCompanies(trackers.map((t) => t.site ?? '')),
     historyYears: installed.reduce((max, b) => Math.max(max, numberOrZero(b.history_years_span)), 0),
     cookieSites: installed.reduce((sum, b) => sum + numberOrZero(b.cookies_unique_domains), 0),
     traces: traceCount(scan),

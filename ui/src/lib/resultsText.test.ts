@@ -3,7 +3,7 @@
 import { describe, expect, it } from 'vitest';
 import type { MultiScan } from '../types';
 import { formatCount } from './format';
-import { closingLines, recentToggleLabel, searchesToggleLabel, statCards } from './resultsText';
+import { browsersCheckedFact, closingLines, recentToggleLabel, searchesToggleLabel, statCards } from './resultsText';
 
 const scan = (t: Partial<MultiScan>): MultiScan => ({
   browsers: [],
@@ -15,13 +15,12 @@ const scan = (t: Partial<MultiScan>): MultiScan => ({
   installed_count: 0,
   ...t,
 });
-const trackers = (n: number) => Array.from({ length: n }, (_, i) => ({ host: `t${i}.com`, cookie_count: 1 }));
 
 describe('statCards', () => {
   it('labels, delays and captions of a busy scan', () => {
     const cards = statCards(
       scan({ total_history: 5001, total_third_party: 101, total_cookies: 900, total_passwords: 3, total_autofill: 7 }),
-      { historyYears: 2.2, trackers: trackers(4) },
+      { historyYears: 2.2, trackerCompanies: 4 },
     );
     expect(cards.map((c) => [c.delay, c.label, c.value, c.tone])).toEqual([
       [120, 'Pages in your history', 5001, 'danger'],
@@ -33,7 +32,7 @@ describe('statCards', () => {
     ]);
     expect(cards.map((c) => c.caption)).toEqual([
       'going back 2.2 years',
-      'from 4 known tracker companies',
+      'from 4 tracker companies',
       'across your browsers and sites',
       'stored by your browsers — visible to anyone with access to this computer',
       "names, emails, addresses, queries you've ever typed",
@@ -44,13 +43,14 @@ describe('statCards', () => {
   it.each([
     // [history, years, third party, passwords, autofill, trackers] → tones and the two captions that vary
     [5000, 1, 100, 0, 0, 3, ['default', 'default', 'default', 'default', 'default', 'default'], 'going back 1 year', 'no browser-stored passwords detected'],
-    [10, 0, 0, 0, 1, 0, ['default', 'default', 'default', 'default', 'warn', 'default'], 'across your browsers', 'no browser-stored passwords detected'],
+    [10, 0, 0, 0, 1, 1, ['default', 'default', 'default', 'default', 'warn', 'default'], 'across your browsers', 'no browser-stored passwords detected'],
   ])('at the thresholds: history %d, %d years', (history, years, third, passwords, autofill, n, tones, historyCaption, passwordCaption) => {
     const cards = statCards(
       scan({ total_history: history, total_third_party: third, total_passwords: passwords, total_autofill: autofill }),
-      { historyYears: years, trackers: trackers(n) },
+      { historyYears: years, trackerCompanies: n },
     );
     expect(cards.map((c) => c.tone)).toEqual(tones);
+    expect(cards[1].caption).toBe(`from ${n} tracker ${n === 1 ? 'company' : 'companies'}`);
     expect(cards[0].caption).toBe(historyCaption);
     expect(cards[3].caption).toBe(passwordCaption);
   });
@@ -80,17 +80,29 @@ describe('list toggles', () => {
 });
 
 describe('closingLines', () => {
-  it('counts each kind of trace, with the fixed hidden caches last', () => {
-    const lines = closingLines(scan({ total_history: 12345, total_cookies: 200, total_third_party: 40, total_passwords: 2 }), {
+  it('counts each kind of trace the inventory measured, and nothing it did not', () => {
+    const lines = closingLines(scan({ total_history: 12345, total_cookies: 200, total_third_party: 40, total_passwords: 2, total_autofill: 9 }), {
       cookieSites: 1500,
-      trackers: trackers(6),
+      trackerCompanies: 3,
     });
     expect(lines).toEqual([
       { figure: formatCount(12345), text: 'sites you visited — every one cataloged on this hard drive' },
       { figure: '200', text: `cookies still active across ${formatCount(1500)} sites` },
-      { figure: '40', text: 'tracker cookies from 6 advertising companies profiling you' },
+      { figure: '40', text: 'tracker cookies from 3 tracking companies profiling you' },
       { figure: '2', text: 'browser-saved passwords visible to anyone with 30 seconds at your keyboard' },
-      { figure: '41+', text: 'hidden caches your browser’s “Clear History” can’t reach — DNS, autocomplete, registry, thumbnails' },
+      { figure: '9', text: 'form entries — names, emails, addresses and searches your browsers remember' },
     ]);
+    expect(closingLines(scan({}), { cookieSites: 0, trackerCompanies: 1 })[2].text).toBe('tracker cookies from 1 tracking company profiling you');
+  });
+});
+
+describe('browsersCheckedFact', () => {
+  it.each([
+    [['Chrome', 'Microsoft Edge', 'Brave', 'Opera', 'Vivaldi', 'Safari', 'Firefox'], 5, '7', 'browsers checked', 'Chrome, Microsoft Edge, Brave, Opera, Vivaldi, Safari and Firefox — 5 of them installed here.'],
+    [['Chrome', 'Firefox'], 0, '2', 'browsers checked', 'Chrome and Firefox — none of them installed here.'],
+    [['Chrome'], 1, '1', 'browser checked', 'Chrome — 1 of them installed here.'],
+    [[], 0, '0', 'browsers checked', 'The scan found no browser records.'],
+  ])('%o with %d installed', (checked, installed, figure, title, text) => {
+    expect(browsersCheckedFact(checked, installed)).toEqual({ figure, title, text });
   });
 });

@@ -3,7 +3,7 @@
 
 import type { MultiScan } from '../types';
 import { formatCount } from './format';
-import { HIDDEN_CACHE_COUNT, type ResultsData } from './results';
+import type { ResultsData } from './results';
 
 /** "1 browser", "3 browsers". */
 export function plural(n: number, word: string, many = `${word}s`): string {
@@ -21,8 +21,8 @@ export interface StatCardData {
 }
 
 /** The six headline totals, in display order. */
-export function statCards(scan: MultiScan, data: Pick<ResultsData, 'historyYears' | 'trackers'>): StatCardData[] {
-  const trackers = data.trackers.length;
+export function statCards(scan: MultiScan, data: Pick<ResultsData, 'historyYears' | 'trackerCompanies'>): StatCardData[] {
+  const companies = data.trackerCompanies;
   const years = data.historyYears;
   return [
     {
@@ -36,7 +36,7 @@ export function statCards(scan: MultiScan, data: Pick<ResultsData, 'historyYears
       delay: 180,
       label: 'Tracking cookies',
       value: scan.total_third_party,
-      caption: `from ${trackers} known tracker companies`,
+      caption: `from ${companies} tracker ${plural(companies, 'company', 'companies')}`,
       tone: scan.total_third_party > 100 ? 'danger' : 'default',
     },
     {
@@ -66,9 +66,9 @@ export function statCards(scan: MultiScan, data: Pick<ResultsData, 'historyYears
     {
       delay: 420,
       label: 'Tracker companies',
-      value: trackers,
+      value: companies,
       caption: 'profiling you across sites',
-      tone: trackers > 3 ? 'danger' : 'default',
+      tone: companies > 3 ? 'danger' : 'default',
     },
   ];
 }
@@ -98,16 +98,33 @@ export interface ClosingLine {
   text: string;
 }
 
-/** The five lines of the closing panel. */
-export function closingLines(scan: MultiScan, data: Pick<ResultsData, 'cookieSites' | 'trackers'>): ClosingLine[] {
+/** The five lines of the closing panel; together with the cookies they make up the trace count. */
+export function closingLines(scan: MultiScan, data: Pick<ResultsData, 'cookieSites' | 'trackerCompanies'>): ClosingLine[] {
+  const companies = data.trackerCompanies;
   return [
     { figure: formatCount(scan.total_history), text: 'sites you visited — every one cataloged on this hard drive' },
     { figure: formatCount(scan.total_cookies), text: `cookies still active across ${formatCount(data.cookieSites)} sites` },
     {
       figure: formatCount(scan.total_third_party),
-      text: `tracker cookies from ${data.trackers.length} advertising companies profiling you`,
+      text: `tracker cookies from ${companies} tracking ${plural(companies, 'company', 'companies')} profiling you`,
     },
     { figure: formatCount(scan.total_passwords), text: 'browser-saved passwords visible to anyone with 30 seconds at your keyboard' },
-    { figure: `${HIDDEN_CACHE_COUNT}+`, text: 'hidden caches your browser’s “Clear History” can’t reach — DNS, autocomplete, registry, thumbnails' },
+    { figure: formatCount(scan.total_autofill), text: 'form entries — names, emails, addresses and searches your browsers remember' },
   ];
+}
+
+/** "Chrome, Brave and Firefox" */
+export function joinNames(names: readonly string[]): string {
+  if (names.length <= 1) return names.join('');
+  return `${names.slice(0, -1).join(', ')} and ${names[names.length - 1]}`;
+}
+
+/** The closing panel's first fact: how many browsers the scan looked for, which, and how many it found. */
+export function browsersCheckedFact(checked: readonly string[], installed: number): { figure: string; title: string; text: string } {
+  const found = installed === 0 ? 'none of them installed here' : `${installed} of them installed here`;
+  return {
+    figure: formatCount(checked.length),
+    title: `${plural(checked.length, 'browser')} checked`,
+    text: checked.length > 0 ? `${joinNames(checked)} — ${found}.` : 'The scan found no browser records.',
+  };
 }

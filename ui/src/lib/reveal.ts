@@ -11,6 +11,15 @@ export function isDeviceCacheItem(prompt: Pick<AiPrompt, 'category'>): boolean {
   return prompt.category === DEVICE_CACHE_CATEGORY;
 }
 
+/**
+ * A prompt as shown: text pulled out of a JSON or form record can keep the
+ * separator that followed it (a trailing ","), which is not part of what the
+ * user typed.
+ */
+export function promptDisplayText(prompt: string): string {
+  return prompt.replace(/[\s,]+$/u, '');
+}
+
 /** The set with row i added, or removed when it was there. */
 export function toggleRevealed(revealed: ReadonlySet<number>, i: number): Set<number> {
   const next = new Set(revealed);

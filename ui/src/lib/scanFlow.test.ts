@@ -1,9 +1,10 @@
 // Orchestration of a full scan: order, timing and what each failure does.
 
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { FINISH_PAUSE_MS, MIN_SCAN_MS, runFullScan, ScanFailure, type CallFn } from './scanFlow';
+import { FINISH_PAUSE_MS, MIN_SCAN_MS, runFullScan, ScanFailure, STEP_TIMEOUT_MS, type CallFn } from './scanFlow';
 
-type Answer = { after: number; value?: unknown; error?: string };
+/** How a command answers: after so many ms with a value or an error, or never. */
+type Answer = { after: number; value?: unknown; error?: string } | { never: true };
 
 const SCAN = { browsers: [], total_history: 0, total_cookies: 0, total_third_party: 0, total_passwords: 0, total_autofill: 0, installed_count: 0 };
 
@@ -17,6 +18,7 @@ function harness(answers: Record<string, Answer>) {
     calls.push({ name, args, at: Date.now() - start });
     const a = answers[name] ?? { after: 0, value: null };
     return new Promise((resolve, reject) => {
+      if ('never' in a) return;
       setTimeout(() => (a.error !== undefined ? reject(a.error) : resolve(a.value as never)), a.after);
     });
   }) as CallFn;
@@ -106,7 +108,73 @@ describe('runFullScan', () => {
     });
     const done = runFullScan(h.deps);
     await vi.runAllTimersAsync();
-    expect(await done).toEqual({ scan: SCAN, score: 12, urlClassification: null, aiHistory: null, aiPrompts: null });
+    expect(await done).toEqual({
+      scan: SCAN,
+      score: 12,
+      urlClassification: null,
+      aiHistory: null,
+      aiPrompts: null,
+      leftOut: [
+        { command: 'classify_history', reason: 'classify_history task failed: boom' },
+        { command: 'scan_ai_history', reason: 'nope' },
+        { command: 'classify_ai_prompts', reason: 'scan task failed: cancelled' },
+      ],
+      classifier: null,
+    });
+    // Nothing was classified, so there is no model wording to decide.
+    expect(h.calls.some((c) => c.name === 'fm_classifier_status')).toBe(false);
+  });
+
+  it('stops waiting for a hung step after its bound: the inventory ends the scan, another step is left out', async () => {
+    const hungInventory = harness({ scan_browsers: { never: true } });
+    const failed = runFullScan(hungInventory.deps).catch((e: unknown) => e);
+    await vi.advanceTimersByTimeAsync(STEP_TIMEOUT_MS - 100);
+    let settled = false;
+    void failed.then(() => (settled = true));
+    await vi.advanceTimersByTimeAsync(50);
+    expect(settled).toBe(false);
+    await vi.advanceTimersByTimeAsync(200);
+    expect(await failed).toMatchObject({ command: 'scan_browsers', detail: `no answer within ${STEP_TIMEOUT_MS / 1000} s` });
+
+    const hungAi = harness({
+      scan_browsers: { after: 10, value: SCAN },
+      scan_ai_history: { never: true },
+      privacy_score: { after: 10, value: 70 },
+    });
+    const done = runFullScan({ ...hungAi.deps, stepTimeoutMs: 3000 });
+    await vi.advanceTimersByTimeAsync(3100 + FINISH_PAUSE_MS);
+    const result = await done;
+    expect(result.aiHistory).toBeNull();
+    expect(result.leftOut).toEqual([{ command: 'scan_ai_history', reason: 'no answer within 3 s' }]);
+
+    const hungScore = harness({ scan_browsers: { after: 10, value: SCAN }, privacy_score: { never: true } });
+    const noScore = runFullScan({ ...hungScore.deps, stepTimeoutMs: 2000 }).catch((e: unknown) => e);
+    await vi.advanceTimersByTimeAsync(MIN_SCAN_MS + FINISH_PAUSE_MS + 2100);
+    expect(await noScore).toMatchObject({ command: 'privacy_score', detail: 'no answer within 2 s' });
+  });
+
+  it.each([
+    ['the history run used the model and no prompt scan came back', true, undefined, false],
+    ['the history run did not use the model', false, undefined, true],
+    ['the prompt scan does not report model use', true, 'absent', true],
+    ['both runs used the model', true, true, false],
+  ] as const)('asks for the classifier status only when a run did not use the model: %s', async (_n, history, prompts, asked) => {
+    const status = { sidecar_present: false, model_available: false, error: 'sidecar binary not found' };
+    const h = harness({
+      scan_browsers: { after: 10, value: SCAN },
+      classify_history: { after: 10, value: { flagged: [], total_urls_scanned: 0, category_counts: [], used_foundation_models: history } },
+      classify_ai_prompts:
+        prompts === undefined
+          ? { after: 10, error: 'failed' }
+          : { after: 10, value: { flagged: [], ...(prompts === 'absent' ? {} : { used_foundation_models: prompts }) } },
+      fm_classifier_status: { after: 10, value: status },
+      privacy_score: { after: 10, value: 50 },
+    });
+    const done = runFullScan(h.deps);
+    await vi.runAllTimersAsync();
+    const result = await done;
+    expect(h.calls.some((c) => c.name === 'fm_classifier_status')).toBe(asked);
+    expect(result.classifier).toEqual(asked ? status : null);
   });
 
   it.each([

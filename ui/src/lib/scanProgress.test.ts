@@ -143,7 +143,13 @@ describe('scanStatusText', () => {
     ['no active stage, not ready', {}, null, false, 'Waiting for scanner…'],
     ['no active stage, ready', { browsers: 'done' }, null, true, 'Finalising…'],
     ['active stage without label', { browsers: 'active' }, null, false, '🌐 Browser histories…'],
-    ['first active stage with the latest label of another', { url_classify: 'active', ai_prompts: 'active' }, { stage: 'ai_prompts', text: 'AI prompt classifier' }, false, '🔍 URL sensitivity classifier — AI prompt classifier…'],
+    ['first active stage with the latest label of another', { url_classify: 'active', ai_prompts: 'active' }, { stage: 'ai_prompts', text: 'Chrome' }, false, '🔍 URL sensitivity classifier — Chrome…'],
+    // A stage's opening label is its own name: it is not repeated beside it, nor shown beside another stage.
+    ['the opening label of the stage itself', { browsers: 'active' }, { stage: 'browsers', text: 'Browser histories' }, false, '🌐 Browser histories…'],
+    ['the opening label of another stage', { url_classify: 'active', ai_prompts: 'active' }, { stage: 'ai_prompts', text: 'AI prompt classifier' }, false, '🔍 URL sensitivity classifier…'],
+    // Between the last scan stage finishing and the scans settling there is nothing left to wait for.
+    ['all scan stages done, not ready yet', { browsers: 'done', url_classify: 'done', ai_history: 'done', ai_prompts: 'done' }, null, false, 'Finalising…'],
+    ['some scan stages done, none active', { browsers: 'done', url_classify: 'done' }, null, false, 'Waiting for scanner…'],
     ['active stage wins over ready', { score: 'active' }, { stage: 'score', text: 'Computing privacy score' }, true, '📊 Privacy score — Computing privacy score…'],
   ] as const)('%s', (_name, stages, activeLabel, ready, expected) => {
     const state = { ...withStages(stages as Partial<Record<StageKey, StageState>>), activeLabel: activeLabel as ScanProgressState['activeLabel'] };

@@ -105,12 +105,22 @@ export function scanPercent(stageStatus: Record<StageKey, StageState>, ready: bo
   return Math.round(100 * p);
 }
 
-/** The status line: the first active stage with the latest label, or a waiting/finalising text. */
+/** Labels that only name a stage; beside a stage's own name they would say nothing new. */
+const STAGE_TITLES = new Set(scanStages.map((s) => s.label.toLowerCase()));
+
+/**
+ * The status line: the first active stage with the latest label, unless that
+ * label is only a stage's name. With no stage active: "Finalising…" once the
+ * scans have settled or every scan stage has reported done (the score is
+ * asked for last), else "Waiting for scanner…".
+ */
 export function scanStatusText(progress: Pick<ScanProgressState, 'stageStatus' | 'activeLabel'>, ready: boolean): string {
   const active = scanStages.find((s) => progress.stageStatus[s.key] === 'active');
   if (active) {
-    const detail = progress.activeLabel ? ` — ${progress.activeLabel.text}` : '';
+    const label = progress.activeLabel?.text;
+    const detail = label && !STAGE_TITLES.has(label.toLowerCase()) ? ` — ${label}` : '';
     return `${active.icon} ${active.label}${detail}…`;
   }
-  return ready ? 'Finalising…' : 'Waiting for scanner…';
+  const scansDone = STAGE_KEYS.every((key) => key === 'score' || progress.stageStatus[key] === 'done');
+  return ready || scansDone ? 'Finalising…' : 'Waiting for scanner…';
 }

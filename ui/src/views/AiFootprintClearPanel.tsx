@@ -1,19 +1,21 @@
-// The right side of the AI cache panel: the clear button with the estimate,
-// "All clean" when there is nothing worth wiping, or the "Done" box with what
-// a clear freed.
+// The right side of the AI cache panel: the clear button with the estimate
+// (held disabled until the estimate is measured), "All clean" when there is
+// nothing worth wiping, that the caches could not be measured (with a retry),
+// or the "Done" box with what a clear freed.
 
-import { clearPanel } from '../lib/aiFootprint';
+import { clearPanel, type CacheEstimate } from '../lib/aiFootprint';
 import { formatBytes, formatCount } from '../lib/format';
 import type { ClearAiCachesResult } from '../types';
 
 interface AiFootprintClearPanelProps {
-  estimate: number | null;
+  estimate: CacheEstimate;
   clearing: boolean;
   clearResult: ClearAiCachesResult | null;
   onClear: () => void;
+  onMeasureAgain: () => void;
 }
 
-export function AiFootprintClearPanel({ estimate, clearing, clearResult, onClear }: AiFootprintClearPanelProps) {
+export function AiFootprintClearPanel({ estimate, clearing, clearResult, onClear, onMeasureAgain }: AiFootprintClearPanelProps) {
   const panel = clearPanel(estimate, clearResult);
 
   if (panel === 'done' && clearResult) {
@@ -21,9 +23,7 @@ export function AiFootprintClearPanel({ estimate, clearing, clearResult, onClear
       <div class="aif-result aif-done" role="status" data-testid="ai-cache-done">
         <p class="aif-result-title">Done</p>
         <p class="display-num aif-done-bytes">{formatBytes(clearResult.bytes_freed)}</p>
-        <p class="aif-result-note">
-          freed · {formatCount(clearResult.files_deleted)} files
-        </p>
+        <p class="aif-result-note">freed · {formatCount(clearResult.files_deleted)} files</p>
       </div>
     );
   }
@@ -40,15 +40,38 @@ export function AiFootprintClearPanel({ estimate, clearing, clearResult, onClear
     );
   }
 
+  if (panel === 'unmeasured' && estimate.status === 'failed') {
+    return (
+      <div class="aif-result aif-unmeasured" role="alert" data-testid="ai-cache-unmeasured">
+        <p class="aif-result-title">Not measured</p>
+        <p class="aif-result-note">Clearwarden could not measure the AI caches, so it offers no clear.</p>
+        <p class="aif-result-error mono">{estimate.error}</p>
+        <button type="button" class="btn-secondary aif-retry" onClick={onMeasureAgain}>
+          Measure again
+        </button>
+      </div>
+    );
+  }
+
+  const measuring = panel === 'measuring';
+  const busy = clearing || measuring;
   return (
-    <button type="button" class={`aif-clear${clearing ? ' is-busy' : ''}`} disabled={clearing} onClick={onClear}>
+    <button
+      type="button"
+      class={`aif-clear${clearing ? ' is-busy' : ''}`}
+      disabled={busy}
+      aria-busy={busy}
+      onClick={onClear}
+    >
       {clearing ? (
         <>
           <span class="aif-spinner" aria-hidden="true" />
           Wiping…
         </>
       ) : (
-        <>🧹 Customize &amp; Wipe {'\u00a0·\u00a0'} {estimate === null ? '…' : formatBytes(estimate)}</>
+        <>
+          🧹 Customize &amp; Wipe {'\u00a0·\u00a0'} {estimate.status === 'known' ? formatBytes(estimate.bytes) : '…'}
+        </>
       )}
       <span class="sheen" aria-hidden="true" />
     </button>

@@ -1,14 +1,26 @@
 // The results page's AI section: how much the AI tools keep on disk, a
-// one-click clear of their throw-away caches (after confirmation), where each
+// one-click clear of their throw-away caches (offered once their size is
+// measured, confirmed in a dialog, and measured again afterwards), where each
 // tool's conversations really live, and links to the AI services' own
-// deletion pages.
+// deletion pages. A failed or unanswered measurement, a failed clear and a
+// page that would not open are each said where they happened.
 
 import { createPortal } from 'preact/compat';
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { callCommand, openUrl } from '../bridge';
 import { CHATGPT_HOST, CLAUDE_HOST, cloudDeletionLinks, keptPills, laneOneCacheKinds } from '../data/aiFootprint';
-import { createClearRunner, installedTools, showsFootprint } from '../lib/aiFootprint';
+import {
+  createClearRunner,
+  ESTIMATE_PENDING,
+  estimateFrom,
+  hasCacheToClear,
+  installedTools,
+  knownBytes,
+  showsFootprint,
+  type CacheEstimate,
+} from '../lib/aiFootprint';
 import { formatBytes, formatCount } from '../lib/format';
+import { describeError, noAnswerText, stepBoundMs } from '../lib/scanFlow';
 import { deviceNoun } from '../lib/platform';
 import type { AiHistoryScan, ClearAiCachesResult } from '../types';
 import { AiFootprintClearedPaths } from './AiFootprintClearedPaths';
@@ -21,19 +33,50 @@ interface AiFootprintSectionProps {
   scan: AiHistoryScan | null;
 }
 
-/** Opens an AI service's page in the default browser; a failure is only logged. */
-export function openServicePage(url: string): void {
-  openUrl(url).catch((err) => console.error('openUrl failed:', err));
+/** A page that could not be opened, and where its button sits. */
+interface OpenFailure {
+  url: string;
+  error: string;
+  /** A tool's key, or "links" for the Honesty band. */
+  place: string;
+}
+
+/** Where a page could not be opened: the error and the address to open by hand. */
+function OpenFailureNote({ failure, onDismiss }: { failure: OpenFailure; onDismiss: () => void }) {
+  return (
+    <div class="aif-open-failed" role="alert">
+      <p>
+        <strong>Could not open the page in your browser:</strong> <span class="mono">{failure.error}</span>. You can copy its
+        address:
+      </p>
+      <div class="aif-open-failed-row">
+        <input
+          class="aif-open-failed-url mono"
+          readOnly
+          value={failure.url}
+          aria-label="Address of the page"
+          onFocus={(e) => e.currentTarget.select()}
+        />
+        <button type="button" class="btn-secondary aif-open-failed-close" onClick={onDismiss}>
+          OK
+        </button>
+      </div>
+    </div>
+  );
 }
 
 export function AiFootprintSection({ scan }: AiFootprintSectionProps) {
   const drawn = showsFootprint(scan);
-  const [estimate, setEstimate] = useState<number | null>(null);
+  const [estimate, setEstimate] = useState<CacheEstimate>(ESTIMATE_PENDING);
   const [clearing, setClearing] = useState(false);
   const [clearResult, setClearResult] = useState<ClearAiCachesResult | null>(null);
+  const [clearError, setClearError] = useState<string | null>(null);
+  const [openFailure, setOpenFailure] = useState<OpenFailure | null>(null);
   const [showPaths, setShowPaths] = useState(false);
   const [confirmOpen, setConfirmOpen] = useState(false);
   const mounted = useRef(true);
+  // Each measurement gets a number; only the latest one's answer is kept.
+  const measurement = useRef(0);
   const runner = useMemo(
     () => createClearRunner(() => callCommand('clear_ai_caches'), (message, err) => console.error(message, err)),
     [],
@@ -46,27 +89,44 @@ export function AiFootprintSection({ scan }: AiFootprintSectionProps) {
     [],
   );
 
-  // A fresh estimate for every scan shown; a failure counts as nothing to clear.
+  /**
+   * Asks for the size of the caches; until it arrives the clear is not
+   * offered. An answer that does not come within the step bound counts as a
+   * failure, so the section never waits for good.
+   */
+  function measure() {
+    const n = ++measurement.current;
+    const settle = (next: CacheEstimate) => {
+      if (!mounted.current || n !== measurement.current) return;
+      measurement.current += 1; // later answers of this measurement are dropped
+      setEstimate(next);
+    };
+    setEstimate(ESTIMATE_PENDING);
+    const bound = stepBoundMs();
+    setTimeout(() => settle({ status: 'failed', error: noAnswerText(bound) }), bound);
+    callCommand('estimate_ai_cache_size').then(
+      (bytes) => settle(estimateFrom(bytes)),
+      (err: unknown) => settle({ status: 'failed', error: describeError(err) }),
+    );
+  }
+
+  // A fresh estimate for every scan shown.
   useEffect(() => {
     if (!drawn) return;
-    let live = true;
-    setEstimate(null);
-    callCommand('estimate_ai_cache_size').then(
-      (bytes) => live && setEstimate(typeof bytes === 'number' && Number.isFinite(bytes) ? bytes : 0),
-      () => live && setEstimate(0),
-    );
+    measure();
     return () => {
-      live = false;
+      measurement.current += 1;
     };
   }, [scan, drawn]);
 
   if (!drawn) return null;
 
-  const sizeText = estimate === null ? '…' : formatBytes(estimate);
+  const bytes = knownBytes(estimate);
+  const sizeText = bytes === null ? '…' : formatBytes(bytes);
   const tools = installedTools(scan);
 
   function openConfirm() {
-    if (clearing || clearResult || runner.running) return;
+    if (clearing || clearResult || runner.running || !hasCacheToClear(estimate)) return;
     setConfirmOpen(true);
   }
 
@@ -74,11 +134,26 @@ export function AiFootprintSection({ scan }: AiFootprintSectionProps) {
     setConfirmOpen(false);
     if (runner.running) return;
     setClearing(true);
+    setClearError(null);
     const outcome = await runner.run();
     if (!mounted.current) return;
     if (outcome.status === 'cleared') setClearResult(outcome.result);
+    if (outcome.status === 'failed') setClearError(describeError(outcome.error));
     setClearing(false);
+    // What is left now, after a clear or a failed one.
+    if (outcome.status !== 'skipped') measure();
   }
+
+  function openPage(url: string, place: string) {
+    setOpenFailure(null);
+    openUrl(url).catch((err: unknown) => {
+      console.error('openUrl failed:', err);
+      if (mounted.current) setOpenFailure({ url, error: describeError(err), place });
+    });
+  }
+
+  const failureAt = (place: string) =>
+    openFailure && openFailure.place === place ? <OpenFailureNote failure={openFailure} onDismiss={() => setOpenFailure(null)} /> : null;
 
   return (
     <section class="aif anim-hero-rise" style={{ '--delay': '700ms' }} aria-labelledby="aif-title" data-testid="ai-footprint">
@@ -87,18 +162,35 @@ export function AiFootprintSection({ scan }: AiFootprintSectionProps) {
           <span aria-hidden="true">🤖</span>
           <span>AI Conversation Footprint</span>
           <span class="aif-dot anim-blink-dot" aria-hidden="true" />
-          <span class="aif-safe">SAFE TO CLEAR</span>
+          {hasCacheToClear(estimate) && !clearResult && <span class="aif-safe">SAFE TO CLEAR</span>}
         </p>
         <h2 id="aif-title" class="headline aif-headline">
-          Free up <span class="aif-brand" data-testid="ai-cache-estimate">{sizeText}</span> of AI cache.
+          {estimate.status === 'failed' ? (
+            <>AI cache not measured.</>
+          ) : bytes !== null && !hasCacheToClear(estimate) ? (
+            <>
+              Your AI cache is <span class="aif-brand" data-testid="ai-cache-estimate">{sizeText}</span>.
+            </>
+          ) : (
+            <>
+              Free up <span class="aif-brand" data-testid="ai-cache-estimate">{sizeText}</span> of AI cache.
+            </>
+          )}
           <br />
           Lose <span class="aif-brand">zero</span> conversations.
         </h2>
         <p class="aif-lede">
-          Your AI tools are eating <strong>{formatBytes(scan.total_disk_bytes ?? 0)}</strong> on {deviceNoun} across{' '}
-          <strong>{scan.installed_count}</strong> app{scan.installed_count === 1 ? '' : 's'}. Most of it is regenerable cache
-          —{' '}<strong>not your conversations</strong>. The actual chats live on Anthropic’s and OpenAI’s servers (cloud
-          apps) or in protected app data we never touch.
+          Your AI tools keep <strong>{formatBytes(scan.total_disk_bytes ?? 0)}</strong> of app data on {deviceNoun} across{' '}
+          <strong>{scan.installed_count}</strong> app{scan.installed_count === 1 ? '' : 's'}; the clear never touches it.
+          {estimate.status === 'failed' ? (
+            <> Their cache folders could not be measured this time.</>
+          ) : (
+            <>
+              {' '}Their cache folders hold <strong>{sizeText}</strong> more: regenerable cache —{' '}
+              <strong>not your conversations</strong>.
+            </>
+          )}{' '}
+          The actual chats live on Anthropic’s and OpenAI’s servers (cloud apps) or in protected app data we never touch.
         </p>
         <ul class="aif-pills">
           <li>
@@ -127,8 +219,20 @@ export function AiFootprintSection({ scan }: AiFootprintSectionProps) {
               </li>
             ))}
           </ul>
-          <AiFootprintClearPanel estimate={estimate} clearing={clearing} clearResult={clearResult} onClear={openConfirm} />
+          <AiFootprintClearPanel
+            estimate={estimate}
+            clearing={clearing}
+            clearResult={clearResult}
+            onClear={openConfirm}
+            onMeasureAgain={measure}
+          />
         </div>
+        {clearError && (
+          <div class="aif-clear-failed" role="alert" data-testid="ai-clear-failed">
+            <strong>The clear did not finish:</strong> <span class="mono">{clearError}</span>. The size above was measured
+            again afterwards; you can try the clear again.
+          </div>
+        )}
         <p class="aif-worst">
           Worst case: AI websites take <strong>1 extra second</strong> to load once. Then back to normal.{' '}
           <strong>Zero conversations affected.</strong>
@@ -146,7 +250,9 @@ export function AiFootprintSection({ scan }: AiFootprintSectionProps) {
         </p>
         <ul class="aif-tools">
           {tools.map((tool) => (
-            <AiFootprintToolRow key={tool.key} tool={tool} onOpen={openServicePage} />
+            <AiFootprintToolRow key={tool.key} tool={tool} onOpen={(url) => openPage(url, `tool:${tool.key}`)}>
+              {failureAt(`tool:${tool.key}`)}
+            </AiFootprintToolRow>
           ))}
         </ul>
       </div>
@@ -160,17 +266,18 @@ export function AiFootprintSection({ scan }: AiFootprintSectionProps) {
         </p>
         <div class="aif-links">
           {cloudDeletionLinks.map(({ service, page }) => (
-            <button key={service} type="button" class="aif-link" title={page.url} onClick={() => openServicePage(page.url)}>
+            <button key={service} type="button" class="aif-link" title={page.url} onClick={() => openPage(page.url, 'links')}>
               Delete on {page.host} →
             </button>
           ))}
         </div>
+        {failureAt('links')}
       </div>
 
       {/* Drawn into the page's body so that no animated ancestor can clip it or hold it below the title bar. */}
       {confirmOpen &&
         createPortal(
-          <CacheClearDialog totalBytes={estimate ?? 0} onCancel={() => setConfirmOpen(false)} onConfirm={confirmClear} />,
+          <CacheClearDialog totalBytes={bytes ?? 0} onCancel={() => setConfirmOpen(false)} onConfirm={confirmClear} />,
           document.body,
         )}
 

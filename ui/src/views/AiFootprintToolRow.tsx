@@ -2,6 +2,7 @@
 // size, conversations and last activity, its first note, and what the user
 // can do about its conversations.
 
+import type { ComponentChildren } from 'preact';
 import { storageBadges } from '../data/aiFootprint';
 import { storageOf } from '../lib/aiFootprint';
 import { formatAge, formatBytes, formatCount } from '../lib/format';
@@ -10,9 +11,11 @@ import type { AiTool } from '../types';
 interface AiFootprintToolRowProps {
   tool: AiTool;
   onOpen: (url: string) => void;
+  /** Shown under the row, e.g. why its page could not be opened. */
+  children?: ComponentChildren;
 }
 
-export function AiFootprintToolRow({ tool, onOpen }: AiFootprintToolRowProps) {
+export function AiFootprintToolRow({ tool, onOpen, children }: AiFootprintToolRowProps) {
   const { storage, cloud } = storageOf(tool.key);
   const badge = storageBadges[storage];
   const note = tool.notes?.find((n) => n !== '') ?? tool.notes?.[0];
@@ -57,6 +60,7 @@ export function AiFootprintToolRow({ tool, onOpen }: AiFootprintToolRowProps) {
           <span class="aif-tag">Cleared via cache</span>
         )}
       </div>
+      {children && <div class="aif-tool-extra">{children}</div>}
     </li>
   );
 }

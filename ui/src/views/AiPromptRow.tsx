@@ -2,7 +2,7 @@
 // blurred until revealed unless it is a device-cache summary.
 
 import { formatAge, shortenProjectPath } from '../lib/format';
-import { isDeviceCacheItem } from '../lib/reveal';
+import { isDeviceCacheItem, promptDisplayText } from '../lib/reveal';
 import type { AiPrompt } from '../types';
 import { RevealButton } from './RevealButton';
 import './classifierSections.css';
@@ -45,10 +45,10 @@ export function AiPromptRow({ prompt: p, revealed, onToggle }: AiPromptRowProps)
           ) : null}
         </p>
         {clear ? (
-          <p class="prompt-box is-device-cache">{p.prompt}</p>
+          <p class="prompt-box is-device-cache">{promptDisplayText(p.prompt)}</p>
         ) : (
           <p class={`prompt-box mono${revealed ? '' : ' is-blurred'}`} onClick={revealed ? undefined : onToggle}>
-            “{p.prompt}”
+            “{promptDisplayText(p.prompt)}”
           </p>
         )}
       </div>

@@ -2,18 +2,33 @@
 // blurred until revealed; device-cache summaries are shown in clear.
 
 import { useState } from 'preact/hooks';
-import { promptScanBrowsers, promptScanWebHosts } from '../data/promptSources';
+import { promptScanWebHosts } from '../data/promptSources';
 import { formatCount } from '../lib/format';
-import { deviceNoun, modelName, modelPhrase } from '../lib/platform';
+import { modelUse, promptWording } from '../lib/modelWording';
+import { deviceNoun } from '../lib/platform';
 import { PROMPT_CATEGORY_CHIPS, PROMPT_SOURCE_CHIPS, toggleRevealed } from '../lib/reveal';
-import type { AiPromptScan } from '../types';
+import type { AiPromptScan, FmClassifierStatus } from '../types';
 import { CountChip } from './CountChip';
 import { AiPromptRow } from './AiPromptRow';
 import './classifierSections.css';
 
-export function AiPromptsSection({ scan }: { scan: AiPromptScan | null }) {
+interface AiPromptsSectionProps {
+  scan: AiPromptScan | null;
+  /** The browsers the scan looked in, named as the back end's records name them. */
+  browsers: readonly string[];
+  /** The on-device model's status, when it was asked for. */
+  classifier?: FmClassifierStatus | null;
+}
+
+/** "Chrome, Brave, Safari" as one phrase; "your browsers" when the records name none. */
+function browserList(names: readonly string[]): string {
+  return names.length > 0 ? names.join(', ') : 'your browsers';
+}
+
+export function AiPromptsSection({ scan, browsers, classifier }: AiPromptsSectionProps) {
   const [revealed, setRevealed] = useState<ReadonlySet<number>>(() => new Set());
   if (!scan || !scan.flagged || scan.flagged.length === 0) return null;
+  const said = promptWording(modelUse(scan.used_foundation_models, classifier));
   const sources = (scan.source_counts ?? []).slice(0, PROMPT_SOURCE_CHIPS);
   const categories = (scan.category_counts ?? []).slice(0, PROMPT_CATEGORY_CHIPS);
 
@@ -24,15 +39,16 @@ export function AiPromptsSection({ scan }: { scan: AiPromptScan | null }) {
           🧠 AI Prompt Classifier
           <span class="classifier-dot anim-blink-dot" aria-hidden="true" />
           <span class="classifier-badge is-solid">NEW</span>
-          <span class="classifier-badge is-outline"> {modelName.toUpperCase()}</span>
+          <span class={`classifier-badge is-${said.badgeStyle}`}>{said.badge}</span>
         </p>
         <h2 class="headline classifier-title" id="prompts-title">
           We found <span class="classifier-title-n">{scan.flagged.length}</span> AI prompts on {deviceNoun} you’d least want read aloud.
         </h2>
         <p class="classifier-lede">
           Pulled from Claude &amp; ChatGPT desktop apps + their caches and OS temp folders, plus IndexedDB / Local Storage / HTTP cache / history
-          across <strong>{promptScanBrowsers}</strong> for {promptScanWebHosts.join(' · ')} ({formatCount(scan.total_files_scanned)} files
-          inspected in &lt;8s).<strong> Classified by {modelPhrase}</strong> — nothing left {deviceNoun}.
+          across <strong>{browserList(browsers)}</strong> for {promptScanWebHosts.join(' · ')} ({formatCount(scan.total_files_scanned)} files
+          inspected in &lt;8s).<strong>{said.strong}</strong>
+          {said.after}
         </p>
         {sources.length > 0 && (
           <div class="classifier-sources">

@@ -4,7 +4,7 @@
 
 import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 import { callCommand, listenEvent } from '../bridge';
-import { nextFrame, runFullScan, ScanFailure, sleep, type FullScanResult } from '../lib/scanFlow';
+import { nextFrame, runFullScan, ScanFailure, sleep, stepBoundMs, type FullScanResult } from '../lib/scanFlow';
 import { useScanProgressStore, type ListenFn } from '../store/useScanProgressStore';
 import { EraseDialog } from './EraseDialog';
 import { InstallPrompt } from './InstallPrompt';
@@ -50,6 +50,7 @@ export function AppView() {
         onParallelDone: () => {
           if (current()) setReady(true);
         },
+        stepTimeoutMs: stepBoundMs(),
       });
       if (!current()) return;
       setFound(result);
@@ -93,13 +94,15 @@ export function AppView() {
             urlClassification={found.urlClassification}
             aiHistory={found.aiHistory}
             aiPrompts={found.aiPrompts}
+            leftOut={found.leftOut}
+            classifier={found.classifier}
             onErase={() => setEraseOpen(true)}
             onRescan={rescan}
           />
         )}
       </div>
       {eraseOpen && found && (
-        <EraseDialog scan={found.scan} onCancel={() => setEraseOpen(false)} onConfirm={() => setEraseOpen(false)} />
+        <EraseDialog scan={found.scan} flagged={found.urlClassification?.flagged} onCancel={() => setEraseOpen(false)} onConfirm={() => setEraseOpen(false)} />
       )}
     </>
   );

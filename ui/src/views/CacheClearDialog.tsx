@@ -1,6 +1,8 @@
-// Confirmation before the AI caches are cleared: what goes (with the usual
-// share of each kind), what is guaranteed to stay, and the confirm button with
-// the size. Escape, the backdrop and Cancel all cancel.
+// Confirmation before the AI caches are cleared: what goes, what is
+// guaranteed to stay, and the confirm button with the measured size. No share
+// per kind is drawn: only the total is measured. Escape, the backdrop and
+// Cancel all cancel; the first control to take focus is Cancel, so Return
+// alone never wipes anything.
 
 import { useRef } from 'preact/hooks';
 import { clearedKinds, clearGuarantees } from '../data/aiFootprint';
@@ -19,7 +21,6 @@ interface CacheClearDialogProps {
 export function CacheClearDialog({ totalBytes, onCancel, onConfirm }: CacheClearDialogProps) {
   const size = formatBytes(totalBytes);
   const sheet = useRef<HTMLDivElement>(null);
-  // The sheet takes focus, not the confirm button: Return alone must not wipe anything.
   useModalDialog(sheet, onCancel);
 
   return (
@@ -32,7 +33,8 @@ export function CacheClearDialog({ totalBytes, onCancel, onConfirm }: CacheClear
         aria-labelledby="ccd-title"
         tabIndex={-1}
       >
-        <div class="ccd-content">
+        {/* Scrolls on short windows; a Tab stop (after the buttons' first focus) so keys can scroll it. */}
+        <div class="ccd-content" tabIndex={0} data-scroll-region role="region" aria-label="What the clear covers">
           <p class="ccd-kicker">
             <span aria-hidden="true">🧹</span>
             <span>Customize &amp; Wipe AI cache</span>
@@ -59,12 +61,6 @@ export function CacheClearDialog({ totalBytes, onCancel, onConfirm }: CacheClear
                   <span class="ccd-kind-text">
                     <span class="ccd-kind-name">{k.name}</span>
                     <span class="ccd-kind-note">{k.note}</span>
-                  </span>
-                  <span class="ccd-share">
-                    <span class="ccd-share-bar" aria-hidden="true">
-                      <span style={{ width: `${k.share}%` }} />
-                    </span>
-                    <span class="ccd-share-num">~{k.share}%</span>
                   </span>
                 </li>
               ))}

@@ -4,16 +4,20 @@
 import { closingFacts, closingPromises, closingUrge } from '../data/closingPanel';
 import { formatCount } from '../lib/format';
 import { deviceNoun } from '../lib/platform';
-import type { ClosingLine } from '../lib/resultsText';
+import { browsersCheckedFact, type ClosingLine } from '../lib/resultsText';
 import './ClosingPanel.css';
 
 interface ClosingPanelProps {
   traces: number;
   lines: readonly ClosingLine[];
+  /** Every browser the scan looked for, by name, and how many of them are installed. */
+  checked: readonly string[];
+  installed: number;
   onErase: () => void;
 }
 
-export function ClosingPanel({ traces, lines, onErase }: ClosingPanelProps) {
+export function ClosingPanel({ traces, lines, checked, installed, onErase }: ClosingPanelProps) {
+  const facts = [browsersCheckedFact(checked, installed), ...closingFacts];
   return (
     <section class="closing" aria-labelledby="closing-title" data-section="closing">
       <div class="closing-inner">
@@ -45,7 +49,7 @@ export function ClosingPanel({ traces, lines, onErase }: ClosingPanelProps) {
         </div>
 
         <div class="closing-facts">
-          {closingFacts.map((fact) => (
+          {facts.map((fact) => (
             <div class="closing-fact" key={fact.title}>
               <p class="closing-fact-figure display-num">{fact.figure}</p>
               <p class="closing-fact-title">{fact.title}</p>

@@ -14,7 +14,7 @@ import {
   type EraseSelection,
 } from '../lib/eraseSelection';
 import { formatCount } from '../lib/format';
-import type { MultiScan } from '../types';
+import type { Flagged, MultiScan } from '../types';
 import { EraseDialogNotice } from './EraseDialogNotice';
 import { ToggleRow } from './ToggleRow';
 import { useModalDialog } from './useModalDialog';
@@ -25,12 +25,14 @@ export type { EraseSelection } from '../lib/eraseSelection';
 
 interface EraseDialogProps {
   scan: MultiScan;
+  /** The flagged history entries: their sites are not offered by name. */
+  flagged?: readonly Flagged[];
   onCancel: () => void;
   onConfirm: (selection: EraseSelection) => void;
 }
 
-export function EraseDialog({ scan, onCancel, onConfirm }: EraseDialogProps) {
-  const sites = useMemo(() => offeredSites(scan), [scan]);
+export function EraseDialog({ scan, flagged, onCancel, onConfirm }: EraseDialogProps) {
+  const sites = useMemo(() => offeredSites(scan, flagged ?? []), [scan, flagged]);
   const details = useMemo(() => categoryDetails(scan), [scan]);
   const [selection, setSelection] = useState<EraseSelection>(() => defaultEraseSelection(sites));
   // Set once the user confirms: the sheet then says what did (not) happen.

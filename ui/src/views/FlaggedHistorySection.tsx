@@ -2,19 +2,26 @@
 // blurred until the user reveals its row.
 
 import { useState } from 'preact/hooks';
-import { formatCount, formatVisitAge, truncateText } from '../lib/format';
-import { deviceNoun, modelName, modelPhrase } from '../lib/platform';
+import { formatVisitAge, truncateText } from '../lib/format';
+import { historyWording, modelUse } from '../lib/modelWording';
 import { FLAGGED_TITLE_CHARS, FLAGGED_URL_CHARS, HISTORY_CATEGORY_CHIPS, toggleRevealed } from '../lib/reveal';
-import type { ClassificationResult } from '../types';
+import type { ClassificationResult, FmClassifierStatus } from '../types';
 import { CountChip } from './CountChip';
 import { RevealButton } from './RevealButton';
 import './classifierSections.css';
 
-export function FlaggedHistorySection({ result }: { result: ClassificationResult | null }) {
+interface FlaggedHistorySectionProps {
+  result: ClassificationResult | null;
+  /** The on-device model's status, when it was asked for. */
+  classifier?: FmClassifierStatus | null;
+}
+
+export function FlaggedHistorySection({ result, classifier }: FlaggedHistorySectionProps) {
   const [revealed, setRevealed] = useState<ReadonlySet<number>>(() => new Set());
   if (!result || !result.flagged || result.flagged.length === 0) return null;
-  const { flagged, used_foundation_models: usedModel } = result;
+  const { flagged } = result;
   const chips = (result.category_counts ?? []).slice(0, HISTORY_CATEGORY_CHIPS);
+  const said = historyWording(modelUse(result.used_foundation_models, classifier), result.total_urls_scanned ?? 0);
 
   return (
     <section class="classifier-card anim-stagger-rise" style={{ '--delay': '600ms' }} aria-labelledby="flagged-title" data-section="flagged-history">
@@ -22,26 +29,15 @@ export function FlaggedHistorySection({ result }: { result: ClassificationResult
         <p class="classifier-kicker">
           🤖 AI Privacy Classifier
           <span class="classifier-dot anim-blink-dot" aria-hidden="true" />
-          {usedModel ? (
-            <span class="classifier-badge is-solid"> {modelName.toUpperCase()}</span>
-          ) : (
-            <span class="classifier-badge is-quiet">RULE-BASED</span>
-          )}
+          <span class={`classifier-badge is-${said.badgeStyle}`}>{said.badge}</span>
         </p>
         <h2 class="headline classifier-title" id="flagged-title">
           The {flagged.length} URLs you’d least like read out loud.
         </h2>
         <p class="classifier-lede">
-          {usedModel ? (
-            <>
-              Classified by <strong>{modelPhrase}</strong> from {formatCount(result.total_urls_scanned)} URLs. Nothing left {deviceNoun}.
-            </>
-          ) : (
-            <>
-              Classified <strong>100% on this device</strong> from {formatCount(result.total_urls_scanned)} URLs (rule-based — {modelName} not
-              available).
-            </>
-          )}
+          {said.before}
+          <strong>{said.strong}</strong>
+          {said.after}
         </p>
       </header>
 

@@ -5,7 +5,8 @@
 import { useMemo } from 'preact/hooks';
 import { deriveResults } from '../lib/results';
 import { closingLines, plural, statCards } from '../lib/resultsText';
-import type { AiHistoryScan, AiPromptScan, ClassificationResult, MultiScan } from '../types';
+import type { LeftOut } from '../lib/scanFlow';
+import type { AiHistoryScan, AiPromptScan, ClassificationResult, FmClassifierStatus, MultiScan } from '../types';
 import { AiFootprintSection } from './AiFootprintSection';
 import { AiPromptsSection } from './AiPromptsSection';
 import { BrowserCard } from './BrowserCard';
@@ -26,11 +27,22 @@ export interface ResultsScreenProps {
   urlClassification: ClassificationResult | null;
   aiHistory: AiHistoryScan | null;
   aiPrompts: AiPromptScan | null;
+  /** Steps of the scan that failed or did not answer in time. */
+  leftOut?: readonly LeftOut[];
+  /** The on-device model's status, when it was asked for. */
+  classifier?: FmClassifierStatus | null;
   onErase: () => void;
   onRescan: () => void;
 }
 
-export function ResultsScreen({ scan, score, urlClassification, aiHistory, aiPrompts, onErase, onRescan }: ResultsScreenProps) {
+/** What each step that can be left out would have shown. */
+const LEFT_OUT_NAMES: Record<LeftOut['command'], string> = {
+  classify_history: 'the sensitive-history check',
+  scan_ai_history: 'the AI tool inventory',
+  classify_ai_prompts: 'the AI prompt scan',
+};
+
+export function ResultsScreen({ scan, score, urlClassification, aiHistory, aiPrompts, leftOut = [], classifier, onErase, onRescan }: ResultsScreenProps) {
   const data = useMemo(() => deriveResults(scan), [scan]);
   const { installed } = data;
   const count = scan.installed_count ?? installed.length;
@@ -57,6 +69,24 @@ export function ResultsScreen({ scan, score, urlClassification, aiHistory, aiPro
         </div>
       </header>
 
+      {leftOut.length > 0 && (
+        <div class="results-left-out" role="status" data-testid="left-out">
+          <p>
+            <strong>Not in this report:</strong>{' '}
+            {leftOut.map((l, i) => (
+              <span key={l.command}>
+                {i > 0 && '; '}
+                {LEFT_OUT_NAMES[l.command]} <span class="results-left-out-reason mono">({l.reason})</span>
+              </span>
+            ))}
+            . Everything else below is complete.
+          </p>
+          <button type="button" class="link-button" onClick={onRescan}>
+            Run the scan again ↻
+          </button>
+        </div>
+      )}
+
       <div class="results-overview">
         <ScoreCard score={score} />
         <div class="results-stats" data-section="totals">
@@ -79,13 +109,13 @@ export function ResultsScreen({ scan, score, urlClassification, aiHistory, aiPro
 
       {aiHistory && <AiFootprintSection scan={aiHistory} />}
 
-      <AiPromptsSection scan={aiPrompts} />
-      <FlaggedHistorySection result={urlClassification} />
+      <AiPromptsSection scan={aiPrompts} browsers={data.checked} classifier={classifier} />
+      <FlaggedHistorySection result={urlClassification} classifier={classifier} />
       <RecentBrowsingSection entries={data.recentDomains} />
       <TopSitesSection sites={data.topSites} />
       <RecentSearchesSection searches={data.searches} />
       <TrackersSection trackers={data.trackers} />
-      <ClosingPanel traces={data.traces} lines={closingLines(scan, data)} onErase={onErase} />
+      <ClosingPanel traces={data.traces} lines={closingLines(scan, data)} checked={data.checked} installed={installed.length} onErase={onErase} />
     </main>
   );
 }

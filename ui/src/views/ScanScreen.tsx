@@ -1,9 +1,10 @@
 // Second screen: the scan running, drawn from the progress store. When the
 // browser inventory or the score cannot be had it shows why, with a way back.
 
+import { isUnreachable } from '../bridge';
 import { scanCounters } from '../data/scanCounters';
 import { scanStages } from '../data/scanStages';
-import { deviceNoun, modelName, modelPhrase } from '../lib/platform';
+import { deviceNoun, modelPhrase } from '../lib/platform';
 import { scanPercent, scanStatusText, type ScanProgressState } from '../lib/scanProgress';
 import type { ScanFailure } from '../lib/scanFlow';
 import { CounterTile } from './CounterTile';
@@ -25,10 +26,25 @@ const FAILURE_TITLES: Record<ScanFailure['command'], string> = {
   privacy_score: 'Clearwarden could not compute your privacy score.',
 };
 
+/** The failure's heading and advice: a back end that cannot be reached is not a browser problem. */
+function failureText(failure: ScanFailure, device: string): { title: string; hint: string } {
+  if (isUnreachable(failure.detail)) {
+    return {
+      title: 'Clearwarden is not answering.',
+      hint: `The page lost its connection to Clearwarden, so the scan stopped. Nothing was changed on ${device}. If you closed Clearwarden, start it again, then go back and run the scan.`,
+    };
+  }
+  return {
+    title: FAILURE_TITLES[failure.command],
+    hint: `Nothing was changed on ${device}. You can go back and run the scan again.`,
+  };
+}
+
 export function ScanScreen({ ready, progress, failure, onBack }: ScanScreenProps) {
   const percent = scanPercent(progress.stageStatus, ready);
   const status = scanStatusText(progress, ready);
   const failed = Boolean(failure);
+  const said = failure ? failureText(failure, deviceNoun) : null;
 
   return (
     <main class={`scan${failed ? ' scan-failed' : ''}`} aria-busy={!failed}>
@@ -57,15 +73,16 @@ export function ScanScreen({ ready, progress, failure, onBack }: ScanScreenProps
       )}
 
       <p class="scan-lede">
-        Reading installed browsers, AI desktop apps, their caches and IndexedDB stores, and OS temp folders. Then running
-        flagged hits through <strong>{modelPhrase}</strong>. Nothing leaves {deviceNoun}.
+        Reading installed browsers, AI desktop apps, their caches and IndexedDB stores, and OS temp folders. Then sorting
+        flagged hits with built-in rules, and with <strong>{modelPhrase}</strong> where it is available. Nothing leaves{' '}
+        {deviceNoun}.
       </p>
 
       {!failed && (
         <div class="ai-pill anim-ai-shimmer">
           <span aria-hidden="true">🧠</span>
-          <span class="ai-pill-name">{modelName}</span>
-          <span class="ai-pill-text">on-device LLM active · 0 bytes sent to any server</span>
+          <span class="ai-pill-name">On-device</span>
+          <span class="ai-pill-text">classifier · 0 bytes sent to any server</span>
         </div>
       )}
 
@@ -77,9 +94,9 @@ export function ScanScreen({ ready, progress, failure, onBack }: ScanScreenProps
 
       {failure ? (
         <div class="scan-error" role="alert">
-          <div class="scan-error-title">{FAILURE_TITLES[failure.command]}</div>
+          <div class="scan-error-title">{said?.title}</div>
           <div class="scan-error-detail mono">{failure.detail}</div>
-          <p class="scan-error-hint">Nothing was changed on {deviceNoun}. You can go back and run the scan again.</p>
+          <p class="scan-error-hint">{said?.hint}</p>
           <button type="button" class="btn-primary scan-error-back" onClick={onBack}>
             ← Back to start
           </button>
@@ -109,13 +126,16 @@ export function ScanScreen({ ready, progress, failure, onBack }: ScanScreenProps
         </div>
       )}
 
-      <ol class="stage-list">
-        {scanStages.map((stage) => (
-          <StageRow key={stage.key} stage={stage} status={progress.stageStatus[stage.key]} />
-        ))}
-      </ol>
+      {/* Stages and the live log side by side on wider windows, so both stay in view. */}
+      <div class="scan-track">
+        <ol class="stage-list">
+          {scanStages.map((stage) => (
+            <StageRow key={stage.key} stage={stage} status={progress.stageStatus[stage.key]} />
+          ))}
+        </ol>
 
-      <LiveLog feed={progress.feed} />
+        <LiveLog feed={progress.feed} />
+      </div>
 
       <p class="scan-footnote">🔒 Your data is being read, never written. No network calls. No telemetry.</p>
     </main>

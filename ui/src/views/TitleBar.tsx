@@ -1,8 +1,9 @@
 // The custom title bar: drag area for the window, app name, and the button
-// that hides the window to the menu bar.
+// that hides the window to the menu bar. In a browser there is no window of
+// ours: the bar is then only the name, with no Hide control and no drag.
 
 import { useEffect } from 'preact/hooks';
-import { callCommand } from '../bridge';
+import { callCommand, hasWindow } from '../bridge';
 import { startsWindowDrag } from '../lib/titleBarDrag';
 import { modifierKey, platformKind } from '../lib/platform';
 import { AppIcon } from './AppIcon';
@@ -13,9 +14,10 @@ function hideWindow() {
 }
 
 export function TitleBar() {
+  const windowed = hasWindow();
   // macOS hides through the application menu; elsewhere the page answers the shortcut itself.
   useEffect(() => {
-    if (platformKind === 'mac') return;
+    if (!windowed || platformKind === 'mac') return;
     const onKey = (e: KeyboardEvent) => {
       if (e.ctrlKey && !e.altKey && !e.metaKey && !e.shiftKey && e.key.toLowerCase() === 'h') {
         e.preventDefault();
@@ -27,13 +29,13 @@ export function TitleBar() {
   }, []);
 
   const onMouseDown = (e: MouseEvent) => {
-    if (!startsWindowDrag(e)) return;
+    if (!windowed || !startsWindowDrag(e)) return;
     e.preventDefault();
     callCommand('start_window_drag').catch(() => {});
   };
 
   return (
-    <header class="titlebar" data-drag-region onMouseDown={onMouseDown}>
+    <header class={`titlebar${windowed ? '' : ' titlebar-plain'}`} data-drag-region onMouseDown={onMouseDown}>
       <div class="titlebar-brand" data-drag-region>
         <AppIcon size={22} />
         <span class="titlebar-name" data-drag-region>
@@ -43,17 +45,19 @@ export function TitleBar() {
           2026
         </span>
       </div>
-      <button
-        type="button"
-        class="titlebar-hide"
-        title="Hide to menu bar — app keeps running so you can scrub anytime"
-        onClick={hideWindow}
-      >
-        <span>Hide</span>
-        <kbd class="keycap" data-keycap>
-          {modifierKey}H
-        </kbd>
-      </button>
+      {windowed && (
+        <button
+          type="button"
+          class="titlebar-hide"
+          title="Hide to menu bar — app keeps running so you can scrub anytime"
+          onClick={hideWindow}
+        >
+          <span>Hide</span>
+          <kbd class="keycap" data-keycap>
+            {modifierKey}H
+          </kbd>
+        </button>
+      )}
     </header>
   );
 }

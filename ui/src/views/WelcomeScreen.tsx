@@ -2,12 +2,27 @@
 // starts it.
 
 import { aiWebsiteCaches, promiseCards } from '../data/welcome';
-import { deviceNoun, deviceOwnerNoun, modelName, modelPhrase } from '../lib/platform';
+import { deviceNoun, deviceOwnerNoun, modelPhrase } from '../lib/platform';
 import { WelcomeIllustration } from './WelcomeIllustration';
 import './WelcomeScreen.css';
 
 interface WelcomeScreenProps {
   onBegin: () => void;
+}
+
+/**
+ * The large faint opening quote behind a card, drawn rather than typeset: the
+ * glyph differs from font to font and some draw it as two slashes.
+ */
+function QuoteMark() {
+  return (
+    <svg class="promise-quote-mark" viewBox="0 0 64 48" aria-hidden="true" focusable="false">
+      <circle cx="14" cy="34" r="11" />
+      <path d="M4.5 33C4.5 19 11 9 24 4" fill="none" stroke="currentColor" stroke-width="5" stroke-linecap="round" />
+      <circle cx="46" cy="34" r="11" />
+      <path d="M36.5 33C36.5 19 43 9 56 4" fill="none" stroke="currentColor" stroke-width="5" stroke-linecap="round" />
+    </svg>
+  );
 }
 
 function rise(delayMs: number) {
@@ -43,8 +58,8 @@ export function WelcomeScreen({ onBegin }: WelcomeScreenProps) {
 
       <p class={`welcome-lede ${r320.class}`} style={r320.style}>
         Browser history. Cookies. Saved logins. <strong class="strong-fg">Plus your AI conversations</strong> — every prompt
-        you typed into Claude, ChatGPT, Cursor, Copilot, Perplexity. Every search. Every cached chat in Chrome, Brave, Arc,
-        Edge, Safari, and Firefox. The scan is <strong>read-only</strong>. Nothing is deleted until you say so.
+        you typed into Claude, ChatGPT, Cursor, Copilot, Perplexity. Every search. Every AI chat your browsers kept. The scan
+        is <strong>read-only</strong>. Nothing is deleted until you say so.
       </p>
 
       <div class={r440.class} style={r440.style}>
@@ -58,9 +73,9 @@ export function WelcomeScreen({ onBegin }: WelcomeScreenProps) {
         <li>✓ 100% offline · no data leaves {deviceNoun}</li>
         <li>✓ Read-only scan</li>
         <li>
-          ✓ <strong>{modelName}</strong> on-device classifier
+          ✓ <strong>On-device</strong> classifier
         </li>
-        <li>✓ 6 browsers + 5 AI tools</li>
+        <li>✓ Browsers + AI desktop tools</li>
       </ul>
 
       <section class={`welcome-why ${r700.class}`} style={r700.style} aria-labelledby="why-heading">
@@ -82,9 +97,7 @@ export function WelcomeScreen({ onBegin }: WelcomeScreenProps) {
         <div class="welcome-cards">
           {promiseCards.map((card) => (
             <figure class="promise-card" key={card.source}>
-              <span class="promise-quote-mark" aria-hidden="true">
-                “
-              </span>
+              <QuoteMark />
               <div class="promise-mark">
                 <span class="promise-mark-dark">{card.markDark}</span>
                 <span class="promise-mark-brand">{card.markBrand}</span>
@@ -99,9 +112,9 @@ export function WelcomeScreen({ onBegin }: WelcomeScreenProps) {
           <h3 class="inspects-heading">🔍 &nbsp; What this scan actually inspects on {deviceOwnerNoun}</h3>
           <div class="inspects-grid">
             <div class="inspects-block">
-              <h4>🌐 Web browsers (6)</h4>
-              <p>Chrome · Brave · Arc · Edge · Safari · Firefox</p>
-              <p class="inspects-sub">History · cookies · saved logins · cache · trackers</p>
+              <h4>🌐 Web browsers</h4>
+              <p>Chrome-family browsers · Safari · Firefox</p>
+              <p class="inspects-sub">History · cookies · saved logins · form data · trackers</p>
             </div>
             <div class="inspects-block">
               <h4>🤖 AI desktop apps</h4>
@@ -111,7 +124,8 @@ export function WelcomeScreen({ onBegin }: WelcomeScreenProps) {
             <div class="inspects-block">
               <h4>🧠 AI prompt classifier</h4>
               <p>
-                Every prompt you typed scored by <strong>{modelPhrase}</strong>. The 8 things you’d least want read aloud.
+                Every prompt found is scored by built-in rules, and re-checked by <strong>{modelPhrase}</strong> where it is
+                available. The 8 things you’d least want read aloud.
               </p>
             </div>
             <div class="inspects-block">

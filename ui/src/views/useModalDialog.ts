@@ -1,6 +1,7 @@
 // What every modal dialog of the interface does while it is open: Escape
-// runs its cancel action, focus moves into the dialog and stays there on Tab,
-// the page behind does not scroll, and focus goes back where it was on close.
+// runs its cancel action, focus moves to the dialog's first control (or the
+// one named) and stays inside on Tab, the page behind does not scroll, and
+// focus goes back where it was on close.
 
 import type { RefObject } from 'preact';
 import { useEffect, useRef } from 'preact/hooks';
@@ -20,7 +21,8 @@ function focusables(root: HTMLElement): HTMLElement[] {
 /**
  * @param dialog the dialog's sheet
  * @param onEscape what Escape does; null while Escape should do nothing
- * @param initialFocus the element focused first; otherwise the sheet itself
+ * @param initialFocus the element focused first; otherwise the dialog's first control,
+ *   skipping scroll regions marked `data-scroll-region` (the sheet itself when it has none)
  */
 export function useModalDialog(
   dialog: RefObject<HTMLElement>,
@@ -39,7 +41,10 @@ export function useModalDialog(
     }
     openDialogs.push(token);
     const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    (initialFocus?.current ?? dialog.current)?.focus({ preventScroll: true });
+    const root = dialog.current;
+    // A scrolling region may be a Tab stop, but it is never the control focused first.
+    const first = initialFocus?.current ?? (root ? focusables(root).find((el) => !el.hasAttribute('data-scroll-region')) : undefined) ?? root;
+    first?.focus({ preventScroll: true });
 
     const onKey = (e: KeyboardEvent) => {
       const root = dialog.current;
