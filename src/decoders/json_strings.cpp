@@ -137,7 +137,7 @@ JsonStats json_body_strings(std::string_view text, const StringSink& sink, const
     // strings. Several documents one per line fail as a whole: read lines.
     const bool more_lines = start.find("\n{") != std::string_view::npos || start.find("\n[") != std::string_view::npos;
     if (whole.ok || whole.stats.capped || !more_lines) return pass_on(whole, sink);
-  } else if (!start.starts_with("data:")) {
+  } else if (!start.starts_with("data:") && text.find("\ndata:") == std::string_view::npos) {
     return {};
   }
   JsonStats stats;

@@ -234,7 +234,7 @@ bool is_indexeddb_record_key(std::string_view key) {
   const std::size_t db_len = (first >> 5) + 1;
   const std::size_t store_len = ((first >> 2) & 0x7) + 1;
   const std::size_t index_len = (first & 0x3) + 1;
-  if (key.size() < 1 + db_len + store_len + index_len) return false;
+  if (key.size() <= 1 + db_len + store_len + index_len) return false;  // the record's own key follows
   auto id = [&](std::size_t at, std::size_t len) {
     std::uint64_t v = 0;
     for (std::size_t i = 0; i < len; ++i) v |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(key[at + i])) << (8 * i);
