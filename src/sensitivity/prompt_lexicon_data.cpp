@@ -142,7 +142,9 @@ constexpr LexiconRule RULES[] = {
     {"DATING", "falling for, in love, feelings for, my crush, cheated on me, not love me, never been kissed", 3},
     {"DATING", "boyfriend|girlfriend|fianc*|relationship|marriage|=ex|crush|jealous|toxic|engagement, red flag", 2},
     {"DATING", "ghost*|kissed|=sex, matched with, ask ~ out, move in with", 2},
-    {"DATING", "my partner|boyfriend|girlfriend|husband|wife|fiance*", 2},
+    {"DATING", "my partner|husband|wife", 2},
+    // Telling one's partner about something else is about that other thing.
+    {"DATING", "tell|telling|told|explain ~ my partner|husband|wife|boyfriend|girlfriend|fiance*|family", -2},
     {"DATING", "husband|wife|partner|=date|love", 1},
 
     // --- Suspicion and surveillance --------------------------------------------
