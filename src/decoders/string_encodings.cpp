@@ -29,8 +29,17 @@ constexpr char32_t REPLACEMENT = 0xFFFD;
 }  // namespace
 
 void append_latin1_as_utf8(std::string_view latin1, std::string& out) {
-  out.reserve(out.size() + latin1.size());
-  for (char ch : latin1) append_code_point(static_cast<unsigned char>(ch), out);
+  // Runs of ASCII are copied as they are; only bytes 0x80-0xFF take two.
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < latin1.size(); ++i) {
+    const auto c = static_cast<unsigned char>(latin1[i]);
+    if (c < 0x80) continue;
+    out.append(latin1.substr(start, i - start));
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+    start = i + 1;
+  }
+  out.append(latin1.substr(start));
 }
 
 void append_utf16le_as_utf8(std::string_view utf16le, std::string& out) {
@@ -42,6 +51,10 @@ void append_utf16le_as_utf8(std::string_view utf16le, std::string& out) {
   };
   for (std::size_t i = 0; i < units; ++i) {
     const char16_t u = unit(i);
+    if (u < 0x80) {
+      out += static_cast<char>(u);
+      continue;
+    }
     if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
       const char16_t low = unit(i + 1);
       if (low >= 0xDC00 && low <= 0xDFFF) {

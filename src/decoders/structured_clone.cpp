@@ -22,6 +22,12 @@ constexpr std::uint8_t WRAPPED_IN_BLOB = 1;
 constexpr std::uint8_t WRAPPED_SNAPPY = 2;
 constexpr int MAX_WRAPPING = 2;
 
+bool is_ascii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 class Walker {
  public:
   Walker(std::string_view bytes, const StringSink& sink, const CloneLimits& limits, CloneStats& stats)
@@ -156,11 +162,15 @@ class Walker {
       return;
     }
     ++stats_.strings;
-    text_.clear();
-    if (tag == 'c') append_utf16le_as_utf8(body, text_);
-    else if (tag == 'S') append_utf8_repaired(body, text_);
-    else append_latin1_as_utf8(body, text_);
-    if (!sink_(text_)) stats_.stopped = true;
+    std::string_view text = body;  // ASCII one-byte strings pass as they are
+    if (tag == 'c' || tag == 'S' || !is_ascii(body)) {
+      text_.clear();
+      if (tag == 'c') append_utf16le_as_utf8(body, text_);
+      else if (tag == 'S') append_utf8_repaired(body, text_);
+      else append_latin1_as_utf8(body, text_);
+      text = text_;
+    }
+    if (!sink_(text)) stats_.stopped = true;
   }
 
   ByteReader r_;
