@@ -13,7 +13,6 @@
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,20 +69,6 @@ std::string chat_value(std::mt19937_64& rng) {
   }
   v += std::string("$\x00\x04", 3) + "{\x02";
   return idb_record_value(blink_value(v));
-}
-
-std::string gzip(std::string_view data) {
-  z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, data.size()) + 32, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
 }
 
 void write_file(const fs::path& p, const std::string& bytes) {
@@ -143,7 +128,7 @@ Corpus& corpus() {
       for (int m = 0; m < 12; ++m) json += (m ? "," : "") + std::string("{\"role\":\"assistant\",\"text\":\"") + sentence(rng) + "\"}";
       json += "]}";
       CacheEntrySpec spec{"1/0/_dk_https://chat.example https://chat.example https://chat.example/api/" + std::to_string(e),
-                          gzip(json),
+                          gzip_bytes(json),
                           {"HTTP/1.1 200 OK", "Content-Type: application/json", "Content-Encoding: gzip"}};
       const fs::path p = c.dir / (std::to_string(e) + "_0");
       write_file(p, simple_cache_file(spec));

@@ -1,8 +1,5 @@
 // Simple-cache entry files, content codings with their output cap, and the
 // string values of JSON bodies.
-#include <brotli/encode.h>
-#include <zlib.h>
-#include <zstd.h>
 
 #include <gtest/gtest.h>
 
@@ -32,7 +29,8 @@ TEST(SimpleCache, KeyHeadersAndBodyOfAnEntry) {
   for (bool sha : {true, false}) {
     CacheEntrySpec spec = answer_entry();
     spec.key_sha256 = sha;
-    const auto entry = parse_simple_cache_entry(simple_cache_file(spec));
+    const std::string file = simple_cache_file(spec);  // the entry's body is a view into these bytes
+    const auto entry = parse_simple_cache_entry(file);
     ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(entry->key, spec.key);
     EXPECT_EQ(entry->url, "https://claude.ai/api/answer.json");
@@ -74,36 +72,6 @@ TEST(SimpleCache, DamagedEntriesKeepWhatCanBeTrusted) {
   }
 }
 
-std::string gzip(std::string_view data, int window = MAX_WBITS + 16) {
-  z_stream z{};
-  deflateInit2(&z, 9, Z_DEFLATED, window, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, data.size()) + 32, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
-std::string brotli(std::string_view data) {
-  std::size_t size = BrotliEncoderMaxCompressedSize(data.size());
-  std::string out(size, '\0');
-  BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, data.size(),
-                        reinterpret_cast<const std::uint8_t*>(data.data()), &size,
-                        reinterpret_cast<std::uint8_t*>(out.data()));
-  out.resize(size);
-  return out;
-}
-
-std::string zstd(std::string_view data) {
-  std::string out(ZSTD_compressBound(data.size()), '\0');
-  out.resize(ZSTD_compress(out.data(), out.size(), data.data(), data.size(), 3));
-  return out;
-}
-
 TEST(ContentEncoding, EachCodingAndChains) {
   struct Case {
     std::string name;
@@ -111,14 +79,14 @@ TEST(ContentEncoding, EachCodingAndChains) {
     std::string encoding;
   };
   const std::vector<Case> cases = {
-      {"gzip", gzip(ANSWER), "gzip"},
-      {"x-gzip upper case", gzip(ANSWER), "X-GZIP"},
-      {"two gzip members", gzip(ANSWER.substr(0, 40)) + gzip(ANSWER.substr(40)), "gzip"},
-      {"deflate (zlib)", gzip(ANSWER, MAX_WBITS), "deflate"},
-      {"deflate (raw)", gzip(ANSWER, -MAX_WBITS), "deflate"},
-      {"br", brotli(ANSWER), "br"},
-      {"zstd", zstd(ANSWER), "zstd"},
-      {"gzip then br", brotli(gzip(ANSWER)), "gzip, br"},
+      {"gzip", gzip_bytes(ANSWER), "gzip"},
+      {"x-gzip upper case", gzip_bytes(ANSWER), "X-GZIP"},
+      {"two gzip members", gzip_bytes(ANSWER.substr(0, 40)) + gzip_bytes(ANSWER.substr(40)), "gzip"},
+      {"deflate (zlib)", gzip_bytes(ANSWER, MAX_WBITS), "deflate"},
+      {"deflate (raw)", gzip_bytes(ANSWER, -MAX_WBITS), "deflate"},
+      {"br", brotli_bytes(ANSWER), "br"},
+      {"zstd", zstd_bytes(ANSWER), "zstd"},
+      {"gzip then br", brotli_bytes(gzip_bytes(ANSWER)), "gzip, br"},
       {"identity", ANSWER, "identity"},
       {"none", ANSWER, ""},
   };
@@ -138,7 +106,7 @@ TEST(ContentEncoding, EachCodingAndChains) {
 TEST(ContentEncoding, BombsStopAtTheCapAndCutBodiesKeepTheirPrefix) {
   const std::string zeros(64u << 20, '\0');  // 64 MiB of zeros packs into a few KiB
   for (const auto& [name, packed] : std::vector<std::pair<std::string, std::string>>{
-           {"gzip", gzip(zeros)}, {"br", brotli(zeros)}, {"zstd", zstd(zeros)}}) {
+           {"gzip", gzip_bytes(zeros)}, {"br", brotli_bytes(zeros)}, {"zstd", zstd_bytes(zeros)}}) {
     SCOPED_TRACE(name);
     ASSERT_LT(packed.size(), 512u * 1024);
     const auto decoded = decode_content(packed, name, 1u << 20);

@@ -1,10 +1,13 @@
 // Writers of the formats the decoders read, for building test inputs in code:
-// LevelDB write batches, logs and tables, V8/Blink serialised values and
-// simple-cache entry files. They follow the formats as the browser writes
+// LevelDB write batches, logs and tables, V8/Blink serialised values,
+// simple-cache entry files and compressed bodies. They follow the formats as the browser writes
 // them; they are not used by the program.
 #pragma once
 
+#include <brotli/encode.h>
 #include <snappy.h>
+#include <zlib.h>
+#include <zstd.h>
 
 #include <cstdint>
 #include <string>
@@ -290,6 +293,39 @@ inline std::string simple_cache_file(const CacheEntrySpec& spec) {
   out += stream0;
   if (spec.key_sha256) out.append(32, '\x5a');
   eof(spec.key_sha256 ? 3 : 1, static_cast<std::uint32_t>(stream0.size()));
+  return out;
+}
+
+// --- content codings ---
+
+// gzip by default; MAX_WBITS gives zlib-wrapped deflate, -MAX_WBITS raw deflate.
+inline std::string gzip_bytes(std::string_view data, int window_bits = MAX_WBITS + 16) {
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, data.size()) + 32, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+inline std::string brotli_bytes(std::string_view data) {
+  std::size_t size = BrotliEncoderMaxCompressedSize(data.size());
+  std::string out(size, '\0');
+  BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, data.size(),
+                        reinterpret_cast<const std::uint8_t*>(data.data()), &size,
+                        reinterpret_cast<std::uint8_t*>(out.data()));
+  out.resize(size);
+  return out;
+}
+
+inline std::string zstd_bytes(std::string_view data) {
+  std::string out(ZSTD_compressBound(data.size()), '\0');
+  out.resize(ZSTD_compress(out.data(), out.size(), data.data(), data.size(), 3));
   return out;
 }
 
