@@ -102,6 +102,8 @@ JsonStats json_string_values(std::string_view text, const StringSink& sink, cons
   return stats;
 }
 
+namespace {
+
 // Parses one document, keeping its strings back until the outcome is known.
 struct Collected {
   std::vector<std::string> strings;
@@ -128,6 +130,8 @@ JsonStats pass_on(const Collected& c, const StringSink& sink) {
   }
   return stats;
 }
+
+}  // namespace
 
 JsonStats json_body_strings(std::string_view text, const StringSink& sink, const JsonLimits& limits) {
   const std::string_view start = skip_space(text);

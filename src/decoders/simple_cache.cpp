@@ -91,10 +91,9 @@ std::optional<CacheEntry> parse_simple_cache_entry(std::string_view file) {
   const std::uint32_t flags = load_le32(file, last_eof + 8);
   const std::uint32_t stream0_size = load_le32(file, last_eof + 16);
   const std::size_t sha = (flags & FLAG_HAS_KEY_SHA256) != 0 ? KEY_SHA256_BYTES : 0;
-  const std::size_t tail = std::size_t{stream0_size} + sha + EOF_BYTES;  // stream 0 .. end
-  if (tail > last_eof - streams_start) return entry;
+  // Before the last end record: stream 1's end record, stream 0, the hash.
+  if (EOF_BYTES + std::size_t{stream0_size} + sha > last_eof - streams_start) return entry;
   const std::size_t stream0_start = last_eof - sha - stream0_size;
-  if (stream0_start - streams_start < EOF_BYTES) return entry;
   const std::size_t body_eof = stream0_start - EOF_BYTES;
   if (load_le64(file, body_eof) != SIMPLE_CACHE_FINAL_MAGIC) return entry;
   entry.body = file.substr(streams_start, body_eof - streams_start);
