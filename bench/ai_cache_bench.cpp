@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <string>
 
-#include "ai_history/cache_clear.h"
-#include "ai_history/walks.h"
+#include "ai_tools/caches.h"
+#include "ai_tools/walks.h"
 #include "base/platform.h"
 
 namespace {
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   time_shell("du -sb --apparent-size " + quoted(size_tree) + " > /dev/null");  // warm the caches
   for (int r = 0; r < kRounds; ++r) {
     auto t0 = Clock::now();
-    bytes = cw::ai_history::dir_size(size_tree);
+    bytes = cw::ai_tools::dir_size(size_tree);
     ours = std::min(ours, seconds_since(t0));
     du = std::min(du, time_shell("du -sb --apparent-size " + quoted(size_tree) + " > /dev/null"));
   }
@@ -86,11 +86,11 @@ int main(int argc, char** argv) {
   const fs::path cache = home / "Library/Caches/Claude";
   const fs::path find_tree = base / "find";
   double clear = 1e9, find = 1e9;
-  cw::ai_history::ClearAiCachesResult result;
+  cw::ai_tools::ClearAiCachesResult result;
   for (int r = 0; r < 3; ++r) {
     build_tree(cache, 100'000);
     auto t0 = Clock::now();
-    result = cw::ai_history::clear_ai_caches_blocking();
+    result = cw::ai_tools::clear_ai_caches_blocking();
     clear = std::min(clear, seconds_since(t0));
     fs::remove_all(cache);
 

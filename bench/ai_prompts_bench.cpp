@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "ai_prompts/browser_traces.h"
-#include "ai_prompts/extract.h"
-#include "ai_prompts/file_read.h"
-#include "ai_prompts/prompt_scan.h"
+#include "scans/prompt_scan/browser_traces.h"
+#include "scans/prompt_scan/extract.h"
+#include "scans/prompt_scan/file_read.h"
+#include "scans/prompt_scan/prompt_scan.h"
 #include "base/platform.h"
 #include "support/heavy_home.h"
 #include "support/sqlite_tool.h"
@@ -32,7 +32,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace cw::ai_prompts;
+using namespace cw::prompt_scan;
 using cw::platform::Loc;
 using WallClock = std::chrono::steady_clock;
 
@@ -234,10 +234,10 @@ void bench_heavy_home(const fs::path& dir, double scale) {
               seconds_since(t0));
 
   cw::EventBus bus;
-  const Classifier no_model = [](const std::string&, Deadline) { return std::nullopt; };
+  const cw::classifier::Classifier no_model = [](const std::string&, Deadline) { return std::nullopt; };
   for (int round = 0; round < 2; ++round) {
     const auto t1 = WallClock::now();
-    const auto result = run_scan_with(8, false, bus, no_model);
+    const auto result = run_scan(8, false, bus, no_model);
     const double took = seconds_since(t1);
     std::printf("  run_scan %s: %.2f s (budget 8 s); %llu files examined of %llu AI-cache files (%.0f%%), "
                 "%llu texts matched, %zu shown\n",

@@ -20,10 +20,12 @@
 
 #include "base/platform.h"
 #include "base/scan_progress.h"
-#include "chromium/multi_scan.h"
-#include "chromium/profile_scan.h"
-#include "chromium/safari_firefox.h"
-#include "chromium/snapshot.h"
+#include "scans/inventory/multi_scan.h"
+#include "scans/inventory/chromium_profile.h"
+#include "scans/inventory/safari_firefox.h"
+#include "base/snapshot.h"
+#include "browsers/history.h"
+#include "browsers/stores.h"
 #include "support/heavy_home.h"
 #include "support/sqlite_tool.h"
 
@@ -45,19 +47,21 @@ std::vector<fs::path> g_stores;
 double g_scan_seconds = 0, g_tool_seconds = 0;
 double g_scan_cpu = 0, g_tool_cpu = 0;
 int g_scan_runs = 0, g_tool_runs = 0;
-cw::chromium::MultiScan g_last;
+cw::inventory::MultiScan g_last;
 
 std::vector<std::string> statements_for(const fs::path& file) {
-  using namespace cw::chromium;
-  std::vector<std::string_view> sql;
+  using namespace cw::browsers;
+  constexpr std::uint64_t recent = cw::inventory::RECENT_MAX;
   const std::string name = file.filename().string();
-  if (name == "History") sql = {SQL_HISTORY_SPAN, SQL_HISTORY_SITES, SQL_HISTORY_RECENT, SQL_HISTORY_SEARCHES};
-  else if (name == "Cookies") sql = {SQL_COOKIE_HOSTS};
-  else if (name == "Login Data") sql = {SQL_LOGIN_COUNT};
-  else if (name == "Web Data") sql = {SQL_AUTOFILL_COUNT};
-  else if (name == "History.db") sql = {SQL_SAFARI_SPAN, SQL_SAFARI_SITES, SQL_SAFARI_RECENT};
-  else sql = {SQL_FIREFOX_SPAN, SQL_FIREFOX_SITES, SQL_FIREFOX_RECENT};
-  return {sql.begin(), sql.end()};
+  if (name == "History")
+    return {std::string(SQL_HISTORY_SPAN), std::string(SQL_HISTORY_SITES), history_rows_sql(Engine::Chromium, recent),
+            std::string(SQL_HISTORY_SEARCHES)};
+  if (name == "Cookies") return {std::string(SQL_COOKIE_HOSTS)};
+  if (name == "Login Data") return {std::string(SQL_LOGIN_COUNT)};
+  if (name == "Web Data") return {std::string(SQL_AUTOFILL_COUNT)};
+  if (name == "History.db")
+    return {std::string(SQL_SAFARI_SPAN), std::string(SQL_SAFARI_SITES), history_rows_sql(Engine::Safari, recent)};
+  return {std::string(SQL_FIREFOX_SPAN), std::string(SQL_FIREFOX_SITES), history_rows_sql(Engine::Firefox, recent)};
 }
 
 void BM_ScanBrowsers(benchmark::State& state) {
@@ -65,7 +69,7 @@ void BM_ScanBrowsers(benchmark::State& state) {
   for (auto _ : state) {
     const auto t0 = Clock::now();
     const double c0 = cpu_seconds(RUSAGE_SELF);
-    g_last = cw::chromium::scan_browsers(bus);
+    g_last = cw::inventory::scan_browsers(bus);
     g_scan_cpu += cpu_seconds(RUSAGE_SELF) - c0;
     g_scan_seconds += std::chrono::duration<double>(Clock::now() - t0).count();
     ++g_scan_runs;
@@ -78,8 +82,8 @@ void BM_ScanBrowsers(benchmark::State& state) {
 void BM_SnapshotsOnly(benchmark::State& state) {
   for (auto _ : state) {
     for (const auto& f : g_stores) {
-      auto copied = cw::chromium::snapshot_db(f);
-      if (auto* p = std::get_if<fs::path>(&copied)) cw::chromium::remove_snapshot(*p);
+      auto copied = cw::snapshot_db(f);
+      if (copied.ok) cw::remove_snapshot(copied.value);
     }
   }
 }

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "../tests/decoders/format_writers.h"
-#include "ai_prompts/heuristics.h"
+#include "scans/prompt_scan/heuristics.h"
 #include "decoders/content_encoding.h"
 #include "decoders/json_strings.h"
 #include "decoders/leveldb.h"
@@ -158,7 +158,7 @@ void BM_decoders(benchmark::State& state) {
   Corpus& c = corpus();
   const bool with_heuristic = state.range(0) != 0;
   auto judge = [&](std::string_view text) -> std::size_t {
-    return with_heuristic ? (cw::ai_prompts::looks_like_human_prompt(text) ? 1 : 0) : text.size() >= 30;
+    return with_heuristic ? (cw::prompt_scan::looks_like_human_prompt(text) ? 1 : 0) : text.size() >= 30;
   };
   std::size_t prompts = 0;
   for (auto _ : state) {
@@ -197,7 +197,7 @@ void BM_decoders(benchmark::State& state) {
 void BM_raw_runs(benchmark::State& state) {
   Corpus& c = corpus();
   std::size_t prompts = 0;
-  auto judge = [](std::string_view text) -> std::size_t { return cw::ai_prompts::looks_like_human_prompt(text) ? 1 : 0; };
+  auto judge = [](std::string_view text) -> std::size_t { return cw::prompt_scan::looks_like_human_prompt(text) ? 1 : 0; };
   for (auto _ : state) {
     const double t0 = process_cpu();
     for (const auto& group : {c.local_storage, c.indexeddb, c.cache})

@@ -10,8 +10,9 @@
 #include <chrono>
 #include <cstdio>
 
-#include "fm_classifier/locate.h"
-#include "sensitivity/history_run.h"
+#include "classifier/locate.h"
+#include "browsers/history.h"
+#include "scans/history_run/history_run.h"
 #include "support/heavy_home.h"
 #include "support/sqlite_tool.h"
 
@@ -23,17 +24,15 @@ using Clock = std::chrono::steady_clock;
 std::vector<cw::bench::ToolRun> g_baseline;
 double g_run_seconds = 0, g_tool_seconds = 0;
 int g_runs = 0, g_tool_runs = 0;
-cw::sensitivity::ClassificationResult g_last;
+cw::history_run::ClassificationResult g_last;
 
 const std::vector<std::string>& statements_for(const fs::path& file) {
-  static const std::vector<std::string> chromium = {
-      "SELECT url, title, last_visit_time FROM urls ORDER BY last_visit_time DESC LIMIT 20000"};
-  static const std::vector<std::string> safari = {
-      "SELECT i.url, COALESCE(v.title, '') AS title, v.visit_time FROM history_items i JOIN history_visits v ON "
-      "v.history_item = i.id ORDER BY v.visit_time DESC LIMIT 20000"};
-  static const std::vector<std::string> firefox = {
-      "SELECT url, COALESCE(title, ''), last_visit_date FROM moz_places WHERE last_visit_date IS NOT NULL ORDER BY "
-      "last_visit_date DESC LIMIT 20000"};
+  using cw::browsers::Engine;
+  using cw::browsers::history_rows_sql;
+  constexpr auto limit = cw::history_run::HISTORY_ROW_LIMIT;
+  static const std::vector<std::string> chromium = {history_rows_sql(Engine::Chromium, limit)};
+  static const std::vector<std::string> safari = {history_rows_sql(Engine::Safari, limit)};
+  static const std::vector<std::string> firefox = {history_rows_sql(Engine::Firefox, limit)};
   const std::string name = file.filename().string();
   return name == "History" ? chromium : name == "History.db" ? safari : firefox;
 }
@@ -41,7 +40,10 @@ const std::vector<std::string>& statements_for(const fs::path& file) {
 void BM_ClassifyHistory(benchmark::State& state) {
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    g_last = cw::sensitivity::classify_history_blocking(8, nullptr);
+    // No model: the benchmark measures reading and matching.
+    g_last = cw::history_run::classify_history(8, nullptr, [](const std::string&, cw::classifier::Clock::time_point) {
+      return std::optional<cw::classifier::ClassifyResponse>();
+    });
     g_run_seconds += std::chrono::duration<double>(Clock::now() - t0).count();
     ++g_runs;
     benchmark::DoNotOptimize(g_last.total_urls_scanned);
@@ -82,7 +84,7 @@ int main(int argc, char** argv) {
   setenv("HOME", home.c_str(), 1);
   setenv("TMPDIR", (root / "tmp").c_str(), 1);
   // No model: the helper is pointed at a path that does not exist.
-  cw::fm_classifier::set_sidecar_override_for_tests(root / "no-helper");
+  cw::classifier::set_sidecar_override_for_tests(root / "no-helper");
   benchmark::RegisterBenchmark("classify_history (no model)", BM_ClassifyHistory)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(5);

@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "ai_prompts/heuristics.h"
+#include "scans/prompt_scan/heuristics.h"
+#include "base/text.h"
 #include "sensitivity/catalog.h"
 #include "sensitivity/matcher.h"
 #include "sensitivity/prompt_judge.h"
@@ -58,7 +59,7 @@ Verdict by_judge(const std::string& text) {
 }
 
 Verdict by_catalog(const std::string& text) {
-  const auto row = match_row(lowercase_for_matching(text));
+  const auto row = match_row(cw::lower_full(text));
   return row ? Verdict{true, code_of_row(*row)} : Verdict{};
 }
 
@@ -133,7 +134,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   int passes = 0;
-  for (const auto& l : set) passes += cw::ai_prompts::looks_like_human_prompt(l.text);
+  for (const auto& l : set) passes += cw::prompt_scan::looks_like_human_prompt(l.text);
   std::printf("labelled set: %zu prompts (%s); %d of them pass the human-prompt heuristic\n", set.size(), path.c_str(),
               passes);
   std::printf("goal: recall >= 90 %%, false flags <= 2 %%\n");

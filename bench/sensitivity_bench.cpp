@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "sensitivity/classify.h"
+#include "base/text.h"
 #include "sensitivity/matcher.h"
 #include "url/url.h"
 
@@ -25,6 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace cw::sensitivity;
+using cw::lower_full;
 
 constexpr std::size_t ROWS = 20000;  // the history run's per-store limit
 
@@ -122,7 +124,7 @@ const std::vector<std::string>& raw_haystacks() {
 const std::vector<std::string>& haystacks() {
   static const auto h = [] {
     std::vector<std::string> out;
-    for (const auto& s : raw_haystacks()) out.push_back(lowercase_for_matching(s));
+    for (const auto& s : raw_haystacks()) out.push_back(lower_full(s));
     return out;
   }();
   return h;
@@ -203,7 +205,7 @@ void BM_MatchHaystackReference(benchmark::State& state) {
 void BM_LowercaseAndMatch(benchmark::State& state) {
   const auto& hs = raw_haystacks();
   for (auto _ : state)
-    for (const auto& h : hs) benchmark::DoNotOptimize(match_haystack(lowercase_for_matching(h)));
+    for (const auto& h : hs) benchmark::DoNotOptimize(match_haystack(lower_full(h)));
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * hs.size()));
 }
 

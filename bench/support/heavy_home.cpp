@@ -15,7 +15,7 @@ namespace {
 using namespace cw::fixtures;
 using platform::Loc;
 
-fs::path at(const fs::path& home, Loc loc) { return home / platform::LAYOUT[static_cast<std::size_t>(loc)].path; }
+fs::path at(const fs::path& home, Loc loc) { return home / platform::active_layout().entries[static_cast<std::size_t>(loc)].path; }
 
 // Host names with a long tail: a few hosts take most visits and cookies.
 class Hosts {

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/utf8.h"
+#include "base/text.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -23,8 +23,7 @@ std::array<std::optional<fs::path>, static_cast<std::size_t>(Loc::Count_)> g_ove
 
 }  // namespace
 
-// Locations as laid out on the user's Mac.
-const LayoutEntry LAYOUT[static_cast<std::size_t>(Loc::Count_)] = {
+const Layout MACOS_LAYOUT = {"macos", {{
     {Loc::ChromeProfile, "Library/Application Support/Google/Chrome/Default", false},
     {Loc::EdgeProfile, "Library/Application Support/Microsoft Edge/Default", false},
     {Loc::BraveProfile, "Library/Application Support/BraveSoftware/Brave-Browser/Default", false},
@@ -61,7 +60,9 @@ const LayoutEntry LAYOUT[static_cast<std::size_t>(Loc::Count_)] = {
     {Loc::ClaudeWebKit, "Library/WebKit/com.anthropic.claudefordesktop", false},
     {Loc::SystemCacheRoot, "/private/var/folders", true},
     {Loc::ApplicationsDir, "/Applications", true},
-};
+}}};
+
+const Layout& active_layout() { return MACOS_LAYOUT; }
 
 std::optional<fs::path> home_dir() {
   if (auto h = env_nonempty("HOME")) return fs::path(*h);
@@ -90,7 +91,7 @@ std::optional<fs::path> exe_path() {
 
 std::optional<fs::path> location(Loc loc) {
   const auto idx = static_cast<std::size_t>(loc);
-  const LayoutEntry& e = LAYOUT[idx];
+  const LayoutEntry& e = active_layout().entries[idx];
   if (e.absolute) {
     std::lock_guard lock(g_override_mutex);
     if (g_overrides[idx]) return *g_overrides[idx];

@@ -1,8 +1,11 @@
 // The platform layer: where the user's home folder, the per-user temporary
-// folder and this executable are, and the one table of every location the
-// scanners read. No scanner spells a path of its own; it asks for a Loc.
+// folder and this executable are, and the layout tables: the one place every
+// location a scanner reads comes from. No scanner spells a path of its own;
+// it asks for a Loc, which the active layout maps to a path.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -68,17 +71,29 @@ enum class Loc {
   Count_
 };
 
+inline constexpr std::size_t LOC_COUNT = static_cast<std::size_t>(Loc::Count_);
+
 struct LayoutEntry {
   Loc loc;
   std::string_view path;  // relative to the home folder unless `absolute`
   bool absolute;
 };
 
-// The layout table, one row per Loc in enum order.
-extern const LayoutEntry LAYOUT[static_cast<std::size_t>(Loc::Count_)];
+// How one kind of system lays out the user's data: one row per Loc, in enum
+// order.
+struct Layout {
+  std::string_view name;
+  std::array<LayoutEntry, LOC_COUNT> entries;
+};
 
-// The location as a path: home-relative entries are joined to home_dir() and
-// are absent when the home folder is unknown.
+// Locations as laid out on a Mac.
+extern const Layout MACOS_LAYOUT;
+
+// The layout locations are read from.
+const Layout& active_layout();
+
+// The location as a path in the active layout: home-relative entries are
+// joined to home_dir() and are absent when the home folder is unknown.
 std::optional<fs::path> location(Loc loc);
 
 // Tests only: replace an absolute location (for example the system cache root)

@@ -20,8 +20,8 @@ FullScan run_full_scan(commands::CommandContext& ctx) {
   };
   // Inline commands answer before dispatch returns, so the two task
   // commands go first and run on the pool meanwhile.
-  call("classify_history", Json{{"topN", 8}}, out.history);
-  call("classify_ai_prompts", Json{{"topN", 8}}, out.ai_prompts);
+  call("classify_history", Json{{"topN", commands::DEFAULT_TOP_N}}, out.history);
+  call("classify_ai_prompts", Json{{"topN", commands::DEFAULT_TOP_N}}, out.ai_prompts);
   call("scan_browsers", Json::object(), out.browsers);
   call("scan_ai_history", Json::object(), out.ai_history);
   {

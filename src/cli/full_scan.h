@@ -11,9 +11,9 @@ namespace cw::cli {
 
 struct FullScan {
   commands::CommandResult browsers;        // scan_browsers
-  commands::CommandResult history;         // classify_history {"topN": 8}
+  commands::CommandResult history;         // classify_history with the default topN
   commands::CommandResult ai_history;      // scan_ai_history
-  commands::CommandResult ai_prompts;      // classify_ai_prompts {"topN": 8}
+  commands::CommandResult ai_prompts;      // classify_ai_prompts with the default topN
   std::optional<commands::CommandResult> score;  // privacy_score, when the inventory succeeded
 };
 

@@ -1,9 +1,10 @@
 #include "cli/report.h"
 
+#include "base/text.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 
 namespace cw::cli {
 
@@ -11,27 +12,15 @@ void print_heading(std::ostream& out, std::string_view title) {
   out << "\n" << title << "\n" << std::string(title.size(), '=') << "\n";
 }
 
-std::string format_date(std::int64_t unix_seconds) {
-  const std::time_t t = static_cast<std::time_t>(unix_seconds);
-  std::tm tm{};
-  char buf[32];
-  if (gmtime_r(&t, &tm) == nullptr || std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm) == 0) return "unknown";
-  return buf;
-}
-
-std::string truncate_utf8(std::string_view text, std::size_t max_bytes) {
-  if (text.size() <= max_bytes) return std::string(text);
-  std::size_t cut = max_bytes;
-  // Never split a multi-byte sequence.
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return std::string(text.substr(0, cut)) + "…";
+std::string safe_text(const Json& value, std::size_t max_chars) {
+  return value.is_string() ? terminal_safe(value.get<std::string>(), max_chars) : std::string();
 }
 
 void print_scalars(std::ostream& out, const Json& object) {
   if (!object.is_object()) return;
   for (const auto& [key, value] : object.items()) {
     if (value.is_structured()) continue;
-    out << "  " << key << ": " << (value.is_string() ? value.get<std::string>() : dump_json(value)) << "\n";
+    out << "  " << terminal_safe(key) << ": " << (value.is_string() ? safe_text(value) : dump_json(value)) << "\n";
   }
 }
 
@@ -43,20 +32,22 @@ void print_history(std::ostream& out, const Json& classification) {
       << (classification.value("used_foundation_models", false) ? " (re-judged by the on-device model)" : "")
       << "\n";
   for (const auto& f : flagged) {
-    out << "  " << f.value("emoji", "") << " " << f.value("category", "") << " (" << dump_json(f.value("score", Json(0)))
-        << "/10) " << f.value("host", "") << " — " << f.value("browser", "");
+    if (!f.is_object()) continue;
+    out << "  " << safe_text(f.value("emoji", Json(nullptr)), 4) << " " << safe_text(f.value("category", Json(nullptr)), 60)
+        << " (" << dump_json(f.value("score", Json(0))) << "/10) " << safe_text(f.value("host", Json(nullptr)))
+        << " — " << safe_text(f.value("browser", Json(nullptr)), 60);
     if (f.contains("last_visit_unix") && f["last_visit_unix"].is_number_integer())
-      out << ", " << format_date(f["last_visit_unix"].get<std::int64_t>());
+      out << ", " << utc_date(f["last_visit_unix"].get<std::int64_t>());
     out << "\n";
-    const std::string title = f.value("title", "");
-    if (!title.empty()) out << "      " << truncate_utf8(title, 90) << "\n";
+    const std::string title = safe_text(f.value("title", Json(nullptr)), 90);
+    if (!title.empty()) out << "      " << title << "\n";
   }
 }
 
 void print_ai_history(std::ostream& out, const Json& ai_history) {
   print_heading(out, "AI tools");
   auto u64 = [](const Json& v) -> std::uint64_t { return v.is_number_unsigned() ? v.get<std::uint64_t>() : 0; };
-  auto text = [](const Json& v) { return v.is_string() ? v.get<std::string>() : std::string(); };
+  auto text = [](const Json& v) { return safe_text(v); };
   // Sizes as the interface shows them: B, whole KB and MB, GB with one decimal.
   auto bytes = [](std::uint64_t n) {
     char buf[32];
@@ -85,7 +76,7 @@ void print_ai_history(std::ostream& out, const Json& ai_history) {
     if (const std::uint64_t n = u64(t.value("conversation_count", Json(0))); n > 0)
       out << ", " << n << (n == 1 ? " conversation" : " conversations");
     if (const Json last = t.value("last_active_unix", Json(nullptr)); last.is_number_integer())
-      out << ", last active " << format_date(last.get<std::int64_t>());
+      out << ", last active " << utc_date(last.get<std::int64_t>());
     out << "\n";
     const std::string path = text(t.value("data_path", Json(nullptr)));
     if (!path.empty()) out << "    " << path << "\n";
@@ -103,7 +94,7 @@ void print_report(std::ostream& out, const FullScan& scan) {
       print(r.value);
     } else {
       print_heading(out, title);
-      out << "  not available: " << r.error << "\n";
+      out << "  not available: " << terminal_safe(r.error) << "\n";
     }
   };
   section(scan.browsers, "Browsers", [&](const Json& v) {

@@ -1,4 +1,7 @@
-// The readable report of a full scan, for people at a terminal.
+// The readable report of a full scan, for people at a terminal. Every text
+// that comes from the scanned files (titles, addresses, hosts, folder names,
+// prompts, warnings) is printed through cw::terminal_safe, so nothing read
+// from disk can send the terminal an escape sequence or invalid UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -20,11 +23,10 @@ void print_ai_prompts(std::ostream& out, const Json& ai_prompts);
 
 // Shared by the sections.
 void print_heading(std::ostream& out, std::string_view title);
-// A Unix time as a UTC year-month-day.
-std::string format_date(std::int64_t unix_seconds);
-// At most `max_bytes` of `text` (whole UTF-8 sequences), "…" when cut.
-std::string truncate_utf8(std::string_view text, std::size_t max_bytes);
-// Scalar members of an object as "  key: value" lines.
+// A JSON string member as terminal-safe text of at most `max_chars`
+// characters ("" when it is not a string).
+std::string safe_text(const Json& value, std::size_t max_chars = 200);
+// Scalar members of an object as "  key: value" lines (values made safe).
 void print_scalars(std::ostream& out, const Json& object);
 
 }  // namespace cw::cli

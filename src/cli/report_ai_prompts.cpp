@@ -1,11 +1,12 @@
 // The "AI prompts" section of the scan report: the ranked findings with
 // their prompt text shortened for a terminal, and the totals and counts.
-// Text from foreign files is made safe to print (valid UTF-8, no control
-// characters that a terminal would act on).
+// Text from foreign files goes through safe_text (cw::terminal_safe).
 #include <cstdint>
 #include <string>
 
 #include "cli/report.h"
+
+#include "base/text.h"
 
 namespace cw::cli {
 
@@ -13,32 +14,9 @@ namespace {
 
 constexpr std::size_t PROMPT_CHARS = 120;
 
-std::string text_of(const Json& v) { return v.is_string() ? v.get<std::string>() : std::string(); }
 std::uint64_t count_of(const Json& v) { return v.is_number_unsigned() ? v.get<std::uint64_t>() : 0; }
 
-// Valid UTF-8 with every control character turned into a space, cut to
-// `max_chars` characters with "…" when longer.
-std::string printable(const std::string& raw, std::size_t max_chars) {
-  const std::string s = sanitize_utf8(raw);
-  std::string out;
-  std::size_t chars = 0;
-  for (std::size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    if (chars == max_chars) {
-      out += "\u2026";
-      break;
-    }
-    if (c < 0x20 || c == 0x7F) out += ' ';
-    else if (len == 2 && c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) < 0xA0) out += ' ';  // C1
-    else out.append(s, i, len);
-    i += len;
-    ++chars;
-  }
-  return out;
-}
-
-std::string utc_day(const Json& v) { return v.is_number_integer() ? format_date(v.get<std::int64_t>()) : std::string(); }
+std::string utc_day(const Json& v) { return v.is_number_integer() ? utc_date(v.get<std::int64_t>()) : std::string(); }
 
 void print_pairs(std::ostream& out, std::string_view title, const Json& pairs) {
   if (!pairs.is_array() || pairs.empty()) return;
@@ -46,7 +24,7 @@ void print_pairs(std::ostream& out, std::string_view title, const Json& pairs) {
   bool first = true;
   for (const Json& pair : pairs) {
     if (!pair.is_array() || pair.size() != 2) continue;
-    out << (first ? " " : ", ") << printable(text_of(pair[0]), 60) << " " << count_of(pair[1]);
+    out << (first ? " " : ", ") << safe_text(pair[0], 60) << " " << count_of(pair[1]);
     first = false;
   }
   out << "\n";
@@ -69,13 +47,13 @@ void print_ai_prompts(std::ostream& out, const Json& ai_prompts) {
   int rank = 0;
   for (const Json& p : flagged) {
     ++rank;
-    out << "  " << rank << ". " << printable(text_of(p.value("category_emoji", Json(nullptr))), 4) << " "
-        << printable(text_of(p.value("category", Json(nullptr))), 60) << " (score "
+    out << "  " << rank << ". " << safe_text(p.value("category_emoji", Json(nullptr)), 4) << " "
+        << safe_text(p.value("category", Json(nullptr)), 60) << " (score "
         << count_of(p.value("score", Json(0))) << ") \u2014 "
-        << printable(text_of(p.value("source_label", Json(nullptr))), 80) << "\n";
-    out << "     \"" << printable(text_of(p.value("prompt", Json(nullptr))), PROMPT_CHARS) << "\"\n";
+        << safe_text(p.value("source_label", Json(nullptr)), 80) << "\n";
+    out << "     \"" << safe_text(p.value("prompt", Json(nullptr)), PROMPT_CHARS) << "\"\n";
     std::string context = utc_day(p.value("timestamp_unix", Json(nullptr)));
-    const std::string project = printable(text_of(p.value("project", Json(nullptr))), 80);
+    const std::string project = safe_text(p.value("project", Json(nullptr)), 80);
     if (!project.empty()) context += (context.empty() ? "" : " \u00b7 ") + project;
     if (!context.empty()) out << "     " << context << "\n";
   }

@@ -10,6 +10,8 @@
 
 #include "cli/report.h"
 
+#include "base/text.h"
+
 namespace cw::cli {
 
 namespace {
@@ -20,19 +22,8 @@ std::uint64_t u64_of(const Json& v) {
   return 0;
 }
 
-// Text from the browsers' files, safe for a terminal: valid UTF-8, control
-// characters (escape sequences included) shown as spaces, at most `max` bytes.
-std::string text_of(const Json& v, std::size_t max = 200) {
-  if (!v.is_string()) return std::string();
-  std::string s = sanitize_utf8(v.get<std::string>());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x20 || c == 0x7F) s[i] = ' ';
-    // C1 controls (U+0080-U+009F) are two bytes, C2 80-9F.
-    if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) <= 0x9F) s[i] = s[i + 1] = ' ';
-  }
-  return truncate_utf8(s, max);
-}
+// Text from the browsers' files, safe for a terminal.
+std::string text_of(const Json& v) { return safe_text(v); }
 
 const Json& member(const Json& object, const char* key) {
   static const Json kNull;
@@ -53,7 +44,7 @@ std::string grouped(std::uint64_t n) {
 }
 
 std::string date_of(const Json& unix_seconds) {
-  return unix_seconds.is_number_integer() ? format_date(unix_seconds.get<std::int64_t>()) : "-";
+  return unix_seconds.is_number_integer() ? utc_date(unix_seconds.get<std::int64_t>()) : "-";
 }
 
 // "1 visit", "12,345 visits".

@@ -6,15 +6,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "base/json.h"
+#include "base/result.h"
 
 namespace cw::commands {
 
-// A refusal text, or the value.
+// The value, or the refusal text.
 template <typename T>
-using ArgResult = std::variant<T, std::string>;
+using ArgResult = Result<T>;
 
 std::string invalid_args(std::string_view command, std::string_view key, std::string_view reason);
 std::string missing_key(std::string_view command, std::string_view key);

@@ -5,16 +5,16 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <variant>
 
-#include "ai_history/ai_history.h"
-#include "ai_prompts/prompt_scan.h"
-#include "chromium/multi_scan.h"
-#include "chromium/privacy_score.h"
+#include "ai_tools/caches.h"
+#include "classifier/classifier.h"
 #include "commands/args.h"
-#include "fm_classifier/fm_classifier.h"
 #include "installer/installer.h"
-#include "sensitivity/history_run.h"
+#include "scans/ai_tool_scan/ai_tool_scan.h"
+#include "scans/history_run/history_run.h"
+#include "scans/inventory/multi_scan.h"
+#include "scans/inventory/privacy_score.h"
+#include "scans/prompt_scan/prompt_scan.h"
 
 namespace cw::commands {
 
@@ -22,8 +22,8 @@ namespace {
 
 // An operation bound to its arguments, ready to run.
 using Operation = std::function<CommandResult()>;
-// Either the bound operation or the refusal text of its arguments.
-using Prepared = std::variant<Operation, std::string>;
+// The bound operation, or the refusal text of its arguments.
+using Prepared = Result<Operation>;
 using Prepare = Prepared (*)(const Json& args, CommandContext& ctx);
 
 struct Row {
@@ -31,8 +31,8 @@ struct Row {
   Prepare prepare;
 };
 
-CommandResult nothing_or_error(const std::optional<std::string>& err) {
-  return err ? CommandResult::failure(*err) : CommandResult::success(nullptr);
+CommandResult nothing_or_error(const Result<>& done) {
+  return done.ok ? CommandResult::success(nullptr) : CommandResult::failure(done.error);
 }
 
 CommandResult no_host(std::string_view what) {
@@ -47,56 +47,56 @@ const std::array<Row, 12> ROWS = {{
     {{"scan_browsers", RunsOn::Inline, {}},
      [](const Json&, CommandContext& ctx) -> Prepared {
        return Operation([&ctx] {
-         return CommandResult::success(chromium::to_json(chromium::scan_browsers(ctx.events)));
+         return CommandResult::success(inventory::to_json(inventory::scan_browsers(ctx.events)));
        });
      }},
     {{kPrivacyScore, RunsOn::Inline, {}},
      [](const Json& args, CommandContext& ctx) -> Prepared {
        auto value = required_value(args, kPrivacyScore, "scan");
-       if (auto* err = std::get_if<std::string>(&value)) return *err;
-       std::string reason;
-       auto scan = chromium::multi_scan_from_json(*std::get<const Json*>(value), reason);
-       if (!scan) return invalid_args(kPrivacyScore, "scan", reason);
-       return Operation([&ctx, scan = std::move(*scan)] {
-         return CommandResult::success(static_cast<unsigned>(chromium::privacy_score(scan, ctx.events)));
+       if (!value.ok) return failure(value.error);
+       auto scan = inventory::multi_scan_from_json(*value.value);
+       if (!scan.ok) return failure(invalid_args(kPrivacyScore, "scan", scan.error));
+       return Operation([&ctx, scan = std::move(scan.value)] {
+         return CommandResult::success(static_cast<unsigned>(inventory::privacy_score(scan, ctx.events)));
        });
      }},
     {{"scan_ai_history", RunsOn::Inline, {}},
      [](const Json&, CommandContext& ctx) -> Prepared {
        return Operation([&ctx] {
-         return CommandResult::success(ai_history::to_json(ai_history::scan_ai_history(ctx.events)));
+         return CommandResult::success(ai_tool_scan::to_json(ai_tool_scan::scan_ai_history(ctx.events)));
        });
      }},
     {{kClassifyHistory, RunsOn::Task, "classify_history task failed: "},
      [](const Json& args, CommandContext& ctx) -> Prepared {
        auto top_n = optional_u32(args, kClassifyHistory, "topN");
-       if (auto* err = std::get_if<std::string>(&top_n)) return *err;
-       return Operation([&events = ctx.events, n = std::get<0>(top_n)] {
-         return CommandResult::success(
-             sensitivity::to_json(sensitivity::classify_history_blocking(n, events)));
+       if (!top_n.ok) return failure(top_n.error);
+       return Operation([&events = ctx.events, n = top_n.value.value_or(DEFAULT_TOP_N)] {
+         return CommandResult::success(history_run::to_json(
+             history_run::classify_history(n, &events, classifier::classify_with_shared_client)));
        });
      }},
     {{kClassifyAiPrompts, RunsOn::Task, "scan task failed: "},
      [](const Json& args, CommandContext& ctx) -> Prepared {
        auto top_n = optional_u32(args, kClassifyAiPrompts, "topN");
-       if (auto* err = std::get_if<std::string>(&top_n)) return *err;
+       if (!top_n.ok) return failure(top_n.error);
        auto use_fm = optional_bool(args, kClassifyAiPrompts, "useFm");
-       if (auto* err = std::get_if<std::string>(&use_fm)) return *err;
-       return Operation([&events = ctx.events, n = std::get<0>(top_n), fm = std::get<0>(use_fm)] {
-         return CommandResult::success(ai_prompts::to_json(ai_prompts::run_scan(n, fm, events)));
+       if (!use_fm.ok) return failure(use_fm.error);
+       return Operation([&events = ctx.events, n = top_n.value.value_or(DEFAULT_TOP_N), fm = use_fm.value.value_or(true)] {
+         return CommandResult::success(
+             prompt_scan::to_json(prompt_scan::run_scan(n, fm, events, classifier::classify_with_shared_client)));
        });
      }},
     {{"clear_ai_caches", RunsOn::Task, "clear task failed: "},
      [](const Json&, CommandContext&) -> Prepared {
-       return Operation([] { return CommandResult::success(ai_history::to_json(ai_history::clear_ai_caches_blocking())); });
+       return Operation([] { return CommandResult::success(ai_tools::to_json(ai_tools::clear_ai_caches_blocking())); });
      }},
     {{"estimate_ai_cache_size", RunsOn::Task, "estimate task failed: "},
      [](const Json&, CommandContext&) -> Prepared {
-       return Operation([] { return CommandResult::success(ai_history::estimate_ai_cache_size()); });
+       return Operation([] { return CommandResult::success(ai_tools::estimate_ai_cache_size()); });
      }},
     {{"fm_classifier_status", RunsOn::Inline, {}},
      [](const Json&, CommandContext&) -> Prepared {
-       return Operation([] { return CommandResult::success(fm_classifier::to_json(fm_classifier::fm_classifier_status())); });
+       return Operation([] { return CommandResult::success(classifier::to_json(classifier::fm_classifier_status())); });
      }},
     {{"is_running_from_dmg", RunsOn::Inline, {}},
      [](const Json&, CommandContext&) -> Prepared {
@@ -137,15 +137,15 @@ bool is_web_address(std::string_view url) {
 Prepared prepare_open_url(const Json& args, CommandContext& ctx) {
   constexpr std::string_view cmd = "open_url";
   auto url = required_value(args, cmd, "url");
-  if (auto* err = std::get_if<std::string>(&url)) return *err;
-  const Json* u = std::get<const Json*>(url);
+  if (!url.ok) return failure(url.error);
+  const Json* u = url.value;
   if (!u->is_string())
-    return invalid_args(cmd, "url", "invalid type: " + describe_value(*u) + ", expected a string");
+    return failure(invalid_args(cmd, "url", "invalid type: " + describe_value(*u) + ", expected a string"));
   auto with = optional_string(args, cmd, "with");
-  if (auto* err = std::get_if<std::string>(&with)) return *err;
-  if (std::get<0>(with)) return invalid_args(cmd, "with", "opening with a named application is not allowed");
+  if (!with.ok) return failure(with.error);
+  if (with.value) return failure(invalid_args(cmd, "with", "opening with a named application is not allowed"));
   std::string address = u->get<std::string>();
-  if (!is_web_address(address)) return std::string("only http and https addresses can be opened");
+  if (!is_web_address(address)) return failure("only http and https addresses can be opened");
   return Operation([&ctx, address] {
     return ctx.hooks.open_url ? nothing_or_error(ctx.hooks.open_url(address)) : no_host("open_url");
   });
@@ -189,17 +189,17 @@ bool dispatch(std::string_view name, const Json& args, CommandContext& ctx, Repl
     runs = row->info.runs;
     prefix = row->info.failure_prefix;
     if (!a.is_object())
-      prepared = std::string("invalid args for command `") + std::string(name) +
-                 "`: invalid type: " + describe_value(a) + ", expected a map";
+      prepared = failure(std::string("invalid args for command `") + std::string(name) +
+                         "`: invalid type: " + describe_value(a) + ", expected a map");
     else
       prepared = row->prepare(a, ctx);
   }
 
-  if (auto* refusal = std::get_if<std::string>(&prepared)) {
-    reply(CommandResult::failure(*refusal));
+  if (!prepared.ok) {
+    reply(CommandResult::failure(prepared.error));
     return true;
   }
-  Operation op = std::move(std::get<Operation>(prepared));
+  Operation op = std::move(prepared.value);
   if (runs == RunsOn::Inline) {
     CommandResult result;
     try {

@@ -3,6 +3,7 @@
 // how its failures are reported. Only this module knows JSON argument objects.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -10,30 +11,28 @@
 #include <string_view>
 
 #include "base/json.h"
+#include "base/result.h"
 #include "base/scan_progress.h"
 #include "base/task_pool.h"
 
 namespace cw::commands {
 
 // A command's answer: a JSON value (null for "nothing") or an error text.
-struct CommandResult {
-  bool ok = true;
-  Json value;
-  std::string error;
-
-  static CommandResult success(Json v) { return {true, std::move(v), {}}; }
-  static CommandResult failure(std::string e) { return {false, nullptr, std::move(e)}; }
-};
+using CommandResult = Result<Json>;
 
 using Reply = std::function<void(CommandResult)>;
 
+// The number of entries the two classification commands return when "topN"
+// is not given.
+inline constexpr std::uint32_t DEFAULT_TOP_N = 8;
+
 // What the hosting program provides. A missing hook answers an error text.
 struct HostHooks {
-  // Acts on the window that made the call; nothing, or an error text.
-  std::function<std::optional<std::string>()> start_window_drag;
-  std::function<std::optional<std::string>()> tray_hide_window;
-  // Opens an http(s) address in the default browser; nothing, or an error text.
-  std::function<std::optional<std::string>(const std::string& url)> open_url;
+  // Acts on the window that made the call.
+  std::function<Result<>()> start_window_drag;
+  std::function<Result<>()> tray_hide_window;
+  // Opens an http(s) address in the default browser.
+  std::function<Result<>(const std::string& url)> open_url;
 };
 
 // Shared by every call; it must outlive the task commands it started.

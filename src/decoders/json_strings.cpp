@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/utf8.h"
+#include "base/text.h"
 
 namespace cw::decoders {
 

@@ -1,6 +1,6 @@
 #include "decoders/local_storage.h"
 
-#include "base/utf8.h"
+#include "base/text.h"
 #include "decoders/string_encodings.h"
 
 namespace cw::decoders {

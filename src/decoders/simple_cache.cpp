@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/utf8.h"
+#include "base/text.h"
 #include "decoders/byte_reader.h"
 
 namespace cw::decoders {
@@ -14,19 +14,6 @@ constexpr std::size_t EOF_BYTES = 24;     // magic, flags, data CRC, stream size
 constexpr std::size_t KEY_SHA256_BYTES = 32;
 constexpr std::uint32_t FLAG_HAS_KEY_SHA256 = 2;
 constexpr std::size_t MAX_KEY_BYTES = 1 << 20;
-
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
 
 // The raw header block inside stream 0: a pickled string (32-bit length,
 // then "HTTP/1.1 200 OK\0Name: value\0...\0\0"). Found by its status line
@@ -66,7 +53,7 @@ void parse_headers(std::string_view raw, CacheEntry& entry) {
     }
     const auto colon = line.find(':');
     if (colon == std::string_view::npos || colon == 0) continue;
-    entry.headers.emplace_back(lower_ascii(trim(line.substr(0, colon))), sanitize_utf8(trim(line.substr(colon + 1))));
+    entry.headers.emplace_back(ascii_lower(trim_ascii(line.substr(0, colon))), sanitize_utf8(trim_ascii(line.substr(colon + 1))));
   }
 }
 
@@ -102,7 +89,7 @@ std::optional<CacheEntry> parse_simple_cache_entry(std::string_view file) {
 }
 
 std::optional<std::string_view> cache_header(const CacheEntry& entry, std::string_view name) {
-  const std::string wanted = lower_ascii(name);
+  const std::string wanted = ascii_lower(name);
   for (const auto& [n, v] : entry.headers)
     if (n == wanted) return std::string_view(v);
   return std::nullopt;

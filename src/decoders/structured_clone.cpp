@@ -5,7 +5,7 @@
 
 #include <snappy.h>
 
-#include "base/utf8.h"
+#include "base/text.h"
 #include "decoders/byte_reader.h"
 #include "decoders/string_encodings.h"
 

@@ -107,30 +107,30 @@ std::optional<fs::path> enclosing_bundle(const fs::path& exe) {
   return std::nullopt;
 }
 
-std::optional<std::string> install_from(const ExeLocation& exe, const InstallSetup& setup) {
-  if (!exe.path) return exe.error;
-  auto bundle = enclosing_bundle(*exe.path);
-  if (!bundle) return std::string("could not locate enclosing .app bundle");
+Result<> install_from(const ExeLocation& exe, const InstallSetup& setup) {
+  if (!exe.ok) return failure(exe.error);
+  auto bundle = enclosing_bundle(exe.value);
+  if (!bundle) return failure("could not locate enclosing .app bundle");
   const fs::path name = bundle->filename();
-  if (name.empty() || !is_utf8(name.native())) return std::string("bundle has no name");
+  if (name.empty() || !is_utf8(name.native())) return failure("bundle has no name");
   const fs::path target = setup.applications_dir / name;
 
   // Removing the target would delete the very bundle that is running.
-  if (same_place(*bundle, target)) return "the application already runs from " + target.string();
+  if (same_place(*bundle, target)) return failure("the application already runs from " + target.string());
 
   // An older copy is replaced; a failure to remove it shows up in the copy.
   std::error_code ec;
   if (fs::exists(fs::symlink_status(target, ec))) fs::remove_all(target, ec);
 
   Spawned ditto = spawn({setup.ditto_tool, "--rsrc", bundle->string(), target.string()});
-  if (ditto.pid < 0) return "failed to run ditto: " + error_message(ditto.error);
+  if (ditto.pid < 0) return failure("failed to run ditto: " + error_message(ditto.error));
   const int status = wait_for(ditto.pid);
-  if (status < 0) return "failed to run ditto: " + error_message(errno);
+  if (status < 0) return failure("failed to run ditto: " + error_message(errno));
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return "ditto exited with status " + describe_wait_status(status);
+    return failure("ditto exited with status " + describe_wait_status(status));
 
   Spawned open = spawn({setup.open_tool, "-n", target.string()});
-  if (open.pid < 0) return "failed to relaunch from /Applications: " + error_message(open.error);
+  if (open.pid < 0) return failure("failed to relaunch from /Applications: " + error_message(open.error));
   // Not waited for here; reaped in the background so it leaves no zombie.
   std::thread([pid = open.pid] { wait_for(pid); }).detach();
 
@@ -138,7 +138,7 @@ std::optional<std::string> install_from(const ExeLocation& exe, const InstallSet
     std::this_thread::sleep_for(delay);
     if (exit_app) exit_app();
   }).detach();
-  return std::nullopt;
+  return {};
 }
 
 void set_exit_handler(std::function<void()> handler) {
@@ -148,11 +148,10 @@ void set_exit_handler(std::function<void()> handler) {
 
 bool is_running_from_dmg() { return running_from_volume(platform::exe_path()); }
 
-std::optional<std::string> install_to_applications() {
-  ExeLocation exe;
+Result<> install_to_applications() {
   errno = 0;
-  exe.path = platform::exe_path();
-  if (!exe.path) exe.error = error_message(errno != 0 ? errno : ENOENT);
+  const auto path = platform::exe_path();
+  const ExeLocation exe = path ? ExeLocation(*path) : failure(error_message(errno != 0 ? errno : ENOENT));
 
   InstallSetup setup;
   setup.applications_dir = platform::location(platform::Loc::ApplicationsDir).value_or("/Applications");

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
+
 namespace cw::installer {
 
 // True when the running executable lies under "/Volumes/"; every failure
@@ -19,8 +21,8 @@ bool is_running_from_dmg();
 
 // Copies the enclosing bundle to the Applications folder with "/usr/bin/ditto",
 // starts the copy with "/usr/bin/open" and ends this instance 400 ms later.
-// Nothing on success, or an error text.
-std::optional<std::string> install_to_applications();
+// Fails with an error text.
+Result<> install_to_applications();
 
 // How the application ends itself after a successful install. The host
 // program sets it once at startup (the window shell quits its event loop, the
@@ -32,10 +34,7 @@ void set_exit_handler(std::function<void()> handler);
 // The same operations with every outside dependency passed in (for tests).
 
 // Where the running program is: its path, or the system's error message.
-struct ExeLocation {
-  std::optional<std::filesystem::path> path;
-  std::string error;
-};
+using ExeLocation = Result<std::filesystem::path>;
 
 // The "/Volumes/" test on an executable path (raw bytes, must be UTF-8).
 bool running_from_volume(const std::optional<std::filesystem::path>& exe);
@@ -48,7 +47,7 @@ struct InstallSetup {
   std::function<void()> exit_app;          // called once, exit_delay after success
 };
 
-std::optional<std::string> install_from(const ExeLocation& exe, const InstallSetup& setup);
+Result<> install_from(const ExeLocation& exe, const InstallSetup& setup);
 
 // The enclosing ".app" folder of a path (the path itself first), if any.
 std::optional<std::filesystem::path> enclosing_bundle(const std::filesystem::path& exe);

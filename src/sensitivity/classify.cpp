@@ -3,12 +3,10 @@
 // tables: never touches files, clocks or shared state.
 #include "sensitivity/classify.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <array>
 
+#include "base/text.h"
 #include "sensitivity/catalog.h"
 #include "sensitivity/matcher.h"
 #include "url/url.h"
@@ -22,37 +20,6 @@ constexpr std::array<std::string_view, 7> REJECTED_PREFIXES = {
 
 // A search term that is itself an address carries no search text.
 constexpr std::array<std::string_view, 5> ADDRESS_PREFIXES = {"http://", "https://", "//", "ftp://", "www."};
-
-// Text without surrounding Unicode white space (ill-formed bytes are not
-// white space).
-std::string_view trim_space(std::string_view s) {
-  const auto* p = reinterpret_cast<const std::uint8_t*>(s.data());
-  const auto n = static_cast<std::int32_t>(std::min<std::size_t>(s.size(), INT32_MAX));
-  std::int32_t begin = 0;
-  while (begin < n) {
-    std::int32_t i = begin;
-    UChar32 c;
-    U8_NEXT(p, i, n, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) break;
-    begin = i;
-  }
-  std::int32_t end = n;
-  while (end > begin) {
-    std::int32_t i = end;
-    UChar32 c;
-    U8_PREV(p, begin, i, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) break;
-    end = i;
-  }
-  return s.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
-}
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& ch : out)
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + ('a' - 'A'));
-  return out;
-}
 
 bool is_host_or_subdomain(std::string_view host, std::string_view domain) {
   if (host == domain) return true;
@@ -69,7 +36,7 @@ bool is_result_path(const SearchEngine& e, std::string_view path) {
 
 // The title as matched: nothing when it is blank or only repeats an address.
 std::string_view title_for_matching(std::string_view title, std::string_view url) {
-  if (trim_space(title).empty() || title == url || title.starts_with("http://") || title.starts_with("https://"))
+  if (trim_unicode(title).empty() || title == url || title.starts_with("http://") || title.starts_with("https://"))
     return {};
   return title;
 }
@@ -95,7 +62,7 @@ std::string search_term(std::string_view host, std::string_view path, std::strin
   if (search.starts_with('?')) search.remove_prefix(1);
   for (auto& [name, value] : url::parse_urlencoded(search)) {
     if (name != engine->param) continue;
-    const std::string probe = ascii_lower(trim_space(value));
+    const std::string probe = ascii_lower(trim_unicode(value));
     for (auto prefix : ADDRESS_PREFIXES)
       if (std::string_view(probe).starts_with(prefix)) return {};
     return std::move(value);
@@ -118,7 +85,7 @@ std::optional<Flagged> classify_one(std::string_view url, std::string_view title
   std::string text;
   text.reserve(host.size() + path.size() + query.size() + title.size() + 2);
   text.append(host).append(path).append(" ").append(query).append(" ").append(title_for_matching(title, url));
-  const auto match = match_haystack(lowercase_for_matching(text));
+  const auto match = match_haystack(lower_full(text));
   if (!match) return std::nullopt;
 
   return Flagged{std::string(url), std::string(title), std::string(host), std::nullopt, std::string(browser),

@@ -4,8 +4,6 @@
 // that changes after the automaton is built once.
 #include "sensitivity/matcher.h"
 
-#include <unicode/casemap.h>
-
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -218,52 +216,6 @@ std::optional<CategoryMatch> match_haystack(std::string_view haystack) {
   if (!row) return std::nullopt;
   const auto& c = SENSITIVITY_CATEGORIES[*row];
   return CategoryMatch{std::string(c.label), std::string(c.emoji), c.score, std::string(c.reason)};
-}
-
-std::string lowercase_for_matching(std::string_view text) {
-  std::string out(text);
-  std::size_t first_non_ascii = out.size();
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const auto c = static_cast<unsigned char>(out[i]);
-    if (c >= 0x80) {
-      first_non_ascii = i;
-      break;
-    }
-    if (c >= 'A' && c <= 'Z') out[i] = static_cast<char>(c + ('a' - 'A'));
-  }
-  if (first_non_ascii == out.size()) return out;
-
-  // The ASCII text before the last space ahead of the first non-ASCII byte is
-  // done; ICU maps the rest. A space is neither cased nor case-ignorable, so
-  // cutting there keeps the context of context-sensitive mappings (final
-  // sigma). Root locale: no Turkish or Lithuanian rules, whatever the process
-  // locale says.
-  const auto space = out.rfind(' ', first_non_ascii);
-  const std::size_t cut = space == std::string::npos ? 0 : space;
-  const std::string_view rest = text.substr(cut);
-  auto ascii_only = [&] {
-    out.assign(text);
-    for (char& ch : out)
-      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + ('a' - 'A'));
-    return out;
-  };
-  // Too long for ICU's 32-bit lengths: ASCII letters only.
-  if (rest.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 2)) return ascii_only();
-  const auto in_len = static_cast<std::int32_t>(rest.size());
-  std::int32_t capacity = in_len + in_len / 2 + 16;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    out.resize(cut + static_cast<std::size_t>(capacity));
-    UErrorCode status = U_ZERO_ERROR;
-    const std::int32_t n =
-        icu::CaseMap::utf8ToLower("", 0, rest.data(), in_len, out.data() + cut, capacity, nullptr, status);
-    if (U_SUCCESS(status)) {
-      out.resize(cut + static_cast<std::size_t>(n));
-      return out;
-    }
-    if (status != U_BUFFER_OVERFLOW_ERROR) break;
-    capacity = n;
-  }
-  return ascii_only();
 }
 
 }  // namespace cw::sensitivity

@@ -21,8 +21,8 @@ struct CategoryMatch {
 
 Json to_json(const CategoryMatch& m);
 
-// Matches `haystack` (already lower-cased by the caller; case is not
-// changed here) against every row of SENSITIVITY_CATEGORIES:
+// Matches `haystack` (already lower-cased by the caller, with cw::lower_full
+// from base/text.h; case is not changed here) against every row of SENSITIVITY_CATEGORIES:
 //  - a pattern containing '.', '/', ' ' or '-' matches anywhere (bytes);
 //  - any other pattern matches where it has a word boundary on both sides
 //    (ASCII letters, digits and '_' are word bytes; every other byte,
@@ -37,10 +37,5 @@ std::optional<std::size_t> match_row(std::string_view haystack);
 // The same result as match_row by a plain loop over every pattern; slower.
 // Kept as the reference the fast matcher is tested and measured against.
 std::optional<std::size_t> match_row_reference(std::string_view haystack);
-
-// Unicode full lower-case mapping (root locale) of UTF-8 text; ill-formed
-// byte sequences are passed through unchanged. This is how haystacks are
-// lower-cased before match_haystack.
-std::string lowercase_for_matching(std::string_view text);
 
 }  // namespace cw::sensitivity

@@ -10,6 +10,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "base/text.h"
 #include "sensitivity/catalog.h"
 #include "sensitivity/matcher.h"
 #include "sensitivity/prompt_lexicon.h"
@@ -68,7 +69,7 @@ const std::unordered_map<std::string_view, std::array<std::string_view, 2>>& con
 }
 
 std::vector<Token> tokenize(std::string_view text) {
-  const std::string folded = lowercase_for_matching(text);
+  const std::string folded = lower_full(text);
   // Typographic apostrophes (U+2019, U+2018) as ASCII ones.
   std::string lowered;
   lowered.reserve(folded.size());

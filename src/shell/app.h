@@ -59,7 +59,7 @@ struct App {
 // app_window.cpp
 void create_main_window(App& app);
 WindowPort main_window_port(App& app);
-std::optional<std::string> start_window_drag(App& app);
+Result<> start_window_drag(App& app);
 void request_quit(App& app);  // main thread
 
 // web_bridge.cpp

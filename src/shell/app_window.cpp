@@ -136,40 +136,40 @@ void create_main_window(App& app) {
 WindowPort main_window_port(App& app) {
   WindowPort port;
   port.exists = [&app] { return app.window != nullptr; };
-  port.show = [&app]() -> std::optional<std::string> {
+  port.show = [&app]() -> Result<> {
     // Back where it was before it was hidden.
     if (app.has_saved_position && !gtk_widget_get_visible(app.window))
       gtk_window_move(GTK_WINDOW(app.window), app.saved_x, app.saved_y);
     gtk_widget_show(app.window);
-    return std::nullopt;
+    return {};
   };
-  port.unminimise = [&app]() -> std::optional<std::string> {
+  port.unminimise = [&app]() -> Result<> {
     gtk_window_deiconify(GTK_WINDOW(app.window));
-    return std::nullopt;
+    return {};
   };
-  port.focus = [&app]() -> std::optional<std::string> {
+  port.focus = [&app]() -> Result<> {
     gtk_window_present_with_time(GTK_WINDOW(app.window), gtk_get_current_event_time());
-    return std::nullopt;
+    return {};
   };
-  port.hide = [&app]() -> std::optional<std::string> {
+  port.hide = [&app]() -> Result<> {
     if (gtk_widget_get_visible(app.window)) {
       gtk_window_get_position(GTK_WINDOW(app.window), &app.saved_x, &app.saved_y);
       app.has_saved_position = true;
     }
     gtk_widget_hide(app.window);
-    return std::nullopt;
+    return {};
   };
   return port;
 }
 
-std::optional<std::string> start_window_drag(App& app) {
-  if (app.window == nullptr) return std::string("no window to move");
-  if (!app.press.seen) return std::string("no pointer press to move the window from");
+Result<> start_window_drag(App& app) {
+  if (app.window == nullptr) return failure("no window to move");
+  if (!app.press.seen) return failure("no pointer press to move the window from");
   // The button is already up: there is no drag left to follow.
-  if (app.press.released) return std::nullopt;
+  if (app.press.released) return {};
   gtk_window_begin_move_drag(GTK_WINDOW(app.window), static_cast<gint>(app.press.button), app.press.x_root,
                              app.press.y_root, app.press.time);
-  return std::nullopt;
+  return {};
 }
 
 void request_quit(App& app) { g_application_quit(G_APPLICATION(app.gtk_app)); }

@@ -96,11 +96,11 @@ void handle_call(std::string_view cmd, const Json& args, commands::CommandContex
       return;
     }
     auto event = commands::required_value(args, cmd, "event");
-    if (auto* err = std::get_if<std::string>(&event)) {
-      reply(commands::CommandResult::failure(*err));
+    if (!event.ok) {
+      reply(commands::CommandResult::failure(event.error));
       return;
     }
-    const Json* name = std::get<const Json*>(event);
+    const Json* name = event.value;
     if (!name->is_string()) {
       reply(commands::CommandResult::failure(commands::invalid_args(
           cmd, "event", "invalid type: " + cw::describe_value(*name) + ", expected a string")));

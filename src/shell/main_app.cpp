@@ -24,35 +24,35 @@ extern const std::size_t app_icon_png_size;
 namespace {
 
 using namespace cw::shell;
+using cw::failure;
+using cw::Result;
 
 constexpr const char* kBundleId = "com.kestrelon.clearwarden";
 
-struct ConfigBuild {
+// The built-in configuration, or why it cannot be built.
+Result<AppConfig> make_config() {
   AppConfig config;
-  std::string error;
-};
+  config.page = std::string(interface_page());
+  if (config.page.empty()) return failure("the interface page is missing from the program");
+  config.csp = content_security_policy(config.page, ConnectRule::None);
+  config.icon_png.assign(reinterpret_cast<const char*>(generated::app_icon_png_data), generated::app_icon_png_size);
+  if (config.icon_png.empty()) return failure("no default icon");
+  return config;
+}
 
 void* build_config(void* data) {
-  auto& out = *static_cast<ConfigBuild*>(data);
-  out.config.page = std::string(interface_page());
-  if (out.config.page.empty()) {
-    out.error = "the interface page is missing from the program";
-    return nullptr;
-  }
-  out.config.csp = content_security_policy(out.config.page, ConnectRule::None);
-  out.config.icon_png.assign(reinterpret_cast<const char*>(generated::app_icon_png_data), generated::app_icon_png_size);
-  if (out.config.icon_png.empty()) out.error = "no default icon";
+  *static_cast<Result<AppConfig>*>(data) = make_config();
   return nullptr;
 }
 
 // Opens an http(s) address (already checked by the command table) in the
 // default browser, without a shell in between.
-std::optional<std::string> open_in_browser(const std::string& url) {
+Result<> open_in_browser(const std::string& url) {
   GError* err = nullptr;
-  if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &err)) return std::nullopt;
+  if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &err)) return {};
   std::string message = err ? err->message : "the address could not be opened";
   g_clear_error(&err);
-  return message;
+  return failure(std::move(message));
 }
 
 void on_startup(GApplication*, gpointer data) {
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
   app.ctx.hooks.tray_hide_window = [&app] { return tray_hide_window(main_window_port(app)); };
   app.ctx.hooks.start_window_drag = [&app] { return start_window_drag(app); };
 
-  ConfigBuild built;
+  Result<AppConfig> built;
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, 8u << 20);
@@ -116,11 +116,11 @@ int main(int argc, char** argv) {
   }
   pthread_attr_destroy(&attr);
   pthread_join(thread, nullptr);
-  if (!built.error.empty()) {
+  if (!built.ok) {
     std::fprintf(stderr, "clearwarden-app: error while building the application: %s\n", built.error.c_str());
     return 101;
   }
-  app.config = std::move(built.config);
+  app.config = std::move(built.value);
 
   const bool self_test = std::getenv("CW_SELFTEST_REPORT") != nullptr;
   app.gtk_app = gtk_application_new(kBundleId, self_test ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS);

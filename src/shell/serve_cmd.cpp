@@ -27,7 +27,7 @@ namespace cw::shell {
 
 namespace {
 
-std::optional<std::string> open_with_xdg_open(const std::string& url) {
+Result<> open_with_xdg_open(const std::string& url) {
   const char* argv[] = {"xdg-open", url.c_str(), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -35,13 +35,13 @@ std::optional<std::string> open_with_xdg_open(const std::string& url) {
   pid_t pid = -1;
   const int err = posix_spawnp(&pid, "xdg-open", &actions, nullptr, const_cast<char* const*>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (err != 0) return "failed to open the address: " + std::string(std::strerror(err));
+  if (err != 0) return failure("failed to open the address: " + std::string(std::strerror(err)));
   std::thread([pid] {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
   }).detach();
-  return std::nullopt;
+  return {};
 }
 
 bool parse_port(const std::string& text, int& port) {

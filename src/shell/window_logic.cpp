@@ -23,9 +23,9 @@ bool on_close_request(const WindowPort& window) {
   return true;
 }
 
-std::optional<std::string> tray_hide_window(const WindowPort& window) {
-  if (!window.exists || !window.exists()) return std::nullopt;
-  if (!window.hide) return std::string("the window cannot be hidden");
+Result<> tray_hide_window(const WindowPort& window) {
+  if (!window.exists || !window.exists()) return {};
+  if (!window.hide) return failure("the window cannot be hidden");
   return window.hide();
 }
 

@@ -4,6 +4,8 @@
 // ignored; nothing here ever quits except the "quit" menu entry.
 #pragma once
 
+#include "base/result.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,9 +35,9 @@ inline constexpr TrayMenuEntry TRAY_MENU[] = {
     {"quit", "Quit Clearwarden"},
 };
 
-// The main window as the handlers see it. An operation answers nothing, or
+// The main window as the handlers see it. An operation succeeds or fails with
 // the window system's error text.
-using WindowOp = std::function<std::optional<std::string>()>;
+using WindowOp = std::function<Result<>()>;
 struct WindowPort {
   std::function<bool()> exists;  // the window labelled "main" is there
   WindowOp show;
@@ -52,9 +54,8 @@ void show_main(const WindowPort& window);
 // cancelled.
 bool on_close_request(const WindowPort& window);
 
-// The command: nothing when there is no main window or hiding worked,
-// otherwise the error text.
-std::optional<std::string> tray_hide_window(const WindowPort& window);
+// The command: succeeds when there is no main window or hiding worked.
+Result<> tray_hide_window(const WindowPort& window);
 
 // The status-item menu: "show" and "scan" show the window (no scan is
 // started), "quit" exits with status 0; other ids are ignored.

@@ -3,7 +3,7 @@
 // become U+FFFD, one per maximal invalid subpart, as browsers decode).
 #pragma once
 
-#include "base/utf8.h"
+#include "base/text.h"
 
 #include <array>
 #include <cstdint>

@@ -49,7 +49,7 @@ TEST(Platform, LayoutRowsMatchTheirEnumAndResolveBelowHome) {
   EnvGuard g("HOME");
   setenv("HOME", "/h", 1);
   for (std::size_t i = 0; i < static_cast<std::size_t>(Loc::Count_); ++i) {
-    const LayoutEntry& e = LAYOUT[i];
+    const LayoutEntry& e = MACOS_LAYOUT.entries[i];
     EXPECT_EQ(static_cast<std::size_t>(e.loc), i) << e.path;
     ASSERT_FALSE(e.path.empty());
     EXPECT_EQ(e.absolute, e.path.front() == '/') << e.path;

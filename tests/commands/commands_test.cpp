@@ -159,11 +159,11 @@ TEST_F(CommandsTest, TaskCommandsAnswerFromThePoolAndOverlappingCallsBothComplet
 TEST_F(CommandsTest, WindowCommandsUseTheHostsHooks) {
   EXPECT_FALSE(call("tray_hide_window", Json::object()).ok);  // no window in this host
   int hides = 0;
-  ctx_.hooks.tray_hide_window = [&]() -> std::optional<std::string> {
+  ctx_.hooks.tray_hide_window = [&]() -> Result<> {
     ++hides;
-    return std::nullopt;
+    return {};
   };
-  ctx_.hooks.start_window_drag = []() -> std::optional<std::string> { return "no pointer press"; };
+  ctx_.hooks.start_window_drag = []() -> Result<> { return failure("no pointer press"); };
   auto hidden = call("tray_hide_window", Json::object());
   EXPECT_TRUE(hidden.ok);
   EXPECT_TRUE(hidden.value.is_null());
@@ -172,9 +172,9 @@ TEST_F(CommandsTest, WindowCommandsUseTheHostsHooks) {
   EXPECT_FALSE(drag.ok);
   EXPECT_EQ(drag.error, "no pointer press");
   std::string opened;
-  ctx_.hooks.open_url = [&](const std::string& u) -> std::optional<std::string> {
+  ctx_.hooks.open_url = [&](const std::string& u) -> Result<> {
     opened = u;
-    return std::nullopt;
+    return {};
   };
   EXPECT_TRUE(call("plugin:opener|open_url", Json{{"url", "https://example.org/a?b=c"}}).ok);
   EXPECT_EQ(opened, "https://example.org/a?b=c");

@@ -16,6 +16,12 @@ using namespace cw::installer;
 
 namespace {
 
+// The error text of a failed call, nothing on success.
+std::optional<std::string> error_of(const cw::Result<>& r) {
+  if (r.ok) return std::nullopt;
+  return r.error;
+}
+
 struct VolumeCase {
   std::optional<std::string> exe;
   bool expected;
@@ -87,7 +93,7 @@ class InstallTest : public ::testing::Test {
     setup.open_tool = (tools / "open").string();
     setup.exit_delay = std::chrono::milliseconds(150);
     setup.exit_app = [this] { exits++; };
-    exe.path = bundle / "Contents" / "MacOS" / "clearwarden-app";
+    exe = bundle / "Contents" / "MacOS" / "clearwarden-app";
   }
   void TearDown() override {
     // Let a pending exit thread finish before the fixture goes away.
@@ -111,7 +117,7 @@ TEST_F(InstallTest, CopiesRelaunchesAndEndsAfterAnswering) {
   fs::create_directories(apps / "Clearwarden.app" / "Contents");
   std::ofstream(apps / "Clearwarden.app" / "Contents" / "stale") << "old";
 
-  EXPECT_EQ(install_from(exe, setup), std::nullopt);
+  EXPECT_EQ(error_of(install_from(exe, setup)), std::nullopt);
   EXPECT_EQ(exits, 0) << "the answer must come before the application ends";
 
   const fs::path target = apps / "Clearwarden.app";
@@ -130,9 +136,9 @@ TEST_F(InstallTest, FailuresReportTheirTextAndDoNotExit) {
     std::string expected;
   };
   const Case cases[] = {
-      {"no executable path", [this] { exe = {std::nullopt, "No such file or directory"}; },
+      {"no executable path", [this] { exe = cw::failure("No such file or directory"); },
        "No such file or directory"},
-      {"no enclosing bundle", [this] { exe.path = root / "bin" / "clearwarden"; },
+      {"no enclosing bundle", [this] { exe = root / "bin" / "clearwarden"; },
        "could not locate enclosing .app bundle"},
       {"ditto missing", [this] { setup.ditto_tool = (tools / "missing-ditto").string(); },
        "failed to run ditto: No such file or directory"},
@@ -147,7 +153,7 @@ TEST_F(InstallTest, FailuresReportTheirTextAndDoNotExit) {
     fs::remove_all(root);
     SetUp();
     c.arrange();
-    EXPECT_EQ(install_from(exe, setup), std::optional<std::string>(c.expected)) << c.what;
+    EXPECT_EQ(error_of(install_from(exe, setup)), std::optional<std::string>(c.expected)) << c.what;
     std::this_thread::sleep_for(setup.exit_delay + std::chrono::milliseconds(50));
     EXPECT_EQ(exits, 0) << c.what;
   }
@@ -155,8 +161,8 @@ TEST_F(InstallTest, FailuresReportTheirTextAndDoNotExit) {
 
 TEST_F(InstallTest, NoBundleChangesNothing) {
   fs::create_directories(apps / "Clearwarden.app");
-  exe.path = root / "bin" / "clearwarden";
-  EXPECT_EQ(install_from(exe, setup), std::optional<std::string>("could not locate enclosing .app bundle"));
+  exe = root / "bin" / "clearwarden";
+  EXPECT_EQ(error_of(install_from(exe, setup)), std::optional<std::string>("could not locate enclosing .app bundle"));
   EXPECT_TRUE(fs::exists(apps / "Clearwarden.app"));
   EXPECT_FALSE(fs::exists(root / "ditto.args"));
 }
@@ -166,15 +172,15 @@ TEST_F(InstallTest, RefusesToReplaceTheRunningBundle) {
   // link to the Applications folder.
   const fs::path installed = apps / "Clearwarden.app";
   fs::rename(bundle, installed);
-  exe.path = installed / "Contents" / "MacOS" / "clearwarden-app";
-  auto err = install_from(exe, setup);
+  exe = installed / "Contents" / "MacOS" / "clearwarden-app";
+  auto err = error_of(install_from(exe, setup));
   ASSERT_TRUE(err.has_value());
   EXPECT_EQ(*err, "the application already runs from " + installed.string());
 
   fs::create_directories(root / "linked");
   fs::create_directory_symlink(apps, root / "linked" / "Applications");
-  exe.path = root / "linked" / "Applications" / "Clearwarden.app" / "Contents" / "MacOS" / "clearwarden-app";
-  EXPECT_TRUE(install_from(exe, setup).has_value());
+  exe = root / "linked" / "Applications" / "Clearwarden.app" / "Contents" / "MacOS" / "clearwarden-app";
+  EXPECT_TRUE(error_of(install_from(exe, setup)).has_value());
 
   EXPECT_EQ(read_file(installed / "Contents" / "MacOS" / "clearwarden-app"), "new build");
   EXPECT_FALSE(fs::exists(root / "ditto.args"));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sensitivity/catalog.h"
+#include "base/text.h"
 #include "sensitivity/matcher.h"
 
 namespace cw::sensitivity {
@@ -157,20 +158,20 @@ TEST(LowercaseForMatching, FullUnicodeMappingInRootLocale) {
       {"\xd0\x9f\xd0\xa0\xd0\x98\xd0\x92\xd0\x95\xd0\xa2", "\xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"},
       {"\xf0\x9f\x94\x9e ADULT", "\xf0\x9f\x94\x9e adult"},
   };
-  for (const auto& [in, want] : cases) EXPECT_EQ(lowercase_for_matching(in), want) << in;
+  for (const auto& [in, want] : cases) EXPECT_EQ(lower_full(in), want) << in;
 
   // Text that grows by half when lower-cased (U+0130 and U+023A take two
   // bytes, their mappings three), after an ASCII prefix mapped without ICU;
   // a lone sigma is not final.
   std::string grows = "PREFIX \xce\xa3 ", want = "prefix \xcf\x83 ";
   for (int i = 0; i < 300; ++i) grows += "\xc4\xb0\xc8\xba", want += "i\xcc\x87\xe2\xb1\xa5";
-  EXPECT_TRUE(lowercase_for_matching(grows) == want);
-  EXPECT_EQ(lowercase_for_matching("ODOS \xce\x9f\xce\x94\xce\x9f\xce\xa3 X"), "odos \xce\xbf\xce\xb4\xce\xbf\xcf\x82 x");
+  EXPECT_TRUE(lower_full(grows) == want);
+  EXPECT_EQ(lower_full("ODOS \xce\x9f\xce\x94\xce\x9f\xce\xa3 X"), "odos \xce\xbf\xce\xb4\xce\xbf\xcf\x82 x");
 }
 
 TEST(LowercaseForMatching, IllFormedBytesDoNotHideMatches) {
   const std::string in = "\xff\xfe WEED \xc3 \xe2\x82 Caf\xc3\xa9";
-  const std::string out = lowercase_for_matching(in);
+  const std::string out = lower_full(in);
   EXPECT_NE(out.find(" weed "), std::string::npos);
   EXPECT_NE(out.find("caf\xc3\xa9"), std::string::npos);
   ASSERT_TRUE(match_haystack(out));

@@ -120,9 +120,9 @@ TEST_F(HandleCall, CommandsGoToTheTableAndUnknownNamesAreRefused) {
 
 TEST_F(HandleCall, OpenUrlHandsOnlyWebAddressesToTheHost) {
   std::vector<std::string> opened;
-  ctx.hooks.open_url = [&](const std::string& url) -> std::optional<std::string> {
+  ctx.hooks.open_url = [&](const std::string& url) -> Result<> {
     opened.push_back(url);
-    return std::nullopt;
+    return {};
   };
   const std::string name(commands::OPEN_URL_COMMAND);
   EXPECT_TRUE(call(name, {{"url", "https://example.com/privacy"}}, nullptr).ok);

@@ -6,6 +6,8 @@
 #include <vector>
 
 using namespace cw::shell;
+using cw::failure;
+using cw::Result;
 
 namespace {
 
@@ -19,11 +21,11 @@ struct FakeWindow {
 
   WindowPort port() {
     auto op = [this](const char* name, auto change) -> WindowOp {
-      return [this, name, change]() -> std::optional<std::string> {
+      return [this, name, change]() -> Result<> {
         calls.push_back(name);
-        if (fail) return fail;
+        if (fail) return failure(*fail);
         change(*this);
-        return std::nullopt;
+        return {};
       };
     };
     WindowPort p;
@@ -75,20 +77,26 @@ TEST(WindowRules, ShowMainRunsEveryStepInOrderEvenWhenOneFails) {
   EXPECT_TRUE(gone.calls.empty());
 }
 
+// The error text of a failed operation, nothing on success.
+std::optional<std::string> error_of(const Result<>& r) {
+  if (r.ok) return std::nullopt;
+  return r.error;
+}
+
 TEST(WindowRules, TrayHideWindow) {
   FakeWindow w;
-  EXPECT_EQ(tray_hide_window(w.port()), std::nullopt);
+  EXPECT_EQ(error_of(tray_hide_window(w.port())), std::nullopt);
   EXPECT_FALSE(w.visible);
-  EXPECT_EQ(tray_hide_window(w.port()), std::nullopt) << "hiding a hidden window succeeds";
+  EXPECT_EQ(error_of(tray_hide_window(w.port())), std::nullopt) << "hiding a hidden window succeeds";
 
   FakeWindow gone;
   gone.exists = false;
-  EXPECT_EQ(tray_hide_window(gone.port()), std::nullopt);
+  EXPECT_EQ(error_of(tray_hide_window(gone.port())), std::nullopt);
   EXPECT_TRUE(gone.calls.empty());
 
   FakeWindow failing;
   failing.fail = "cannot hide";
-  EXPECT_EQ(tray_hide_window(failing.port()), std::optional<std::string>("cannot hide"));
+  EXPECT_EQ(error_of(tray_hide_window(failing.port())), std::optional<std::string>("cannot hide"));
 }
 
 TEST(WindowRules, MenuEntries) {

@@ -35,20 +35,26 @@ export interface ScanProgress {
 
 // ---- Browser inventory (scan_browsers, privacy_score) ----
 
+// `site` is the registrable domain of the host (of the address's host for a
+// visit), as the back end works it out; the page groups by it.
+
 export interface TopSite {
   host: string;
   visit_count: number;
+  site: string;
 }
 
 export interface TopTracker {
   host: string;
   cookie_count: number;
+  site: string;
 }
 
 export interface RecentVisit {
   url: string;
   title: string;
   last_visit_unix: UnixSeconds;
+  site: string;
 }
 
 export interface RecentSearch {

@@ -109,19 +109,20 @@ describe('aggregateBy', () => {
 });
 
 describe('recentDomains', () => {
-  const visit = (url: string, title: string, t: number | null) => ({ url, title, last_visit_unix: t });
+  // `site` as the back end gives it: the registrable domain of the address's host.
+  const visit = (url: string, title: string, t: number | null, site: string) => ({ url, title, last_visit_unix: t, site });
 
   it('lists each site once with its newest visit and its top-site tally', () => {
     const visits = [
-      visit('https://mail.google.com/mail', 'Inbox', 100),
-      visit('https://docs.google.com/d/1', 'Budget', 300),
-      visit('https://github.com/', 'GitHub', 200),
-      visit('https://www.github.com/pulls', 'Pulls', 50),
+      visit('https://mail.google.com/mail', 'Inbox', 100, 'google.com'),
+      visit('https://docs.google.com/d/1', 'Budget', 300, 'google.com'),
+      visit('https://github.com/', 'GitHub', 200, 'github.com'),
+      visit('https://www.github.com/pulls', 'Pulls', 50, 'github.com'),
     ];
     const sites = [
-      { host: 'mail.google.com', visit_count: 40 },
-      { host: 'google.com', visit_count: 2 },
-      { host: 'github.com', visit_count: 10 },
+      { host: 'mail.google.com', visit_count: 40, site: 'google.com' },
+      { host: 'google.com', visit_count: 2, site: 'google.com' },
+      { host: 'github.com', visit_count: 10, site: 'github.com' },
     ];
     expect(recentDomains(visits, sites, 50)).toEqual([
       { host: 'google.com', title: 'Budget', url: 'https://docs.google.com/d/1', last_visit_unix: 300, visit_count: 42 },
@@ -131,10 +132,10 @@ describe('recentDomains', () => {
 
   it('gives a site without a tally a count of 1, puts unknown times last and skips hostless addresses', () => {
     const visits = [
-      visit('about:blank', '', 500),
-      visit('https://a.example.org/', 'A', null),
-      visit('https://b.example.net/', 'B', 10),
-      visit('file:///Users/me/x.html', 'local', 400),
+      visit('about:blank', '', 500, ''),
+      visit('https://a.example.org/', 'A', null, 'example.org'),
+      visit('https://b.example.net/', 'B', 10, 'example.net'),
+      visit('file:///Users/me/x.html', 'local', 400, ''),
     ];
     expect(recentDomains(visits, [], 50).map((d) => [d.host, d.visit_count, d.title])).toEqual([
       ['example.net', 1, 'B'],
@@ -143,7 +144,7 @@ describe('recentDomains', () => {
   });
 
   it('keeps equal times in their order and stops at the limit', () => {
-    const visits = ['a', 'b', 'c', 'd'].map((s) => visit(`https://${s}.com/`, s, 7));
+    const visits = ['a', 'b', 'c', 'd'].map((s) => visit(`https://${s}.com/`, s, 7, `${s}.com`));
     expect(recentDomains(visits, [], 3).map((d) => d.host)).toEqual(['a.com', 'b.com', 'c.com']);
   });
 });

@@ -2,7 +2,6 @@
 // browsers, recent domains, searches, top sites, trackers and the trace count.
 
 import type { BrowserScan, MultiScan, RecentSearch, RecentVisit, TopSite, TopTracker } from '../types';
-import { hostOfUrl, registrableDomainOf } from './sites';
 
 /** Caches that a browser's own "Clear History" leaves behind; counted into every trace total. */
 export const HIDDEN_CACHE_COUNT = 41;
@@ -60,14 +59,14 @@ export interface RecentDomain {
 export function recentDomains(visits: readonly RecentVisit[], sites: readonly TopSite[], limit: number): RecentDomain[] {
   const tally = new Map<string, number>();
   for (const site of sites) {
-    const d = registrableDomainOf(site.host ?? '');
+    const d = site.site ?? '';
     tally.set(d, (tally.get(d) ?? 0) + numberOrZero(site.visit_count));
   }
   const taken = new Set<string>();
   const out: RecentDomain[] = [];
   for (const visit of newestFirst(visits, (v) => v.last_visit_unix)) {
     if (out.length >= limit) break;
-    const d = registrableDomainOf(hostOfUrl(visit.url ?? ''));
+    const d = visit.site ?? '';
     if (!d || taken.has(d)) continue;
     taken.add(d);
     out.push({

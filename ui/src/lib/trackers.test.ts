@@ -1,17 +1,20 @@
-// Tracker catalog: its entries are well formed, and hosts find their profile.
+// Tracker catalog: its entries are well formed, and sites find their profile.
 
 import { describe, expect, it } from 'vitest';
 import { TRACKER_CATALOG, TRACKER_CATEGORIES } from '../data/trackerCatalog';
-import { registrableDomainOf } from './sites';
 import { lookupTracker, trackerCategory } from './trackers';
 
 describe('tracker catalog', () => {
   const entries = Object.entries(TRACKER_CATALOG);
 
-  it('holds 52 distinct companies, each keyed by a registrable domain', () => {
+  it('holds 52 distinct companies, each keyed by a lower-case registrable domain', () => {
     expect(entries).toHaveLength(52);
     expect(new Set(entries.map(([, p]) => p.name)).size).toBe(52);
-    for (const [domain] of entries) expect(registrableDomainOf(domain)).toBe(domain);
+    for (const [domain] of entries) {
+      expect(domain).toBe(domain.toLowerCase());
+      expect(domain).toMatch(/^[a-z0-9-]+(\.[a-z0-9-]+)+$/);
+      expect(domain.startsWith('www.')).toBe(false);
+    }
   });
 
   it('gives every entry a known category, a summary and one to four tracked points', () => {
@@ -43,22 +46,21 @@ describe('tracker catalog', () => {
 
 describe('lookupTracker', () => {
   it.each([
-    ['doubleclick.net', 'Google DoubleClick'],
-    ['.doubleclick.net', 'Google DoubleClick'],
-    ['ad.eu.doubleclick.net', 'Google DoubleClick'],
-    ['www.google-analytics.com', 'Google Analytics'],
-    ['connect.facebook.net', 'Meta Pixel CDN'],
+    // The sites the back end gives for the hosts in the comments.
+    ['doubleclick.net', 'Google DoubleClick'], // .doubleclick.net, ad.eu.doubleclick.net
+    ['google-analytics.com', 'Google Analytics'], // www.google-analytics.com
+    ['facebook.net', 'Meta Pixel CDN'], // connect.facebook.net
     ['facebook.com', 'Meta Pixel (Facebook)'],
     ['t.co', 'X / Twitter Link Wrapper'],
-    ['mc.yandex.ru', 'Yandex'],
-    ['static.criteo.net', 'Criteo CDN'],
-    ['B.Scorecardresearch.com', 'Comscore'],
-  ])('%s → %s', (host, name) => {
-    expect(lookupTracker(host).name).toBe(name);
+    ['yandex.ru', 'Yandex'], // mc.yandex.ru
+    ['criteo.net', 'Criteo CDN'], // static.criteo.net
+    ['Scorecardresearch.com', 'Comscore'], // B.Scorecardresearch.com
+  ])('%s → %s', (site, name) => {
+    expect(lookupTracker(site).name).toBe(name);
   });
 
   it('shows its own emoji beside a different category emoji', () => {
-    const amazon = lookupTracker('aax.amazon-adsystem.com');
+    const amazon = lookupTracker('amazon-adsystem.com');
     expect(amazon.emoji).toBe('🛒');
     expect(trackerCategory(amazon)).toEqual({ label: 'Retargeting', emoji: '🔁' });
   });
@@ -75,8 +77,8 @@ describe('lookupTracker', () => {
     );
   });
 
-  it('builds the fallback profile from the registrable domain of an unknown host', () => {
-    const p = lookupTracker('pixel.unknown-ads.example.co.uk');
+  it('builds the fallback profile from the site of an unknown host', () => {
+    const p = lookupTracker('example.co.uk'); // pixel.unknown-ads.example.co.uk
     expect(p).toMatchObject({ name: 'example.co.uk', emoji: '🌐', owner: 'Unknown', hq: 'Unknown', category: 'ad-network' });
     expect(trackerCategory(p)).toEqual({ label: 'Ad network', emoji: '🎯' });
     expect(p.tracks).toHaveLength(3);

@@ -9,15 +9,17 @@ import './TrackerRow.css';
 
 interface TrackerRowProps {
   host: string;
+  /** The host's registrable domain, from the back end. */
+  site: string;
   cookies: number;
 }
 
 let nextId = 0;
 
-export function TrackerRow({ host, cookies }: TrackerRowProps) {
+export function TrackerRow({ host, site, cookies }: TrackerRowProps) {
   const [open, setOpen] = useState(false);
   const [panelId] = useState(() => `tracker-panel-${++nextId}`);
-  const profile = lookupTracker(host);
+  const profile = lookupTracker(site);
   const category = trackerCategory(profile);
 
   return (

@@ -5,7 +5,7 @@ import { TrackerRow } from './TrackerRow';
 import './TrackersSection.css';
 
 interface TrackersSectionProps {
-  trackers: ReadonlyArray<{ host: string; cookie_count: number }>;
+  trackers: ReadonlyArray<{ host: string; site: string; cookie_count: number }>;
 }
 
 export function TrackersSection({ trackers }: TrackersSectionProps) {
@@ -17,7 +17,7 @@ export function TrackersSection({ trackers }: TrackersSectionProps) {
       </SectionTitle>
       <div class="tracker-grid">
         {trackers.map((t) => (
-          <TrackerRow key={t.host} host={t.host} cookies={t.cookie_count} />
+          <TrackerRow key={t.host} host={t.host} site={t.site} cookies={t.cookie_count} />
         ))}
       </div>
     </section>

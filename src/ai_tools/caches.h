@@ -1,0 +1,63 @@
+// The AI-app cache folders (the home-folder ones and those in the per-user
+// system cache), their size estimate and their clearing: the only code of the
+// back end that deletes the user's files. It deletes regular files
+// inside the fixed cache folders only; folders, symbolic links and special
+// files stay, and no link below a cache folder is ever followed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/json.h"
+#include "base/platform.h"
+
+namespace cw::ai_tools {
+
+struct ClearAiCachesResult {
+  std::uint64_t bytes_freed = 0;
+  std::uint64_t files_deleted = 0;
+  std::uint32_t dirs_cleared = 0;            // cache folders from which at least one byte was freed
+  std::vector<std::string> paths_cleared;    // those folders, in processing order
+};
+
+Json to_json(const ClearAiCachesResult& r);
+
+// The AI desktop apps' cache folders under the home folder, in clearing order.
+extern const std::array<platform::Loc, 7> HOME_CACHES;
+
+// The apps' folders inside the per-user system cache folder, in clearing
+// order.
+extern const std::array<std::string_view, 4> SYSTEM_CACHE_FOLDERS;
+
+// This user's system cache folder "C" two levels below the system cache
+// root: the first one that is a folder (links followed), can be listed and
+// belongs to the user running the scan; another account's folder is never
+// chosen.
+std::optional<std::filesystem::path> user_system_cache();
+
+// The cache folders of AI desktop apps: seven under the home folder, then four
+// in this user's system cache folder when one is found. Empty without a home
+// folder. Whether a folder exists is not tested.
+std::vector<std::filesystem::path> safe_cache_paths();
+
+// Bytes held by the regular files that a clear would delete now.
+std::uint64_t estimate_ai_cache_size();
+
+// Deletes every regular file at any depth below `folder` (following a link at
+// `folder` itself, never one below it).
+struct FolderClear {
+  std::uint64_t bytes_freed = 0;
+  std::uint64_t files_deleted = 0;
+};
+FolderClear clear_folder(const std::filesystem::path& folder);
+
+// Clears every folder of safe_cache_paths(). Files that cannot be deleted are
+// skipped silently.
+ClearAiCachesResult clear_ai_caches_blocking();
+
+}  // namespace cw::ai_tools

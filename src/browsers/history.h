@@ -1,0 +1,96 @@
+// The one reader of browsing history, for every engine: newest-first entries
+// {url, title, unix_time, browser, profile} with a row limit, plus the
+// figures the inventory takes from the same stores (span, visits per
+// address, recent searches). The statements for each engine live here and
+// nowhere else; times are converted by browsers/times.h. Reads only private
+// snapshots (base/snapshot.h); never opens or writes a browser's own file.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "browsers/catalog.h"
+
+namespace cw::browsers {
+
+struct HistoryEntry {
+  std::string url;    // exactly as stored
+  std::string title;  // exactly as stored; "" when the store has none
+  std::optional<std::int64_t> unix_time;
+  std::string_view browser;  // the name the caller gave the store
+  std::string_view profile;  // the profile folder's name ("" for Safari)
+};
+
+// One history database.
+struct HistoryStore {
+  Engine engine;
+  std::filesystem::path file;
+  std::string browser;
+  std::string profile;
+};
+
+struct HistoryRead {
+  // At most this many rows, newest visit first.
+  std::uint64_t limit;
+  // Skip rows whose title is not stored as text or whose time is not stored
+  // as the engine's number type (the inventory's rule for the Chromium
+  // family); otherwise such a title reads as "" and such a time as unknown.
+  bool whole_rows_only = false;
+};
+
+// Called once per entry; returns false to stop reading.
+using HistoryVisitor = std::function<bool(HistoryEntry&& entry)>;
+
+// The statement that reads the newest `limit` entries of an engine's store:
+// url, title and time in that order.
+std::string history_rows_sql(Engine engine, std::uint64_t limit);
+
+// Reads entries from an open (snapshot) database. Rows without a text URL are
+// skipped; a statement that fails leaves nothing read.
+void read_history_rows(sqlite3* db, const HistoryStore& store, const HistoryRead& read, const HistoryVisitor& visit);
+
+// The same through a snapshot of `store.file` named with `snapshot_prefix`
+// (and `snapshot_fallback` for a name that is not UTF-8); false, with nothing
+// read, when the copy or the open failed.
+bool read_history(const HistoryStore& store, const HistoryRead& read, std::string_view snapshot_prefix,
+                  std::string_view snapshot_fallback, const HistoryVisitor& visit);
+
+// How many entries a store holds, and its oldest and newest visit.
+struct HistorySpan {
+  std::uint64_t total = 0;
+  std::optional<std::int64_t> oldest_unix;
+  std::optional<std::int64_t> newest_unix;
+};
+std::optional<HistorySpan> read_history_span(sqlite3* db, Engine engine);
+
+// Each stored address with its visit count (a count that is not an integer
+// reads as 0 for Safari and Firefox; such a row is skipped for the Chromium
+// family).
+void read_visit_counts(sqlite3* db, Engine engine,
+                       const std::function<void(std::string_view url, std::int64_t visits)>& each);
+
+// The Chromium family's eight newest search terms (each once, by its newest
+// use).
+void read_recent_searches(sqlite3* db, const std::function<void(std::string&& term, std::optional<std::int64_t> unix_time)>& each);
+
+// The statements as run.
+inline constexpr std::string_view SQL_HISTORY_SPAN =
+    "SELECT COUNT(*), MIN(last_visit_time), MAX(last_visit_time) FROM urls";
+inline constexpr std::string_view SQL_HISTORY_SITES = "SELECT url, visit_count FROM urls";
+inline constexpr std::string_view SQL_HISTORY_SEARCHES =
+    "SELECT term, MAX(u.last_visit_time) FROM keyword_search_terms k JOIN urls u ON u.id = k.url_id "
+    "GROUP BY term ORDER BY 2 DESC LIMIT 8";
+inline constexpr std::string_view SQL_SAFARI_SPAN =
+    "SELECT COUNT(*), MIN(visit_time), MAX(visit_time) FROM history_visits";
+inline constexpr std::string_view SQL_SAFARI_SITES = "SELECT url, visit_count FROM history_items";
+inline constexpr std::string_view SQL_FIREFOX_SPAN =
+    "SELECT COUNT(*), MIN(last_visit_date), MAX(last_visit_date) FROM moz_places WHERE last_visit_date IS NOT NULL";
+inline constexpr std::string_view SQL_FIREFOX_SITES = "SELECT url, visit_count FROM moz_places";
+
+}  // namespace cw::browsers

@@ -1,0 +1,43 @@
+// The AI-tool scan: which AI desktop tools left data in the home folder,
+// how much, how many conversations and how recently. Reads folder listings
+// and file status only; never opens a file's contents and never writes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/json.h"
+#include "base/scan_progress.h"
+
+namespace cw::ai_tool_scan {
+
+struct AiTool {
+  std::string key;
+  std::string label;
+  std::string icon;
+  bool installed = false;
+  std::optional<std::string> data_path;  // only when installed and valid UTF-8
+  std::uint64_t disk_bytes = 0;
+  std::uint64_t conversation_count = 0;
+  std::optional<std::int64_t> last_active_unix;
+  std::vector<std::string> notes;
+};
+
+struct AiHistoryScan {
+  std::vector<AiTool> tools;  // always the six rows of ai_tools::AI_TOOLS, in that order
+  std::uint64_t total_disk_bytes = 0;
+  std::uint64_t total_conversations = 0;
+  std::uint32_t installed_count = 0;
+};
+
+Json to_json(const AiTool& t);
+Json to_json(const AiHistoryScan& s);
+
+// Builds the inventory, announcing each tool folder on the "ai_history" stage.
+// Never fails: unreadable folders leave their rows empty.
+AiHistoryScan scan_ai_history(const EventBus& events);
+
+}  // namespace cw::ai_tool_scan

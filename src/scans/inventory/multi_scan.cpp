@@ -1,0 +1,88 @@
+#include "scans/inventory/multi_scan.h"
+
+#include "browsers/catalog.h"
+#include "scans/inventory/chromium_profile.h"
+#include "scans/inventory/safari_firefox.h"
+
+namespace cw::inventory {
+
+void add_record(MultiScan& scan, BrowserScan record, const EventBus& events) {
+  if (record.installed) ++scan.installed_count;
+  scan.total_history += record.history_total;
+  scan.total_cookies += record.cookies_total;
+  scan.total_third_party += record.cookies_third_party_estimate;
+  scan.total_passwords += record.passwords_count;
+  scan.total_autofill += record.autofill_entries;
+  Counts counts;
+  counts.urls = scan.total_history;
+  counts.cookies = scan.total_cookies;
+  counts.passwords = scan.total_passwords;
+  counts.trackers = scan.total_third_party;
+  emit_progress(events, active_counts(stage::BROWSERS, counts));
+  scan.browsers.push_back(std::move(record));
+}
+
+MultiScan scan_browsers(const EventBus& events) {
+  emit_progress(events, started(stage::BROWSERS, std::string(BROWSERS_TITLE)));
+  MultiScan scan;
+  scan.browsers.reserve(browsers::INVENTORY_CHROMIUM_KINDS.size() + 2);
+  for (browsers::BrowserKind kind : browsers::INVENTORY_CHROMIUM_KINDS) add_record(scan, scan_one(kind, events), events);
+  add_record(scan, scan_safari(events), events);
+  add_record(scan, scan_firefox(events), events);
+  emit_progress(events, done(stage::BROWSERS));
+  return scan;
+}
+
+Json to_json(const MultiScan& scan) {
+  Json j = Json::object();
+  j["browsers"] = records_json(scan.browsers);
+  j["total_history"] = scan.total_history;
+  j["total_cookies"] = scan.total_cookies;
+  j["total_third_party"] = scan.total_third_party;
+  j["total_passwords"] = scan.total_passwords;
+  j["total_autofill"] = scan.total_autofill;
+  j["installed_count"] = scan.installed_count;
+  return j;
+}
+
+namespace {
+
+Result<std::uint64_t> read_u64(const Json& obj, const char* key, std::uint64_t max = UINT64_MAX,
+                               const char* type = "u64") {
+  auto it = obj.find(key);
+  if (it == obj.end()) return failure(std::string("missing field `") + key + "`");
+  if (it->is_number_unsigned() && it->get<std::uint64_t>() <= max) return it->get<std::uint64_t>();
+  const bool wrong_value = it->is_number_integer();  // negative, or too large
+  return failure(std::string(key) + ": invalid " + (wrong_value ? "value: " : "type: ") + describe_value(*it) +
+                 ", expected " + type);
+}
+
+}  // namespace
+
+Result<MultiScan> multi_scan_from_json(const Json& value) {
+  if (!value.is_object()) return failure("invalid type: " + describe_value(value) + ", expected struct MultiScan");
+  MultiScan scan;
+  auto list = value.find("browsers");
+  if (list == value.end()) return failure("missing field `browsers`");
+  if (!list->is_array()) return failure("browsers: invalid type: " + describe_value(*list) + ", expected a sequence");
+  scan.browsers.reserve(list->size());
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    auto record = browser_scan_from_json((*list)[i], "browsers[" + std::to_string(i) + "]");
+    if (!record.ok) return failure(std::move(record.error));
+    scan.browsers.push_back(std::move(record.value));
+  }
+  std::uint64_t* totals[] = {&scan.total_history, &scan.total_cookies, &scan.total_third_party,
+                             &scan.total_passwords, &scan.total_autofill};
+  const char* keys[] = {"total_history", "total_cookies", "total_third_party", "total_passwords", "total_autofill"};
+  for (std::size_t i = 0; i < std::size(keys); ++i) {
+    auto n = read_u64(value, keys[i]);
+    if (!n.ok) return failure(std::move(n.error));
+    *totals[i] = n.value;
+  }
+  auto installed = read_u64(value, "installed_count", UINT32_MAX, "u32");
+  if (!installed.ok) return failure(std::move(installed.error));
+  scan.installed_count = static_cast<std::uint32_t>(installed.value);
+  return scan;
+}
+
+}  // namespace cw::inventory

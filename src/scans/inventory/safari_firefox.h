@@ -1,0 +1,20 @@
+// Safari's and Firefox's history inventories in the BrowserScan shape:
+// history size and span, top sites and recent visits (no cookies, logins or
+// searches). Reads only private snapshots; never opens the browsers' files.
+#pragma once
+
+#include <string_view>
+
+#include "base/scan_progress.h"
+#include "scans/inventory/browser_scan.h"
+
+namespace cw::inventory {
+
+inline constexpr std::string_view LABEL_SAFARI_HISTORY = "History database";
+inline constexpr std::string_view LABEL_FIREFOX_HISTORY = "places.sqlite (history)";
+
+BrowserScan scan_safari(const EventBus& events);
+// Reads the profile browsers::choose_firefox_profile picks.
+BrowserScan scan_firefox(const EventBus& events);
+
+}  // namespace cw::inventory

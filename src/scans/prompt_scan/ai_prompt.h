@@ -1,0 +1,59 @@
+// The records of the prompt scan: one finding (`AiPrompt`) and the scan's
+// result (`AiPromptScan`), which is also the working record every source
+// appends to. Plain data; nothing here reads files.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/json.h"
+
+namespace cw::prompt_scan {
+
+using Clock = std::chrono::steady_clock;
+using Deadline = Clock::time_point;
+
+// Producers stop adding work once `flagged` holds more than this many - 1.
+inline constexpr std::size_t CANDIDATE_CAP = 500;
+// No file larger than this is ever read.
+inline constexpr std::uint64_t MAX_FILE_BYTES = 52'428'800;
+
+struct AiPrompt {
+  std::string source;
+  std::string source_label;
+  std::string source_emoji;
+  std::optional<std::string> project;
+  std::optional<std::string> session_id;
+  std::string prompt;
+  std::optional<std::int64_t> timestamp_unix;
+  std::string category;
+  std::string category_emoji;
+  std::uint8_t score = 0;
+  std::string reason;
+};
+
+using CountList = cw::CountList;
+
+struct AiPromptScan {
+  std::vector<AiPrompt> flagged;
+  std::uint64_t total_prompts_scanned = 0;
+  std::uint64_t total_files_scanned = 0;
+  CountList category_counts;
+  CountList source_counts;
+};
+
+Json to_json(const AiPrompt& p);
+Json to_json(const AiPromptScan& s);
+
+// True while a source may still add work: the deadline has not passed and
+// the candidate list is below the cap.
+bool gate_open(const AiPromptScan& scan, Deadline deadline);
+inline bool passed(Deadline deadline) { return Clock::now() >= deadline; }
+inline bool at_cap(const AiPromptScan& scan) { return scan.flagged.size() >= CANDIDATE_CAP; }
+
+}  // namespace cw::prompt_scan

@@ -1,0 +1,65 @@
+// The AI sites, the browser profiles searched for them and the desktop
+// apps' sources. Data only.
+#include "scans/prompt_scan/ai_sites.h"
+
+#include "base/files.h"
+
+namespace cw::prompt_scan {
+
+using platform::Loc;
+
+const std::array<AiSite, 11> AI_SITES = {{
+    {"claude.ai", "Claude (web)", "\U0001F4AC"},
+    {"chat.openai.com", "ChatGPT (web)", "\U0001F4AD"},
+    {"chatgpt.com", "ChatGPT (web)", "\U0001F4AD"},
+    {"gemini.google.com", "Gemini (web)", "\u2728"},
+    {"bard.google.com", "Bard (web)", "\u2728"},
+    {"perplexity.ai", "Perplexity (web)", "\U0001F50D"},
+    {"you.com", "You.com (web)", "\U0001F50D"},
+    {"phind.com", "Phind (web)", "\U0001F50D"},
+    {"poe.com", "Poe (web)", "\U0001F4AC"},
+    {"character.ai", "Character.ai", "\U0001F3AD"},
+    {"copilot.microsoft.com", "Copilot (web)", "\U0001F916"},
+}};
+
+using browsers::BrowserKind;
+
+const std::array<BrowserKind, 6> TRACE_BROWSERS = {BrowserKind::Chrome, BrowserKind::Brave, BrowserKind::Arc,
+                                                   BrowserKind::Edge,   BrowserKind::Opera, BrowserKind::Vivaldi};
+
+const std::array<AppSource, 7> APP_SOURCES = {{
+    {"chatgpt_app_cache", "ChatGPT (Mac app cache)", "\U0001F4AD", Loc::ChatGptCache},
+    {"chatgpt_helper_cache", "ChatGPT Helper (cache)", "\U0001F4AD", Loc::ChatGptHelperCache},
+    {"chatgpt_webkit", "ChatGPT (WebKit storage)", "\U0001F4AD", Loc::ChatGptWebKit},
+    {"claude_app_cache", "Claude (Mac app cache)", "\U0001F4AC", Loc::ClaudeCache},
+    {"claude_webkit", "Claude (WebKit storage)", "\U0001F4AC", Loc::ClaudeWebKit},
+    {"cursor_app_cache", "Cursor (cache)", "\U0001F4DD", Loc::CursorCache},
+    {"perplexity_app_cache", "Perplexity (Mac app)", "\U0001F50D", Loc::PerplexityCache},
+}};
+
+const std::array<SystemCacheSource, 4> SYSTEM_CACHE_SOURCES = {{
+    {"chatgpt_temp", "ChatGPT (system temp)", "\U0001F4AD"},
+    {"claude_temp", "Claude (system temp)", "\U0001F4AC"},
+    {"cursor_temp", "Cursor (system temp)", "\U0001F4DD"},
+    {"perplexity_temp", "Perplexity (system temp)", "\U0001F50D"},
+}};
+
+std::vector<ChromiumProfile> chromium_profiles() {
+  std::vector<ChromiumProfile> out;
+  for (BrowserKind kind : TRACE_BROWSERS) {
+    const browsers::BrowserInfo& b = browsers::info(kind);
+    auto profile = platform::location(*b.trace_profile);
+    auto cache = platform::location(*b.cache);
+    if (!profile || !cache || !is_folder(*profile)) continue;
+    out.push_back(ChromiumProfile{std::string(b.short_name), std::move(*profile), std::move(*cache)});
+  }
+  return out;
+}
+
+const AiSite* first_site_in(std::string_view text) {
+  for (const auto& site : AI_SITES)
+    if (text.find(site.host) != std::string_view::npos) return &site;
+  return nullptr;
+}
+
+}  // namespace cw::prompt_scan

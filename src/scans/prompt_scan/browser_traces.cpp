@@ -1,0 +1,229 @@
+// Browser traces of AI web sites. Every history database is read through the
+// browsers' history reader (snapshot prefixes "cw_aihist_", "cw_safari_",
+// "cw_ff_"); every other file through the bounded regular-file reader.
+#include "scans/prompt_scan/browser_traces.h"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "base/files.h"
+#include "base/platform.h"
+#include "base/text.h"
+#include "browsers/history.h"
+#include "scans/prompt_scan/extract.h"
+#include "scans/prompt_scan/file_read.h"
+#include "scans/prompt_scan/heuristics.h"
+#include "sensitivity/matcher.h"
+
+namespace cw::prompt_scan {
+
+namespace {
+
+constexpr std::string_view SRC_HISTORY = "browser_ai_history";
+constexpr std::string_view SRC_INDEXEDDB = "browser_ai_indexeddb";
+constexpr std::string_view SRC_LOCALSTORAGE = "browser_ai_localstorage";
+constexpr std::string_view SRC_HTTPCACHE = "browser_ai_httpcache";
+constexpr std::string_view SRC_SAFARI = "safari_history";
+constexpr std::string_view SRC_FIREFOX = "firefox_history";
+constexpr std::string_view CONVERSATION_TITLE = "Web conversation title";
+constexpr std::size_t CACHE_HEAD_BYTES = 4096;
+constexpr std::size_t CACHE_MIN_HEAD_BYTES = 32;
+
+std::string via(const AiSite& site, std::string_view browser) {
+  std::string label(site.label);
+  label += " via ";
+  label += browser;
+  return label;
+}
+
+// One history row: every visit to an AI site counts; a title that reads like
+// a sensitive prompt becomes a finding.
+void history_row(AiPromptScan& scan, std::string_view url, std::string_view title, std::optional<std::int64_t> when,
+                 std::string_view source, std::string_view browser) {
+  const AiSite* site = first_site_in(url);
+  if (site == nullptr) return;
+  ++scan.total_prompts_scanned;
+  if (title.empty() || !looks_like_human_prompt(title)) return;
+  const auto match = sensitivity::match_haystack(lower_full(title));
+  if (!match) return;
+  AiPrompt p;
+  p.source = source;
+  p.source_label = via(*site, browser);
+  p.source_emoji = site->emoji;
+  p.project = std::string(CONVERSATION_TITLE);
+  p.prompt = truncate_for_display(title);
+  p.timestamp_unix = when;
+  p.category = match->label;
+  p.category_emoji = match->emoji;
+  p.score = match->score;
+  p.reason = match->reason;
+  scan.flagged.push_back(std::move(p));
+}
+
+// Reads one history store's newest rows through a snapshot named with
+// `prefix`; rows stop at the deadline.
+void read_history(const browsers::HistoryStore& store, const std::string& prefix, std::string_view source,
+                  AiPromptScan& scan, Deadline deadline) {
+  if (passed(deadline)) return;
+  browsers::read_history(store, {HISTORY_ROW_LIMIT}, prefix, "history", [&](browsers::HistoryEntry&& e) {
+    history_row(scan, e.url, e.title, e.unix_time, source, e.browser);
+    return !passed(deadline);
+  });
+}
+
+void scan_indexeddb(const ChromiumProfile& profile, AiPromptScan& scan, Deadline deadline) {
+  const fs::path root = profile.profile_dir / "IndexedDB";
+  if (!path_exists(root)) return;
+  for (const auto& entry : entries_newest_first(root)) {
+    if (passed(deadline)) return;
+    if (!is_folder(entry)) continue;
+    const AiSite* site = indexeddb_site(lower_full(sanitize_utf8(entry.filename().string())));
+    if (site == nullptr) continue;
+    const std::string label = via(*site, profile.name);
+    if (!scan_leveldb_folder(entry, SourceTag{SRC_INDEXEDDB, label, site->emoji}, scan, deadline)) return;
+  }
+}
+
+void scan_local_storage(const ChromiumProfile& profile, AiPromptScan& scan, Deadline deadline) {
+  const fs::path root = profile.profile_dir / "Local Storage" / "leveldb";
+  if (!path_exists(root)) return;
+  for (const auto& file : entries_newest_first(root)) {
+    if (passed(deadline)) return;
+    if (!is_leveldb_file(file)) continue;
+    const auto size = followed_size(file);
+    if (!size || *size > MAX_FILE_BYTES) continue;
+    ++scan.total_files_scanned;
+    const auto bytes = read_whole_file(file, Links::Follow, deadline);
+    if (!bytes) continue;
+    const AiSite* site = local_storage_site(*bytes);
+    if (site == nullptr) continue;
+    const std::string label = via(*site, profile.name);
+    extract_strings_and_classify(*bytes, SourceTag{SRC_LOCALSTORAGE, label, site->emoji}, scan, deadline);
+  }
+}
+
+bool ends_with_stream0(const fs::path& p) {
+  const std::string name = sanitize_utf8(p.filename().string());
+  return name.size() >= 2 && std::string_view(name).ends_with("_0");
+}
+
+void scan_disk_cache(const ChromiumProfile& profile, AiPromptScan& scan, Deadline deadline) {
+  for (const auto& file : list_folder(profile.cache_dir)) {
+    if (passed(deadline)) return;
+    struct stat st{};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (!ends_with_stream0(file)) continue;
+    const auto head = read_file_head(file, CACHE_HEAD_BYTES);
+    if (!head || head->size() < CACHE_MIN_HEAD_BYTES) continue;
+    std::uint64_t magic = 0;
+    for (int b = 7; b >= 0; --b) magic = (magic << 8) | static_cast<unsigned char>((*head)[static_cast<std::size_t>(b)]);
+    if (magic != SIMPLE_CACHE_MAGIC) continue;
+    // Host names are ASCII and decoding keeps every ASCII byte as it is, so
+    // the raw bytes give the same answer as their decoded text.
+    const AiSite* site = first_site_in(*head);
+    if (site == nullptr) continue;
+    const auto size = followed_size(file);
+    if (!size || *size > MAX_FILE_BYTES) continue;
+    ++scan.total_files_scanned;
+    const std::string label = via(*site, profile.name) + " cache";
+    if (auto bytes = read_whole_file(file, Links::Follow, deadline))
+      extract_strings_and_classify(*bytes, SourceTag{SRC_HTTPCACHE, label, site->emoji}, scan, deadline);
+  }
+}
+
+void scan_firefox(const fs::path& profiles, AiPromptScan& scan, Deadline deadline) {
+  for (const auto& folder : browsers::firefox_profiles(profiles)) {
+    if (passed(deadline)) return;
+    const std::string name = sanitize_utf8(folder.filename().string());
+    read_history({browsers::Engine::Firefox, folder / browsers::FIREFOX_HISTORY_FILE, "Firefox", name},
+                 "cw_ff_" + name + "_", SRC_FIREFOX, scan, deadline);
+  }
+}
+
+}  // namespace
+
+std::string host_projection(std::string_view raw) {
+  // ASCII lower-cased; every byte from 0x80 a placeholder.
+  static constexpr auto MAP = [] {
+    std::array<char, 256> t{};
+    for (int c = 0; c < 256; ++c)
+      t[static_cast<std::size_t>(c)] = static_cast<char>(c >= 0x80 ? 0x80 : (c >= 'A' && c <= 'Z') ? c + 32 : c);
+    return t;
+  }();
+  std::string out(raw.size(), '\0');
+  const auto* p = reinterpret_cast<const unsigned char*>(raw.data());
+  const std::size_t n = raw.size();
+  std::size_t o = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char c = p[i];
+    out[o++] = MAP[c];
+    if (c == 0xC4 || c == 0xE2) [[unlikely]] {
+      if (c == 0xC4 && i + 1 < n && p[i + 1] == 0xB0) {
+        out[o - 1] = 'i';  // U+0130 lower-cases to "i" and U+0307; the 0xB0 stands for the mark
+      } else if (c == 0xE2 && i + 2 < n && p[i + 1] == 0x84 && p[i + 2] == 0xAA) {
+        out[o - 1] = 'k';  // U+212A KELVIN SIGN lower-cases to "k"
+        i += 2;
+      }
+    }
+  }
+  out.resize(o);
+  return out;
+}
+
+const AiSite* local_storage_site(std::string_view raw_bytes) {
+  const std::string text = host_projection(raw_bytes);
+  const std::string_view lowered_text(text);
+  const AiSite* best = nullptr;
+  std::size_t best_count = 0;
+  for (const auto& site : AI_SITES) {
+    std::size_t count = 0;
+    for (auto pos = lowered_text.find(site.host); pos != std::string_view::npos;
+         pos = lowered_text.find(site.host, pos + site.host.size()))
+      ++count;
+    if (count >= best_count) {
+      best_count = count;
+      best = &site;
+    }
+  }
+  return best_count == 0 ? nullptr : best;
+}
+
+const AiSite* indexeddb_site(std::string_view lowered_name) {
+  // Chromium names these folders after the origin with the dots kept
+  // ("https_claude.ai_0.indexeddb.leveldb"); some builds and tools write
+  // them with underscores. Either form matches.
+  for (const auto& site : AI_SITES) {
+    std::string underscored(site.host);
+    for (char& c : underscored)
+      if (c == '.') c = '_';
+    if (lowered_name.find(underscored) != std::string_view::npos ||
+        lowered_name.find(site.host) != std::string_view::npos)
+      return &site;
+  }
+  return nullptr;
+}
+
+void scan_browser_ai(AiPromptScan& scan, Deadline deadline) {
+  for (const auto& profile : chromium_profiles()) {
+    if (passed(deadline)) return;
+    const fs::path history = profile.profile_dir / "History";
+    if (path_exists(history))
+      read_history({browsers::Engine::Chromium, history, profile.name, sanitize_utf8(profile.profile_dir.filename().native())},
+                   "cw_aihist_" + profile.name + "_", SRC_HISTORY, scan, deadline);
+    scan_indexeddb(profile, scan, deadline);
+    scan_local_storage(profile, scan, deadline);
+    if (is_folder(profile.cache_dir)) scan_disk_cache(profile, scan, deadline);
+  }
+  if (passed(deadline) || at_cap(scan)) return;
+  using browsers::BrowserKind;
+  if (auto safari = platform::location(browsers::profile_location(BrowserKind::Safari)); safari && path_exists(*safari))
+    read_history({browsers::Engine::Safari, *safari, "Safari", {}}, "cw_safari_", SRC_SAFARI, scan, deadline);
+  if (passed(deadline) || at_cap(scan)) return;
+  if (auto firefox = platform::location(browsers::profile_location(BrowserKind::Firefox)); firefox && path_exists(*firefox))
+    scan_firefox(*firefox, scan, deadline);
+}
+
+}  // namespace cw::prompt_scan

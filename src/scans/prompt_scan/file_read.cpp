@@ -1,0 +1,110 @@
+// Bounded, non-blocking reads of regular files.
+#include "scans/prompt_scan/file_read.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "base/files.h"
+
+namespace cw::prompt_scan {
+
+namespace {
+
+constexpr std::size_t CHUNK = std::size_t{1} << 20;
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Opens without blocking (a FIFO would otherwise wait for a writer) and keeps
+// the descriptor only when it names a regular file. `dir_fd` is AT_FDCWD or
+// the folder `path` is relative to.
+int open_regular(int dir_fd, const char* path, Links links, struct stat& st) {
+  int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  if (links == Links::Refuse) flags |= O_NOFOLLOW;
+  const int fd = ::openat(dir_fd, path, flags);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// One read, retried on interruption; -1 on error.
+ssize_t read_some(int fd, char* buf, std::size_t n) {
+  for (;;) {
+    const ssize_t got = ::read(fd, buf, n);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+std::optional<std::string> read_whole(int dir_fd, const char* path, Links links, Deadline deadline) {
+  if (passed(deadline)) return std::nullopt;
+  struct stat st{};
+  Fd fd(open_regular(dir_fd, path, links, st));
+  if (fd.get() < 0) return std::nullopt;
+  const auto reported = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  std::string data;
+  // The reported size only sizes the first buffer; the loop trusts EOF and
+  // the ceiling, not the size.
+  data.resize(static_cast<std::size_t>(std::min<std::uint64_t>(reported, MAX_FILE_BYTES)));
+  std::size_t have = 0;
+  for (;;) {
+    if (have == data.size()) {
+      if (have >= MAX_FILE_BYTES) break;
+      data.resize(static_cast<std::size_t>(std::min<std::uint64_t>(have + CHUNK, MAX_FILE_BYTES)));
+    }
+    const std::size_t want = std::min(CHUNK, data.size() - have);
+    const ssize_t got = read_some(fd.get(), data.data() + have, want);
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    have += static_cast<std::size_t>(got);
+    if (passed(deadline)) return std::nullopt;
+  }
+  data.resize(have);
+  return data;
+}
+
+}  // namespace
+
+std::optional<std::string> read_whole_file(const fs::path& path, Links links, Deadline deadline) {
+  return read_whole(AT_FDCWD, path.c_str(), links, deadline);
+}
+
+std::optional<std::string> read_whole_file_at(int dir_fd, const char* name, Deadline deadline) {
+  return read_whole(dir_fd, name, Links::Refuse, deadline);
+}
+
+bool is_leveldb_file(const fs::path& path) {
+  const std::string name = path.filename().string();
+  const auto ext = extension_of(name);
+  return ext && (*ext == "ldb" || *ext == "log");
+}
+
+std::optional<std::string> read_file_head(const fs::path& path, std::size_t max_bytes) {
+  struct stat st{};
+  Fd fd(open_regular(AT_FDCWD, path.c_str(), Links::Follow, st));
+  if (fd.get() < 0) return std::nullopt;
+  std::string data(max_bytes, '\0');
+  const ssize_t got = read_some(fd.get(), data.data(), max_bytes);
+  if (got < 0) return std::nullopt;
+  data.resize(static_cast<std::size_t>(got));
+  return data;
+}
+
+}  // namespace cw::prompt_scan

@@ -1,0 +1,296 @@
+// Lets Debian's Chromium write a genuine profile into a fixture HOME by
+// visiting a few pages of a loopback server (real host names resolved to
+// 127.0.0.1, every other name refused), then checks that scan_one reports
+// exactly what the sqlite3 command-line tool reads from the same files.
+// Skips when Chromium or the sqlite3 tool is missing, and under sanitizers.
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <atomic>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "base/platform.h"
+#include "browsers/catalog.h"
+#include "browsers/history.h"
+#include "scans/inventory/chromium_profile.h"
+#include "scans/inventory/trackers.h"
+#include "fixtures/browser_fixtures.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define CW_UNDER_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CW_UNDER_SANITIZER 1
+#endif
+#endif
+
+namespace cw::inventory {
+
+using namespace cw::browsers;
+namespace {
+
+using namespace cw::fixtures;
+
+constexpr const char* kChromium = "/usr/bin/chromium";
+constexpr const char* kSqlite3 = "/usr/bin/sqlite3";
+constexpr char kSep = '\x1f';
+
+// Runs argv with a deadline; SIGTERM (then SIGKILL) when it overruns.
+// Returns the exit status, or -1 when it had to be stopped.
+int run_with_deadline(const std::vector<std::string>& args, std::chrono::seconds limit) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr)
+      ::_exit(126);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  if (pid < 0) return -2;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGTERM);
+      for (int i = 0; i < 50 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (::kill(pid, 0) == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+      }
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Rows of `sql` as read by the sqlite3 tool from `db`, columns split.
+std::vector<std::vector<std::string>> sqlite3_rows(const fs::path& db, const std::string& sql) {
+  std::vector<std::vector<std::string>> rows;
+  // The statement goes in on standard input, so no shell quoting is involved.
+  const fs::path script = db.string() + ".sql";
+  write_file(script, sql + ";\n");
+  const std::string run = std::string(kSqlite3) + " -readonly -batch -noheader -separator \"$(printf '\\037')\" \"" +
+                          db.string() + "\" < \"" + script.string() + "\"";
+  FILE* pipe = ::popen(run.c_str(), "r");
+  if (pipe == nullptr) return rows;
+  std::string out;
+  char buf[4096];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+  ::pclose(pipe);
+  fs::remove(script);
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::vector<std::string> cols;
+    std::size_t start = 0;
+    for (;;) {
+      const auto at = line.find(kSep, start);
+      cols.push_back(line.substr(start, at == std::string::npos ? std::string::npos : at - start));
+      if (at == std::string::npos) break;
+      start = at + 1;
+    }
+    rows.push_back(std::move(cols));
+  }
+  return rows;
+}
+
+std::int64_t sqlite3_int(const fs::path& db, const std::string& sql) {
+  const auto rows = sqlite3_rows(db, sql);
+  return rows.empty() || rows[0].empty() || rows[0][0].empty() ? 0 : std::stoll(rows[0][0]);
+}
+
+// A loopback HTTP/1.0 server for the test pages: each answer sets a cookie
+// on the requested host (plus a domain cookie for two of them), then closes.
+class PageServer {
+ public:
+  PageServer() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 16) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+      return;
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~PageServer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    for (auto& t : connections_) t.join();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int port() const { return port_; }
+
+ private:
+  void serve() {
+    while (!stop_) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (c < 0) continue;
+      // One thread per connection: the browser may open sockets it never uses.
+      connections_.emplace_back([c] {
+        answer(c);
+        ::close(c);
+      });
+    }
+  }
+  static void answer(int c) {
+    std::string request;
+    char buf[2048];
+    while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
+      pollfd p{c, POLLIN, 0};
+      if (::poll(&p, 1, 3000) <= 0) return;
+      const ssize_t n = ::read(c, buf, sizeof buf);
+      if (n <= 0) return;
+      request.append(buf, static_cast<std::size_t>(n));
+    }
+    const auto sp1 = request.find(' ');
+    const auto sp2 = request.find(' ', sp1 + 1);
+    const std::string path = sp1 == std::string::npos ? "/" : request.substr(sp1 + 1, sp2 - sp1 - 1);
+    std::string host;
+    const auto h = request.find("\r\nHost: ");
+    if (h != std::string::npos) host = request.substr(h + 8, request.find_first_of(":\r", h + 8) - h - 8);
+    const std::string body =
+        "<html><head><title>Page " + path + " on " + host + "</title></head><body>hello</body></html>";
+    std::string head = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n";
+    head += "Set-Cookie: sid=" + host + "; Max-Age=86400; Path=/\r\n";
+    if (host == "www.example.com") head += "Set-Cookie: pref=dark; Domain=example.com; Max-Age=86400; Path=/\r\n";
+    if (host == "b.scorecardresearch.com")
+      head += "Set-Cookie: UID=x; Domain=scorecardresearch.com; Max-Age=86400; Path=/\r\n";
+    head += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+    const std::string all = head + body;
+    for (std::size_t off = 0; off < all.size();) {
+      const ssize_t w = ::write(c, all.data() + off, all.size() - off);
+      if (w <= 0) return;
+      off += static_cast<std::size_t>(w);
+    }
+  }
+
+  int fd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+  std::vector<std::thread> connections_;
+};
+
+TEST(RealChromium, ProfileWrittenByChromiumMatchesTheSqlite3Tool) {
+#ifdef CW_UNDER_SANITIZER
+  GTEST_SKIP() << "slow browser run skipped under sanitizers";
+#endif
+  if (::access(kChromium, X_OK) != 0) GTEST_SKIP() << kChromium << " is not installed";
+  if (::access(kSqlite3, X_OK) != 0) GTEST_SKIP() << kSqlite3 << " is not installed";
+
+  FixtureHome home;
+  // Keep everything Chromium writes inside the fixture.
+  ::setenv("XDG_CONFIG_HOME", (home.root() / "xdg-config").c_str(), 1);
+  ::setenv("XDG_CACHE_HOME", (home.root() / "xdg-cache").c_str(), 1);
+
+  PageServer server;
+  const int port = server.port();
+  ASSERT_GT(port, 0);
+
+  const fs::path profile = *platform::location(platform::Loc::ChromeProfile);
+  const std::string p = ":" + std::to_string(port);
+  const std::vector<std::string> pages = {
+      "http://www.example.com" + p + "/one",  "http://www.example.com" + p + "/two",
+      "http://news.example.org" + p + "/story", "http://doubleclick.net" + p + "/ad",
+      "http://b.scorecardresearch.com" + p + "/", "http://www.example.com" + p + "/one",
+  };
+  const std::string rules =
+      "MAP www.example.com 127.0.0.1, MAP news.example.org 127.0.0.1, MAP doubleclick.net 127.0.0.1, "
+      "MAP b.scorecardresearch.com 127.0.0.1, MAP * ~NOTFOUND";
+  bool all_ran = true;
+  for (const auto& url : pages) {
+    // One clean run per page: --dump-dom loads it, prints it and exits,
+    // writing History and Cookies back into their main files.
+    const int rc = run_with_deadline({kChromium, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+                                      "--disable-background-networking", "--disable-component-update",
+                                      "--disable-sync", "--password-store=basic",
+                                      "--user-data-dir=" + profile.parent_path().string(),
+                                      "--host-resolver-rules=" + rules, "--dump-dom", url},
+                                     std::chrono::seconds(90));
+    all_ran = all_ran && rc == 0;
+  }
+  if (!all_ran && !fs::exists(profile / "History")) GTEST_SKIP() << "Chromium could not run here";
+  ASSERT_TRUE(fs::exists(profile / "History"));
+
+  EventBus bus;
+  const BrowserScan b = scan_one(BrowserKind::Chrome, bus);
+  EXPECT_TRUE(home.tmp_entries().empty());
+
+  // The same files, read by the sqlite3 tool from copies.
+  const fs::path copies = home.root() / "copies";
+  fs::create_directories(copies);
+  const fs::path history = copies / "History";
+  fs::copy_file(profile / "History", history);
+  const fs::path cookie_src = fs::exists(profile / "Network" / "Cookies") ? profile / "Network" / "Cookies"
+                                                                          : profile / "Cookies";
+  const fs::path cookies = copies / "Cookies";
+  fs::copy_file(cookie_src, cookies);
+
+  EXPECT_TRUE(b.installed);
+  EXPECT_TRUE(b.warnings.empty()) << b.warnings.front();
+  EXPECT_EQ(static_cast<std::int64_t>(b.history_total), sqlite3_int(history, "SELECT COUNT(*) FROM urls"));
+  EXPECT_EQ(b.history_total, 5u);  // five distinct pages
+  EXPECT_EQ(b.history_oldest_unix,
+            sqlite3_int(history, "SELECT (MIN(last_visit_time) - 11644473600000000) / 1000000 FROM urls"));
+  EXPECT_EQ(b.history_newest_unix,
+            sqlite3_int(history, "SELECT (MAX(last_visit_time) - 11644473600000000) / 1000000 FROM urls"));
+
+  std::map<std::string, std::uint64_t> sites;
+  for (const auto& row : sqlite3_rows(history, "SELECT url, visit_count FROM urls"))
+    sites[host_from_url(row.at(0))] += static_cast<std::uint64_t>(std::max(0LL, std::stoll(row.at(1))));
+  ASSERT_EQ(b.top_sites.size(), sites.size());
+  for (const auto& s : b.top_sites) EXPECT_EQ(sites[s.host], s.visit_count) << s.host;
+  EXPECT_EQ(b.top_sites.front().host, "example.com" + p);
+
+  const auto recent = sqlite3_rows(history, browsers::history_rows_sql(browsers::Engine::Chromium, RECENT_MAX));
+  ASSERT_EQ(b.recent_visits.size(), recent.size());
+  for (std::size_t i = 0; i < recent.size(); ++i) {
+    EXPECT_EQ(b.recent_visits[i].url, recent[i].at(0));
+    EXPECT_EQ(b.recent_visits[i].title, recent[i].at(1));
+  }
+  const auto searches = sqlite3_rows(history, std::string(browsers::SQL_HISTORY_SEARCHES));
+  ASSERT_EQ(b.recent_searches.size(), searches.size());
+
+  std::map<std::string, std::uint64_t> cookie_hosts;
+  for (const auto& row : sqlite3_rows(cookies, "SELECT host_key FROM cookies")) {
+    const auto start = row.at(0).find_first_not_of('.');
+    ++cookie_hosts[start == std::string::npos ? "" : row.at(0).substr(start)];
+  }
+  std::uint64_t tracker_cookies = 0;
+  for (const auto& [host, n] : cookie_hosts)
+    if (matching_tracker(host)) tracker_cookies += n;
+  EXPECT_EQ(static_cast<std::int64_t>(b.cookies_total), sqlite3_int(cookies, "SELECT COUNT(*) FROM cookies"));
+  EXPECT_EQ(b.cookies_unique_domains, cookie_hosts.size());
+  EXPECT_EQ(b.cookies_third_party_estimate, tracker_cookies);
+  // sid on four hosts, pref on .example.com, UID on .scorecardresearch.com.
+  // (Hosts on the browser's HSTS preload list would be upgraded to https,
+  // so the tracker pages use plain-http ones.)
+  EXPECT_EQ(b.cookies_total, 6u);
+  EXPECT_EQ(b.cookies_unique_domains, 6u);  // www.example.com and example.com stay apart
+  EXPECT_EQ(b.cookies_third_party_estimate, 3u);
+  EXPECT_EQ(b.top_trackers.size(), 3u);  // doubleclick.net, b.scorecardresearch.com, scorecardresearch.com
+  EXPECT_EQ(b.passwords_count, 0u);
+  EXPECT_EQ(b.autofill_entries, 0u);
+}
+
+}  // namespace
+}  // namespace cw::inventory

@@ -1,0 +1,178 @@
+// Safari's and Firefox's history readers and the Firefox profile choice.
+#include "scans/inventory/safari_firefox.h"
+
+#include "browsers/catalog.h"
+
+#include <gtest/gtest.h>
+
+#include "base/platform.h"
+#include "support/event_recorder.h"
+#include "fixtures/browser_fixtures.h"
+
+namespace cw::inventory {
+
+using namespace cw::browsers;
+namespace {
+
+using namespace cw::fixtures;
+using testing::EventRecorder;
+
+constexpr std::int64_t T0 = 1600000000;
+
+fs::path safari_file() { return *platform::location(platform::Loc::SafariHistory); }
+fs::path firefox_profiles() { return *platform::location(platform::Loc::FirefoxProfiles); }
+
+TEST(Safari, NotInstalledWithoutHistoryFile) {
+  FixtureHome home;
+  fs::create_directories(safari_file().parent_path());
+  EventBus bus;
+  EventRecorder rec(bus);
+  EXPECT_EQ(dump_json(to_json(scan_safari(bus))), dump_json(to_json(not_installed("Safari"))));
+  EXPECT_TRUE(rec.events().empty());
+}
+
+TEST(Safari, CountsVisitsSitesAndRecentVisits) {
+  FixtureHome home;
+  {
+    auto db = create_safari_history(safari_file());
+    const auto often = add_safari_item(db, "https://www.often.test/page", 5);
+    for (int i = 0; i < 5; ++i) add_safari_visit(db, often, safari_time(T0 + i * 1000), "Often");
+    const auto once = add_safari_item(db, "http://once.test/", 1);
+    add_safari_visit(db, once, safari_time(T0 + 3 * 31557600.0), std::nullopt);  // no title
+    add_safari_item(db, "https://never.test/", 0);  // an item without visits
+  }
+  EventBus bus;
+  EventRecorder rec(bus);
+  const BrowserScan b = scan_safari(bus);
+  EXPECT_EQ(rec.lines(), (std::vector<std::string>{
+                             R"({"stage":"browsers","status":"active","label":"Safari","path":"History database"})"}));
+  EXPECT_TRUE(b.installed);
+  EXPECT_EQ(b.profile_path, safari_file().parent_path().string());
+  EXPECT_EQ(b.history_total, 6u);  // every visit counts
+  EXPECT_EQ(b.history_oldest_unix, T0);
+  EXPECT_EQ(b.history_newest_unix, T0 + 3 * 31557600);
+  EXPECT_DOUBLE_EQ(*b.history_years_span, 3.0);
+  EXPECT_EQ(dump_json(to_json(b)["top_sites"]),
+            R"([{"host":"often.test","visit_count":5,"site":"often.test"},{"host":"once.test","visit_count":1,"site":"once.test"},)"
+            R"({"host":"never.test","visit_count":0,"site":"never.test"}])");
+  ASSERT_EQ(b.recent_visits.size(), 6u);
+  EXPECT_EQ(b.recent_visits[0].url, "http://once.test/");
+  EXPECT_EQ(b.recent_visits[0].title, "");
+  EXPECT_EQ(b.recent_visits[0].last_visit_unix, T0 + 3 * 31557600);
+  EXPECT_EQ(b.recent_visits[1].title, "Often");
+  EXPECT_TRUE(b.recent_searches.empty());
+  EXPECT_EQ(b.cookies_total, 0u);
+  EXPECT_TRUE(b.warnings.empty());
+  EXPECT_TRUE(home.tmp_entries().empty());
+}
+
+TEST(Safari, RunningBrowserWithWritesStillInItsLogOnlyShowsTheMainFile) {
+  FixtureHome home;
+  auto db = create_safari_history(safari_file());
+  const auto item = add_safari_item(db, "https://saved.test/", 1);
+  add_safari_visit(db, item, safari_time(T0), "Saved");
+  db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  db.exec("PRAGMA wal_autocheckpoint=0");
+  // Still open, like a running browser: these rows live only in History.db-wal.
+  const auto pending = add_safari_item(db, "https://pending.test/", 1);
+  add_safari_visit(db, pending, safari_time(T0 + 10), "Pending");
+  const fs::path wal = safari_file().string() + "-wal";
+  ASSERT_TRUE(fs::exists(wal));
+  const std::string main_before = file_bytes(safari_file()), wal_before = file_bytes(wal);
+
+  EventBus bus;
+  const BrowserScan b = scan_safari(bus);
+  EXPECT_EQ(b.history_total, 1u);
+  ASSERT_EQ(b.recent_visits.size(), 1u);
+  EXPECT_EQ(b.recent_visits[0].title, "Saved");
+  EXPECT_EQ(file_bytes(safari_file()), main_before);
+  EXPECT_EQ(file_bytes(wal), wal_before);
+  EXPECT_TRUE(home.tmp_entries().empty());  // no copy, and no -wal or -shm of it
+  EXPECT_EQ(db.query_int("SELECT COUNT(*) FROM history_visits"), 2);  // the browser is undisturbed
+}
+
+TEST(Safari, UnreadableStoreIsInstalledWithZerosAndNoWarning) {
+  FixtureHome home;
+  write_file(safari_file(), "bplist00 definitely not sqlite");
+  EventBus bus;
+  const BrowserScan b = scan_safari(bus);
+  EXPECT_TRUE(b.installed);
+  EXPECT_EQ(b.history_total, 0u);
+  EXPECT_TRUE(b.warnings.empty());
+  EXPECT_TRUE(home.tmp_entries().empty());
+}
+
+TEST(Firefox, CountsPlacesOnceAndReadsRecentVisits) {
+  FixtureHome home;
+  {
+    auto db = create_firefox_places(firefox_profiles() / "abcd.default-release" / "places.sqlite");
+    add_firefox_place(db, {"https://www.often.test/", "Often", 5, firefox_time(T0 + 50)});
+    add_firefox_place(db, {"https://often.test/other", std::nullopt, 2, firefox_time(T0)});
+    add_firefox_place(db, {"place:sort=8", "A bookmark query", 0, std::nullopt});  // never visited
+  }
+  EventBus bus;
+  EventRecorder rec(bus);
+  const BrowserScan b = scan_firefox(bus);
+  EXPECT_EQ(rec.lines(), (std::vector<std::string>{
+                             R"x({"stage":"browsers","status":"active","label":"Firefox","path":"places.sqlite (history)"})x"}));
+  EXPECT_TRUE(b.installed);
+  EXPECT_EQ(b.profile_path, (firefox_profiles() / "abcd.default-release").string());
+  EXPECT_EQ(b.history_total, 2u);
+  EXPECT_EQ(b.history_oldest_unix, T0);
+  EXPECT_EQ(b.history_newest_unix, T0 + 50);
+  EXPECT_DOUBLE_EQ(*b.history_years_span, 0.0);
+  EXPECT_EQ(dump_json(to_json(b)["top_sites"]),
+            R"([{"host":"often.test","visit_count":7,"site":"often.test"},{"host":"place:sort=8","visit_count":0,"site":"place:sort=8"}])");
+  ASSERT_EQ(b.recent_visits.size(), 2u);
+  EXPECT_EQ(b.recent_visits[1].url, "https://often.test/other");
+  EXPECT_EQ(b.recent_visits[1].title, "");
+}
+
+TEST(Firefox, ProfileChoice) {
+  FixtureHome home;
+  const fs::path dir = firefox_profiles();
+  EXPECT_EQ(choose_firefox_profile(dir), std::nullopt);  // no folder at all
+  fs::create_directories(dir);
+  EXPECT_EQ(choose_firefox_profile(dir), std::nullopt);
+  // Passed over: a plain file, a profile without places.sqlite, a directory
+  // named places.sqlite, a dangling link.
+  write_file(dir / "profiles.ini", std::string(100000, 'x'));
+  fs::create_directories(dir / "empty.profile");
+  fs::create_directories(dir / "odd.profile" / "places.sqlite");
+  fs::create_directories(dir / "dangling.profile");
+  fs::create_symlink(dir / "nowhere.sqlite", dir / "dangling.profile" / "places.sqlite");
+  EXPECT_EQ(choose_firefox_profile(dir), std::nullopt);
+
+  write_file(dir / "small.profile" / "places.sqlite", std::string(1000, 'a'));
+  write_file(dir / "big.profile" / "places.sqlite", std::string(5000, 'b'));
+  // A link to a regular file is followed and its target's size counts.
+  write_file(home.root() / "elsewhere" / "places.sqlite", std::string(9000, 'c'));
+  fs::create_directories(dir / "linked.profile");
+  fs::create_symlink(home.root() / "elsewhere" / "places.sqlite", dir / "linked.profile" / "places.sqlite");
+  EXPECT_EQ(choose_firefox_profile(dir), dir / "linked.profile");
+}
+
+TEST(Firefox, EqualSizesPickTheFirstListed) {
+  FixtureHome home;
+  const fs::path dir = firefox_profiles();
+  for (const char* name : {"one.p", "two.p", "three.p", "four.p"})
+    write_file(dir / name / "places.sqlite", std::string(4096, 'x'));
+  std::optional<fs::path> first;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    first = e.path();
+    break;
+  }
+  EXPECT_EQ(choose_firefox_profile(dir), first);
+}
+
+TEST(Firefox, NoCandidateMeansNotInstalled) {
+  FixtureHome home;
+  fs::create_directories(firefox_profiles() / "x.default");
+  EventBus bus;
+  EventRecorder rec(bus);
+  EXPECT_FALSE(scan_firefox(bus).installed);
+  EXPECT_TRUE(rec.events().empty());
+}
+
+}  // namespace
+}  // namespace cw::inventory

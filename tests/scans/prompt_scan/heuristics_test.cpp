@@ -1,0 +1,74 @@
+// The human-prompt judge and display truncation.
+#include "scans/prompt_scan/heuristics.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace cw::prompt_scan {
+namespace {
+
+struct Case {
+  std::string name;
+  std::string text;
+  bool expected;
+};
+
+// L letters-or-spaces out of N characters, with two markers ("i " and
+// " the ") inside the letters; the rest are digits.
+std::string ratio_text(int letters, int total) {
+  std::string s = "i the ";  // 6 letters or spaces
+  for (int i = 6; i < letters; ++i) s += 'x';
+  while (static_cast<int>(s.size()) < total) s += '7';
+  return s;
+}
+
+TEST(LooksLikeHumanPrompt, FollowsEachRuleInOrder) {
+  const std::vector<Case> cases = {
+      {"29 bytes is too short", "what is the best way to do it", false},
+      {"30 bytes may pass", "what is the best way to do it?", true},
+      {"plain question", "How can I tell my boss that I need a day off for the doctor?", true},
+      {"shell command", "ls -la and then tell me what the output of the command is", false},
+      {"shell command after white space, upper case", " \t\u00a0\u3000GIT status and what is the meaning of it all", false},
+      {"code", "const answer = what is the meaning of the thing in my head", false},
+      {"xml", "<?xml version is the thing i want to know about in the file", false},
+      {"json array", "[\"what is the\", \"thing i want\", \"to know about\"]", false},
+      {"heading", "## What is the thing I want to know about here", false},
+      {"prefix needs its blank", "cdr of the list is what i want to know about", true},
+      {"one closing tag", "I want to know what the <b>answer</b> is to my question here", true},
+      {"two closing tags", "I want to know </b> what is the answer to my question </b> here", false},
+      {"three quote-colon pairs", "the \"a\": and \"b\": and \"c\": are what i need for you", true},
+      {"four quote-colon pairs", "the \"a\": and \"b\": and \"c\": and \"d\": is what i need for you", false},
+      {"quote-colon-bracket counts twice", "the \"a\":[ and \"b\":[ is what i need to know for you", false},
+      {"five backticks", "I want `to` know `what` the answer is to `this one thing", true},
+      {"six backticks", "I want `to` know `what` the answer is to `this` one thing", false},
+      {"four braces", "I want {a} and {b} and {c} and {d} to be what you see", true},
+      {"five braces", "I want {a} and {b} and {c} and {d} and {e} to be here", false},
+      {"digits with markers", "1234 5678 the 9012 3456 and 7890 1234 5678 9012 3456", false},
+      {"ratio exactly 0.55", ratio_text(22, 40), true},
+      {"ratio just below 0.55", ratio_text(21, 40), false},
+      {"non-ASCII letters are letters", "i want \u6771\u4eac\u5927\u962a\u4eac\u90fd\u540d\u53e4\u5c4b\u672d\u5e4c\u798f\u5ca1 the", true},
+      {"symbols are not letters", "i want \u2605\u2605\u2605\u2605\u2605\u2605\u2605\u2605\u2605\u2605\u2605\u2605\u2605\u2605\u2605\u2605 the", false},
+      {"the alone gives two markers", "Lorem ipsum the dolor sit amet consectetur", true},
+      {"and alone is one marker", "Lorem ipsum and dolor sit amet consectetur", false},
+      {"no markers", "Lorem ipsum dolor sit amet consectetur adipiscing", false},
+      {"markers are lower-cased", "LOREM IPSUM DOLOR SIT AMET WHAT CAN WE DO", true},
+      {"ill-formed UTF-8 is not a letter", "i want \xff\xfe\xff\xfe\xff\xfe\xff\xfe\xff\xfe\xff\xfe\xff\xfe\xff\xfe\xff\xfe\xff\xfe the", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(looks_like_human_prompt(c.text), c.expected) << c.name << ": " << c.text;
+}
+
+TEST(TruncateForDisplay, CutsLongTextsOnACharacterBoundary) {
+  EXPECT_EQ(truncate_for_display(std::string(280, 'a')), std::string(280, 'a'));
+  EXPECT_EQ(truncate_for_display(std::string(300, 'a')), std::string(280, 'a') + "\u2026");
+  // A two-byte character straddling byte 280 is left out whole.
+  const std::string straddling = std::string(279, 'a') + "\u00e9" + std::string(40, 'b');
+  EXPECT_EQ(truncate_for_display(straddling), std::string(279, 'a') + "\u2026");
+  // One that ends exactly at 280 stays.
+  const std::string ending = std::string(278, 'a') + "\u00e9" + std::string(40, 'b');
+  EXPECT_EQ(truncate_for_display(ending), std::string(278, 'a') + "\u00e9\u2026");
+}
+
+}  // namespace
+}  // namespace cw::prompt_scan
