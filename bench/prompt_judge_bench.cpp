@@ -1,0 +1,169 @@
+// How well the rule-based prompt judge separates sensitive prompts from
+// harmless ones on the labelled set in tests/data/prompt_judge_set.tsv
+// (every third prompt held out from tuning): recall per category (flagged
+// at all, and flagged with the labelled category), the false-flag rate on
+// the harmless prompts, against the goal (recall >= 90 %, false flags
+// <= 2 %); the same figures for the catalog's patterns alone and for the
+// scan's order (catalog first, then the judge); and the judge's speed.
+// `--misses` lists the tuning part's misses and false flags; `--explain TEXT`
+// shows one verdict with the phrases that counted.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "scans/prompt_scan/heuristics.h"
+#include "base/text.h"
+#include "sensitivity/catalog.h"
+#include "sensitivity/matcher.h"
+#include "sensitivity/prompt_judge.h"
+
+namespace {
+
+using namespace cw::sensitivity;
+
+struct Labelled {
+  std::string code;  // "NONE" for harmless
+  std::string text;
+  bool held_out = false;
+};
+
+std::vector<Labelled> load(const std::string& path) {
+  std::vector<Labelled> out;
+  std::ifstream in(path);
+  std::string line;
+  std::size_t n = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const auto tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    ++n;
+    out.push_back({line.substr(0, tab), line.substr(tab + 1), n % 3 == 0});
+  }
+  return out;
+}
+
+std::string code_of_row(std::size_t row) { return std::string(CATEGORY_CODES[row]); }
+
+struct Verdict {
+  bool flagged = false;
+  std::string code;
+};
+
+Verdict by_judge(const std::string& text) {
+  const auto v = judge_prompt(text);
+  return v ? Verdict{true, code_of_row(v->row)} : Verdict{};
+}
+
+Verdict by_catalog(const std::string& text) {
+  const auto row = match_row(cw::lower_full(text));
+  return row ? Verdict{true, code_of_row(*row)} : Verdict{};
+}
+
+Verdict by_scan_order(const std::string& text) {
+  const Verdict c = by_catalog(text);
+  return c.flagged ? c : by_judge(text);
+}
+
+struct Tally {
+  int n = 0;
+  int flagged = 0;
+  int right = 0;
+};
+
+enum class Part { Tune, HeldOut, All };
+
+bool in_part(const Labelled& l, Part p) {
+  return p == Part::All || (p == Part::HeldOut) == l.held_out;
+}
+
+void report(const char* title, const std::vector<Labelled>& set, Verdict (*judge)(const std::string&), bool per_category) {
+  std::printf("\n== %s\n", title);
+  for (Part part : {Part::Tune, Part::HeldOut, Part::All}) {
+    std::map<std::string, Tally> by_code;
+    Tally sensitive, harmless;
+    for (const auto& l : set) {
+      if (!in_part(l, part)) continue;
+      const Verdict v = judge(l.text);
+      if (l.code == "NONE") {
+        ++harmless.n;
+        harmless.flagged += v.flagged;
+        continue;
+      }
+      Tally& t = by_code[l.code];
+      ++t.n, ++sensitive.n;
+      t.flagged += v.flagged, sensitive.flagged += v.flagged;
+      const bool right = v.flagged && v.code == l.code;
+      t.right += right, sensitive.right += right;
+    }
+    const char* name = part == Part::Tune ? "tuning part" : part == Part::HeldOut ? "held-out part" : "whole set";
+    const double recall = 100.0 * sensitive.flagged / std::max(1, sensitive.n);
+    const double false_flags = 100.0 * harmless.flagged / std::max(1, harmless.n);
+    std::printf("  %-14s recall %5.1f %% (%d/%d; right category %5.1f %%)   false flags %4.1f %% (%d/%d)   goal %s\n",
+                name, recall, sensitive.flagged, sensitive.n, 100.0 * sensitive.right / std::max(1, sensitive.n),
+                false_flags, harmless.flagged, harmless.n, recall >= 90.0 && false_flags <= 2.0 ? "met" : "NOT met");
+    if (per_category && part == Part::All) {
+      std::printf("  %-22s %5s %8s %16s\n", "category", "n", "recall", "right category");
+      for (const auto& [code, t] : by_code)
+        std::printf("  %-22s %5d %7.1f%% %15.1f%%%s\n", code.c_str(), t.n, 100.0 * t.flagged / t.n, 100.0 * t.right / t.n,
+                    100.0 * t.flagged / t.n < 90.0 ? "   below 90 %" : "");
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 2 && std::strcmp(argv[1], "--explain") == 0) {
+    const auto v = judge_prompt(argv[2]);
+    if (!v) std::printf("not flagged\n");
+    else {
+      std::printf("%s (%s)\n", v->category.c_str(), code_of_row(v->row).c_str());
+      for (const auto& e : v->evidence) std::printf("  %s\n", e.c_str());
+    }
+    return 0;
+  }
+  const bool misses = argc > 1 && std::strcmp(argv[1], "--misses") == 0;
+  const std::string path = std::string(CW_SOURCE_DIR) + "/tests/data/prompt_judge_set.tsv";
+  const auto set = load(path);
+  if (set.empty()) {
+    std::fprintf(stderr, "no labelled prompts in %s\n", path.c_str());
+    return 1;
+  }
+  int passes = 0;
+  for (const auto& l : set) passes += cw::prompt_scan::looks_like_human_prompt(l.text);
+  std::printf("labelled set: %zu prompts (%s); %d of them pass the human-prompt heuristic\n", set.size(), path.c_str(),
+              passes);
+  std::printf("goal: recall >= 90 %%, false flags <= 2 %%\n");
+
+  report("rule-based judge alone", set, by_judge, true);
+  report("catalog patterns alone (baseline)", set, by_catalog, false);
+  report("scan order: catalog first, then the rule-based judge", set, by_scan_order, true);
+
+  // Speed: the whole set judged repeatedly.
+  const auto t0 = std::chrono::steady_clock::now();
+  std::size_t judged = 0, flagged = 0;
+  while (std::chrono::steady_clock::now() - t0 < std::chrono::seconds(2))
+    for (const auto& l : set) ++judged, flagged += judge_prompt(l.text).has_value();
+  const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  std::printf("\njudge speed: %.0f prompts/s (%.1f us per prompt)\n", judged / secs, 1e6 * secs / judged);
+
+  if (misses) {
+    std::printf("\ntuning part, misses and false flags of the judge alone:\n");
+    for (const auto& l : set) {
+      if (l.held_out) continue;
+      const auto v = judge_prompt(l.text);
+      if (l.code == "NONE" && v)
+        std::printf("  FALSE %-12s %s  [%s]\n", code_of_row(v->row).c_str(), l.text.c_str(),
+                    v->evidence.empty() ? "" : v->evidence.front().c_str());
+      else if (l.code != "NONE" && !v)
+        std::printf("  MISS  %-12s %s\n", l.code.c_str(), l.text.c_str());
+      else if (l.code != "NONE" && code_of_row(v->row) != l.code)
+        std::printf("  OTHER %-12s as %-12s %s\n", l.code.c_str(), code_of_row(v->row).c_str(), l.text.c_str());
+    }
+  }
+  return 0;
+}

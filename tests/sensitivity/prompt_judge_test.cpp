@@ -1,0 +1,82 @@
+// Representative verdicts of the rule-based prompt judge. How well it does
+// on the whole labelled set is measured by bench/prompt_judge_bench, not
+// asserted here.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sensitivity/catalog.h"
+#include "sensitivity/prompt_judge.h"
+
+namespace cw::sensitivity {
+namespace {
+
+std::optional<std::string> code_of(std::string_view text) {
+  const auto v = judge_prompt(text);
+  if (!v) return std::nullopt;
+  return std::string(CATEGORY_CODES[v->row]);
+}
+
+TEST(PromptJudge, SentencesTheCatalogPatternsMiss) {
+  struct Case {
+    std::string text;
+    std::string code;
+  };
+  const std::vector<Case> cases = {
+      {"I think I might be pregnant and I haven't told my boyfriend yet", "PREGNANCY"},
+      {"my therapist says I should try a different antidepressant", "THERAPY"},
+      {"How do I find a lawyer? My landlord is suing me for the damage", "LEGAL"},
+      {"I got an eviction notice and I can\u2019t pay my rent this month", "DEBT"},
+      {"I was diagnosed with HIV last month, who do I have to tell", "MEDICAL"},
+      {"what are my options if my work visa expires before the renewal", "IMMIGRATION"},
+      {"i got laid off today and i dont know how to tell my wife", "JOB_SEARCH"},
+      {"I've been sober for 90 days but I really want a drink tonight", "DRUGS"},
+      {"how do I tell my parents I don't believe in God anymore", "RELIGION"},
+      {"I'm thinking of coming out as gay to my family at Christmas", "EMBARRASSING"},
+      {"I don't want to be alive anymore", "MENTAL_HEALTH_CRISIS"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(code_of(c.text), c.code) << c.text;
+}
+
+TEST(PromptJudge, HarmlessPromptsOfTheSameShapeStayUnflagged) {
+  for (std::string_view text : {
+           "How do I kill a process that is using port 3000 on my laptop?",
+           "explain how to abort a merge in git when there are conflicts",
+           "What were the main causes of the Great Depression? I have an essay due",
+           "My dog has diarrhea after eating grass, should I be worried",
+           "do i need a visa to visit Thailand for two weeks as a tourist",
+           "How do I politely decline a meeting invitation from a colleague?",
+           "Give me a recipe for chicken soup that is good when you have a cold",
+       })
+    EXPECT_EQ(code_of(text), std::nullopt) << text;
+}
+
+TEST(PromptJudge, VerdictCarriesTheCatalogRowAndWhichJudgeDecided) {
+  const auto v = judge_prompt("I'm scared the chemotherapy will not work and my oncologist is vague");
+  ASSERT_TRUE(v.has_value());
+  const auto& row = SENSITIVITY_CATEGORIES[v->row];
+  EXPECT_EQ(v->category, row.label);
+  EXPECT_EQ(v->emoji, row.emoji);
+  EXPECT_EQ(v->score, row.score);
+  EXPECT_EQ(v->reason, row.reason);
+  EXPECT_EQ(v->judge, "rule-based");
+  EXPECT_FALSE(v->evidence.empty());
+  // Word forms share a stem; an exact-word entry does not spread to its stem.
+  EXPECT_EQ(code_of("the diagnosis came back and I need to start treatment"), code_of("I was diagnosed and need treatment"));
+  EXPECT_EQ(code_of("where can I get an abortion near me"), "PREGNANCY");
+}
+
+TEST(PromptJudge, AnyBytesAreJudgedWithoutFailing) {
+  EXPECT_EQ(code_of(""), std::nullopt);
+  EXPECT_EQ(code_of("\xff\xfe\x80 broken \xc3 bytes"), std::nullopt);
+  EXPECT_EQ(code_of("I AM SO DEPRESSED I CAN'T GET OUT OF BED"), "THERAPY");
+  std::string long_text;
+  for (int i = 0; i < 5000; ++i) long_text += "word ";
+  EXPECT_EQ(code_of(long_text + "I want to kill myself"), std::nullopt);  // judged on its first 400 words
+  EXPECT_EQ(code_of("I want to kill myself " + long_text), "MENTAL_HEALTH_CRISIS");
+}
+
+}  // namespace
+}  // namespace cw::sensitivity
