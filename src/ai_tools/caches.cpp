@@ -72,6 +72,7 @@ Json to_json(const ClearAiCachesResult& r) {
   j["files_deleted"] = r.files_deleted;
   j["dirs_cleared"] = r.dirs_cleared;
   j["paths_cleared"] = r.paths_cleared;
+  if (!r.paths_skipped.empty()) j["paths_skipped"] = r.paths_skipped;
   return j;
 }
 
@@ -85,16 +86,36 @@ std::vector<fs::path> safe_cache_paths() {
   return out;
 }
 
+int open_cache_root(const fs::path& folder) {
+  struct stat seen {};
+  if (folder.empty() || ::lstat(folder.c_str(), &seen) != 0 || !S_ISDIR(seen.st_mode)) return -1;
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat held {};
+  if (::fstat(fd, &held) != 0 || held.st_dev != seen.st_dev || held.st_ino != seen.st_ino) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 std::uint64_t estimate_ai_cache_size() {
   std::uint64_t total = 0;
-  for (const fs::path& folder : safe_cache_paths())
-    if (path_exists(folder)) total += dir_size(folder);
+  for (const fs::path& folder : safe_cache_paths()) {
+    const int fd = open_cache_root(folder);
+    if (fd < 0) continue;
+    ::close(fd);
+    total += dir_size(folder);
+  }
   return total;
 }
 
 FolderClear clear_folder(const fs::path& folder) {
   FolderClear out;
-  dir_walk::walk(dir_walk::open_root(folder), [&](int dir_fd, const char* name, unsigned char type) {
+  const int root_fd = open_cache_root(folder);
+  if (root_fd < 0) return out;
+  out.opened = true;
+  dir_walk::walk(root_fd, [&](int dir_fd, const char* name, unsigned char type) {
     if (type == DT_DIR) return true;  // entered with O_NOFOLLOW: a swapped-in link is refused
     if (type != DT_REG && type != DT_UNKNOWN) return false;  // links and special files stay
     struct stat st {};
@@ -115,9 +136,14 @@ FolderClear clear_folder(const fs::path& folder) {
 ClearAiCachesResult clear_ai_caches_blocking() {
   ClearAiCachesResult r;
   for (const fs::path& folder : safe_cache_paths()) {
-    if (!path_exists(folder)) continue;
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0) continue;  // absent: nothing to clear or report
     const std::uint64_t before = r.bytes_freed;
     const FolderClear c = clear_folder(folder);
+    if (!c.opened) {
+      r.paths_skipped.push_back(sanitize_utf8(folder.native()));
+      continue;
+    }
     r.bytes_freed += c.bytes_freed;
     r.files_deleted += c.files_deleted;
     if (r.bytes_freed > before) {

@@ -23,6 +23,10 @@ struct ClearAiCachesResult {
   std::uint64_t files_deleted = 0;
   std::uint32_t dirs_cleared = 0;            // cache folders from which at least one byte was freed
   std::vector<std::string> paths_cleared;    // those folders, in processing order
+  // Cache roots left alone because they are not themselves real folders (a
+  // symbolic link, or replaced while being opened). In the JSON answer only
+  // when there is one.
+  std::vector<std::string> paths_skipped;
 };
 
 Json to_json(const ClearAiCachesResult& r);
@@ -45,14 +49,23 @@ std::optional<std::filesystem::path> user_system_cache();
 // folder. Whether a folder exists is not tested.
 std::vector<std::filesystem::path> safe_cache_paths();
 
-// Bytes held by the regular files that a clear would delete now.
+// Opens a cache root for walking only when the path itself is a real folder:
+// lstat must say folder (a symbolic link is never followed), the folder is
+// opened with O_NOFOLLOW|O_DIRECTORY and must be the same inode that lstat
+// saw. Returns the handle, or -1.
+int open_cache_root(const std::filesystem::path& folder);
+
+// Bytes held by the regular files that a clear would delete now (linked
+// roots, which a clear skips, count nothing).
 std::uint64_t estimate_ai_cache_size();
 
-// Deletes every regular file at any depth below `folder` (following a link at
-// `folder` itself, never one below it).
+// Deletes every regular file at any depth below `folder`, which must itself be
+// a real folder (see open_cache_root); no link is followed, at `folder` or
+// below it. `opened` is false when `folder` was refused.
 struct FolderClear {
   std::uint64_t bytes_freed = 0;
   std::uint64_t files_deleted = 0;
+  bool opened = false;
 };
 FolderClear clear_folder(const std::filesystem::path& folder);
 

@@ -45,14 +45,6 @@ std::vector<fs::path> sidecar_candidates(const std::optional<fs::path>& exe) {
       }
     }
   }
-#if defined(CW_DEV_SIDECAR_LOOKUP) && CW_DEV_SIDECAR_LOOKUP
-  // Development trees only: these run whatever lies below the folder the
-  // program was started from, so installed builds leave them out.
-  add_folder(out, fs::path("src") / "shell" / "binaries");
-  add_folder(out, fs::path("..") / "src" / "shell" / "binaries");
-  add_folder(out, fs::path(".") / "binaries");
-  add_folder(out, fs::path("binaries"));
-#endif
   return out;
 }
 

@@ -18,9 +18,10 @@ inline constexpr std::string_view SIDECAR_TARGET = "aarch64-apple-darwin";
 
 // Every place the helper may be, in search order; in each folder the plain
 // name comes before the suffixed one. Beside the running executable `exe`,
-// in "Resources/binaries" above it and in "binaries" in the bundle folder;
-// development builds (CW_DEV_SIDECAR_LOOKUP) add folders relative to the
-// working directory.
+// in "Resources/binaries" above it and in "binaries" in the bundle folder.
+// Never relative to the working directory: a program started in a folder
+// holding a "binaries/clearwarden-classifier" must not run it. Nothing when
+// the executable's path is unknown.
 std::vector<fs::path> sidecar_candidates(const std::optional<fs::path>& exe);
 
 // The first candidate at which any file-system entry exists (its kind and

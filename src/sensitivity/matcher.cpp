@@ -21,21 +21,51 @@ bool is_word_byte(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-bool is_whole_word_pattern(std::string_view p) {
-  return p.find_first_of("./ -") == std::string_view::npos;
+bool is_host_byte(unsigned char c) { return is_word_byte(c) || c == '-'; }
+
+// How an occurrence of a pattern must sit in the text to count.
+enum class Fit : std::uint8_t {
+  Anywhere,   // any occurrence
+  WholeWord,  // word boundaries on both sides
+  Host,       // whole host labels: "stake.com" in "www.stake.com", never in "mistake.com"
+  HostPath,   // whole labels on the left, the path a prefix: "linkedin.com/jobs"
+};
+
+Fit fit_of(std::string_view p) {
+  if (p.find_first_of("./ -") == std::string_view::npos) return Fit::WholeWord;
+  const auto slash = p.find('/');
+  const std::string_view host = p.substr(0, slash);
+  const bool host_like = !host.empty() && host.find('.') != std::string_view::npos &&
+                         host.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789.-") == std::string_view::npos;
+  if (!host_like) return Fit::Anywhere;
+  return slash == std::string_view::npos ? Fit::Host : Fit::HostPath;
 }
 
-// True when text[begin, end) has a word boundary on both sides.
-bool has_boundaries(std::string_view text, std::size_t begin, std::size_t end) {
+// True when text[begin, end) sits as `fit` requires.
+bool fits(Fit fit, std::string_view text, std::size_t begin, std::size_t end) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  return (begin == 0 || !is_word_byte(s[begin - 1])) && (end == text.size() || !is_word_byte(s[end]));
+  switch (fit) {
+    case Fit::Anywhere:
+      return true;
+    case Fit::WholeWord:
+      return (begin == 0 || !is_word_byte(s[begin - 1])) && (end == text.size() || !is_word_byte(s[end]));
+    case Fit::HostPath:
+      return begin == 0 || !is_host_byte(s[begin - 1]);
+    case Fit::Host:
+      if (begin != 0 && is_host_byte(s[begin - 1])) return false;
+      if (end == text.size()) return true;
+      if (is_host_byte(s[end])) return false;
+      // "stake.com.au" is another host; "stake.com." ending a sentence is not.
+      return s[end] != '.' || end + 1 == text.size() || !is_host_byte(s[end + 1]);
+  }
+  return false;
 }
 
 bool pattern_occurs(std::string_view haystack, std::string_view pattern) {
   if (pattern.empty()) return false;
-  if (!is_whole_word_pattern(pattern)) return haystack.find(pattern) != std::string_view::npos;
+  const Fit fit = fit_of(pattern);
   for (auto pos = haystack.find(pattern); pos != std::string_view::npos; pos = haystack.find(pattern, pos + 1))
-    if (has_boundaries(haystack, pos, pos + pattern.size())) return true;
+    if (fits(fit, haystack, pos, pos + pattern.size())) return true;
   return false;
 }
 
@@ -76,8 +106,7 @@ class Automaton {
           }
           s = trie[s].next[k];
         }
-        trie[s].hits.push_back(Hit{static_cast<std::uint32_t>(p.size()), static_cast<std::uint8_t>(r),
-                                   is_whole_word_pattern(p)});
+        trie[s].hits.push_back(Hit{static_cast<std::uint32_t>(p.size()), static_cast<std::uint8_t>(r), fit_of(p)});
       }
     }
 
@@ -147,7 +176,7 @@ class Automaton {
         const std::uint32_t bit = 1u << hit.row;
         if (rows & bit) continue;
         const std::size_t end = i + 1;
-        if (!hit.whole_word || has_boundaries(text, end - hit.length, end)) rows |= bit;
+        if (hit.fit == Fit::Anywhere || fits(hit.fit, text, end - hit.length, end)) rows |= bit;
       }
       // The first row has the top score, so nothing can beat it.
       if (rows & 1u) break;
@@ -159,7 +188,7 @@ class Automaton {
   struct Hit {
     std::uint32_t length;
     std::uint8_t row;
-    bool whole_word;
+    Fit fit;
   };
 
   void build_classes() {

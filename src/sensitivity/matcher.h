@@ -23,7 +23,13 @@ Json to_json(const CategoryMatch& m);
 
 // Matches `haystack` (already lower-cased by the caller, with cw::lower_full
 // from base/text.h; case is not changed here) against every row of SENSITIVITY_CATEGORIES:
-//  - a pattern containing '.', '/', ' ' or '-' matches anywhere (bytes);
+//  - a host pattern ("stake.com": letters, digits, '-' and at least one '.')
+//    matches whole host labels: not after a letter, digit, '_' or '-', and
+//    not before one of those or before '.' and another label ("stake.com"
+//    is in "www.stake.com" but not in "mistake.com" or "stake.com.au");
+//  - a host-with-path pattern ("linkedin.com/jobs") the same on its host
+//    part, its path matching as a prefix;
+//  - any other pattern containing '.', '/', ' ' or '-' matches anywhere (bytes);
 //  - any other pattern matches where it has a word boundary on both sides
 //    (ASCII letters, digits and '_' are word bytes; every other byte,
 //    including each byte of a multi-byte character, is a boundary);

@@ -101,12 +101,31 @@ TEST_F(CacheClear, ClearDeletesEveryRegularFileAndNothingElse) {
             R"j({"bytes_freed":0,"files_deleted":0,"dirs_cleared":0,"paths_cleared":[]})j");
 }
 
-TEST_F(CacheClear, ACacheFolderThatIsALinkIsClearedButLinksBelowItAreNot) {
-  file(root_ / "real-cache" / "blob", 40);
-  link(root_ / "real-cache", caches() / "Perplexity");
-  EXPECT_EQ(estimate_ai_cache_size(), 40u);
-  EXPECT_EQ(clear_ai_caches_blocking().bytes_freed, 40u);
-  EXPECT_FALSE(fs::exists(root_ / "real-cache" / "blob"));
+TEST_F(CacheClear, ACacheRootThatIsALinkIsSkippedAndReported) {
+  // A cache root pointing at a documents folder: nothing behind it is
+  // counted or deleted, and the answer names it as skipped.
+  file(root_ / "documents" / "letter.pdf", 40);
+  file(root_ / "documents" / "sub" / "notes.txt", 7);
+  link(root_ / "documents", caches() / "Perplexity");
+  file(caches() / "Claude" / "blob", 5);
+  EXPECT_EQ(estimate_ai_cache_size(), 5u);
+  const ClearAiCachesResult r = clear_ai_caches_blocking();
+  EXPECT_EQ(dump_json(to_json(r)),
+            R"j({"bytes_freed":5,"files_deleted":1,"dirs_cleared":1,"paths_cleared":[")j" +
+                (caches() / "Claude").string() + R"j("],"paths_skipped":[")j" + (caches() / "Perplexity").string() +
+                R"j("]})j");
+  EXPECT_EQ(fs::file_size(root_ / "documents" / "letter.pdf"), 40u);
+  EXPECT_EQ(fs::file_size(root_ / "documents" / "sub" / "notes.txt"), 7u);
+  EXPECT_TRUE(fs::is_symlink(caches() / "Perplexity"));
+
+  // The same for a link to a single file, and for clear_folder called alone.
+  fs::remove(caches() / "Perplexity");
+  link(root_ / "documents" / "letter.pdf", caches() / "Perplexity");
+  EXPECT_EQ(clear_ai_caches_blocking().paths_skipped.size(), 1u);
+  link(root_ / "documents", root_ / "doc-link");
+  EXPECT_FALSE(clear_folder(root_ / "doc-link").opened);
+  EXPECT_EQ(open_cache_root(caches() / "Perplexity"), -1);
+  EXPECT_EQ(fs::file_size(root_ / "documents" / "letter.pdf"), 40u);
 }
 
 TEST_F(CacheClear, PathsClearedAreValidUtf8) {

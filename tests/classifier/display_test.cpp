@@ -20,6 +20,8 @@ TEST(CategoryToDisplay, MapsCodesLooselySpelled) {
       {"\tLegal\n", std::pair{std::string("Legal trouble"), std::string("\u2696\uFE0F")}},
       {"None", std::nullopt},
       {"NONE", std::nullopt},
+      {"\u00a0NONE\u00a0", std::nullopt},
+      {"\u00a0tax\u2003", std::pair{std::string("Tax / IRS"), std::string("\U0001F4D1")}},
       {"ADULTS", std::nullopt},
       {"HEALTH", std::nullopt},
       {"", std::nullopt},

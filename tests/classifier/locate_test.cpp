@@ -2,6 +2,7 @@
 // as found.
 #include <gtest/gtest.h>
 
+#include "base/platform.h"
 #include "classifier/client.h"
 #include "classifier/locate.h"
 #include "classifier/test_hooks.h"
@@ -29,26 +30,14 @@ TEST(SidecarCandidates, BundleFoldersFirstPlainNameBeforeSuffixed) {
       "/Apps/Clearwarden.app/binaries/clearwarden-classifier",
       "/Apps/Clearwarden.app/binaries/clearwarden-classifier-aarch64-apple-darwin",
   };
-#if defined(CW_DEV_SIDECAR_LOOKUP) && CW_DEV_SIDECAR_LOOKUP
-  for (const char* dir : {"src/shell/binaries", "../src/shell/binaries", "./binaries", "binaries"}) {
-    expected.push_back(fs::path(dir) / "clearwarden-classifier");
-    expected.push_back(fs::path(dir) / "clearwarden-classifier-aarch64-apple-darwin");
-  }
-#endif
   EXPECT_EQ(sidecar_candidates(exe), expected);
 }
 
 TEST(SidecarCandidates, StopsWhereTheExecutableHasNoMoreParents) {
   auto at_root = sidecar_candidates(fs::path("/clearwarden-app"));
-  ASSERT_GE(at_root.size(), 2u);
-  EXPECT_EQ(at_root[0], fs::path("/clearwarden-classifier"));
-  EXPECT_EQ(at_root[1], fs::path("/clearwarden-classifier-aarch64-apple-darwin"));
-  if (at_root.size() > 2) {
-    EXPECT_EQ(at_root[2].begin()->string(), "src");  // working-directory entries follow
-  }
-
-  auto unknown = sidecar_candidates(std::nullopt);
-  for (const auto& c : unknown) EXPECT_TRUE(c.is_relative()) << c;
+  EXPECT_EQ(at_root, (std::vector<fs::path>{"/clearwarden-classifier", "/clearwarden-classifier-aarch64-apple-darwin"}));
+  // No executable path: no candidate at all, and never a relative one.
+  EXPECT_TRUE(sidecar_candidates(std::nullopt).empty());
 }
 
 TEST(SidecarCandidates, FindsTheHelperInABundle) {
@@ -92,6 +81,20 @@ TEST(LocateSidecarBinary, FindsTheBuiltHelperBesideTheTestProgram) {
   auto found = locate_sidecar_binary();
   ASSERT_TRUE(found);
   EXPECT_TRUE(fs::equivalent(*found, testing::built_helper()));
+}
+
+TEST(LocateSidecarBinary, AHelperPlantedInTheWorkingDirectoryIsNeverChosen) {
+  TempDir tmp;
+  for (const char* dir : {"binaries", "src/shell/binaries"}) write_file(tmp.path / dir / "clearwarden-classifier", "");
+  write_file(tmp.path / "clearwarden-classifier", "");
+  const fs::path before = fs::current_path();
+  fs::current_path(tmp.path);
+  set_sidecar_override_for_tests(std::nullopt);
+  const auto found = locate_sidecar_binary();
+  fs::current_path(before);
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(fs::equivalent(*found, testing::built_helper()));
+  for (const auto& c : sidecar_candidates(platform::exe_path())) EXPECT_TRUE(c.is_absolute()) << c;
 }
 
 }  // namespace

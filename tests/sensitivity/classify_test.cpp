@@ -81,6 +81,15 @@ TEST(ClassifyOne, EntriesTable) {
       {"https://www.chase.com/personal/checking", "", "Banking / financial", "chase.com"},
       {"https://www.ashleymadison.com/", "", "Adult content", "ashleymadison.com"},
       {"https://example.com/gardening", "Gardening tips", nullptr, ""},
+      // host patterns match whole host labels
+      {"https://mistake.com/", "", nullptr, ""},
+      {"https://stake.com/", "", "Gambling", "stake.com"},
+      {"https://www.stake.com/casino", "", "Gambling", "stake.com"},
+      {"https://publiciti.com/", "", nullptr, ""},
+      {"https://rematch.com/", "", nullptr, ""},
+      {"https://match.com/", "", "Dating", "match.com"},
+      {"https://notbumble.com/", "", nullptr, ""},
+      {"https://bumble.com/app", "", "Dating", "bumble.com"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.url) + " | " + c.title);

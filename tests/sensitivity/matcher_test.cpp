@@ -45,8 +45,25 @@ TEST(MatchHaystack, WholeWordSubstringAndScoreRules) {
       {"so what doesn't kill you", "Health / medical"},
       {"xh1-bx", "Immigration"},
       {"reddit.com /r/sadness", "Mental health crisis"},
-      {"notwebmd.company", "Health / medical"},
       {"linkedin.com/jobs/view/1", "Job search"},
+      // host patterns match whole host labels only
+      {"stake.com", "Gambling"},
+      {"www.stake.com/", "Gambling"},
+      {"i lost at stake.com. again", "Gambling"},
+      {"mistake.com", nullptr},
+      {"stake.com.au", nullptr},
+      {"stake.community", nullptr},
+      {"my-stake.com", nullptr},
+      {"publiciti.com", nullptr},
+      {"online.citi.com", "Banking / financial"},
+      {"rematch.com", nullptr},
+      {"match.com", "Dating"},
+      {"notbumble.com", nullptr},
+      {"bumble.com", "Dating"},
+      {"notwebmd.company", nullptr},
+      {"hinge.com", nullptr},
+      {"notlinkedin.com/jobs", nullptr},
+      {"uk.linkedin.com/jobs/view/1", "Job search"},
       // highest score wins; earlier row on equal scores
       {"bumble.com/r/legaladvice", "Legal trouble"},       // dating 7, legal 8
       {"ashleymadison.com", "Adult content"},              // adult 10 (row 1) before affairs 10 (row 2)

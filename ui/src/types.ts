@@ -150,6 +150,8 @@ export interface ClearAiCachesResult {
   files_deleted: number;
   dirs_cleared: number;
   paths_cleared: string[];
+  /** Cache roots left alone because they are symbolic links, not real folders. */
+  paths_skipped?: string[];
 }
 
 // ---- AI prompt scan (classify_ai_prompts) ----

@@ -82,7 +82,7 @@ AiTool browser_row(const AiToolInfo& info) {
   std::optional<std::uint64_t> newest;
   if (listed) {
     for (const auto entry : listing) {
-      std::string lower = ascii_lower(sanitize_utf8(entry.name));
+      std::string lower = lower_full(sanitize_utf8(entry.name));
       if (!names_ai_site(lower)) continue;
       // A store is walked like any folder below the data folder: a link is not followed.
       const FolderFigures f = folder_figures_of(dir_walk::open_child(fd, entry.name));

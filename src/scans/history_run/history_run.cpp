@@ -104,7 +104,7 @@ std::string model_prompt(const Flagged& entry) {
       if (auto q = first_pair(*u, "q")) return "User searched Bing for: " + *q;
     }
   }
-  const std::string t(trim_ascii(entry.title));
+  const std::string t(trim_unicode(entry.title));
   if (t.empty() || t == entry.url || (t.size() >= 4 && t.starts_with("http")))
     return "User visited " + entry.host;
   return "User visited " + entry.host + " (page title: " + t + ")";

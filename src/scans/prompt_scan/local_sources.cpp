@@ -39,7 +39,8 @@ void add_chatgpt_cache_summary(AiPromptScan& scan) {
     if (!is_folder(folder)) continue;
     if (!sanitize_utf8(folder.filename().string()).starts_with(CHATGPT_CACHE_FOLDER_PREFIX)) continue;
     for (const auto& file : list_folder(folder)) {
-      const auto ext = extension_of(file.filename().string());
+      const std::string name = file.filename().string();
+      const auto ext = extension_of(name);
       if (!ext || *ext != "data") continue;
       ++count;
       struct stat st{};

@@ -1,0 +1,106 @@
+// The command-line program run end to end on a fixture home holding a browser
+// history, an AI tool's caches and a ChatGPT cache folder. In the sanitizer
+// build the program is instrumented too, so any memory or undefined-behaviour
+// report from any path a real run takes fails this test.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/platform.h"
+#include "fixtures/browser_fixtures.h"
+
+extern char** environ;
+
+namespace cw::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Loc;
+
+struct CliRun {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string read_all(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+CliRun run_cli(const fs::path& scratch, const std::vector<std::string>& args) {
+  const std::string exe = std::string(CW_BINARY_DIR) + "/clearwarden";
+  std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const fs::path out = scratch / "out.txt", err = scratch / "err.txt";
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  CliRun r;
+  if (posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ) == 0) ::waitpid(pid, &r.status, 0);
+  posix_spawn_file_actions_destroy(&fa);
+  r.out = read_all(out);
+  r.err = read_all(err);
+  return r;
+}
+
+void fill_home() {
+  auto at = [](Loc l) { return *platform::location(l); };
+  auto h = fixtures::create_chromium_history(at(Loc::ChromeProfile) / "History");
+  fixtures::add_chromium_url(h, {"https://www.stake.com/casino", "Casino \x1b[2J\xff", 3, fixtures::chromium_time(1700000000)});
+  fixtures::add_chromium_url(h, {"https://chatgpt.com/c/1", "I feel anxious and depressed", 1, fixtures::chromium_time(1700000100)});
+  fixtures::add_chromium_url(h, {"https://example.com/", "Example", 1, fixtures::chromium_time(1700000200)});
+
+  const fs::path chatgpt = at(Loc::ChatGptAppSupport) / "conversations-v3-0123abcd";
+  fs::create_directories(chatgpt);
+  for (const char* name : {"a.data", "b.data", "notes.txt", "noext"}) std::ofstream(chatgpt / name) << "sealed";
+}
+
+TEST(EndToEnd, EveryRunOfTheProgramIsClean) {
+  fixtures::FixtureHome home;
+  fill_home();
+  const fs::path scratch = home.root() / "runs";
+  fs::create_directories(scratch);
+
+  const std::vector<std::vector<std::string>> runs = {
+      {"scan", "--json"},
+      {"scan"},
+      {"call", "scan_browsers"},
+      {"call", "scan_ai_history"},
+      {"call", "classify_history", R"({"topN":5})"},
+      {"call", "classify_ai_prompts", R"({"topN":5,"useFm":true})"},
+      {"call", "estimate_ai_cache_size"},
+      {"call", "clear_ai_caches"},
+      {"call", "fm_classifier_status"},
+  };
+  for (const auto& args : runs) {
+    std::string label;
+    for (const auto& a : args) label += a + " ";
+    const CliRun r = run_cli(scratch, args);
+    ASSERT_TRUE(WIFEXITED(r.status)) << label << "\n" << r.err;
+    EXPECT_EQ(WEXITSTATUS(r.status), 0) << label << "\n" << r.err;
+    for (const char* marker : {"AddressSanitizer", "LeakSanitizer", "runtime error:"})
+      EXPECT_EQ(r.err.find(marker), std::string::npos) << label << "\n" << r.err;
+    EXPECT_FALSE(r.out.empty()) << label;
+    if (args == std::vector<std::string>{"scan"}) {  // the history title held ESC[2J
+      EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+    }
+  }
+  // The ChatGPT cache summary was reached (it counts the two .data files).
+  const CliRun prompts = run_cli(scratch, {"call", "classify_ai_prompts", R"({"topN":50,"useFm":false})"});
+  EXPECT_NE(prompts.out.find("2 ChatGPT conversations cached locally"), std::string::npos) << prompts.out;
+}
+
+}  // namespace
+}  // namespace cw::cli
