@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/snapshot.h"
+#include "base/text.h"
 #include "browsers/times.h"
 
 namespace cw::browsers {
@@ -67,12 +68,24 @@ void read_history_rows(sqlite3* db, const HistoryStore& store, const HistoryRead
   }
 }
 
-bool read_history(const HistoryStore& store, const HistoryRead& read, std::string_view snapshot_prefix,
-                  std::string_view snapshot_fallback, const HistoryVisitor& visit) {
+std::optional<StoreFailure> read_history(const HistoryStore& store, const HistoryRead& read,
+                                         std::string_view snapshot_prefix, std::string_view snapshot_fallback,
+                                         const HistoryVisitor& visit) {
   Snapshot snap(store.file, snapshot_prefix, snapshot_fallback);
-  if (!snap.ok()) return false;
+  if (!snap.ok())
+    return StoreFailure{snap.failure() == Snapshot::Failure::Snapshot ? StoreStep::Snapshot : StoreStep::Open,
+                        snap.error()};
   read_history_rows(snap.db(), store, read, visit);
-  return true;
+  if (auto damage = damage_of(snap.db())) return StoreFailure{StoreStep::Read, std::move(*damage)};
+  return std::nullopt;
+}
+
+std::optional<std::string> history_warning(const HistoryStore& store, const std::optional<StoreFailure>& failure) {
+  if (!failure || failure->step == StoreStep::Snapshot) return std::nullopt;
+  std::string name = store.browser + " ";
+  if (!store.profile.empty()) name += store.profile + "/";
+  name += sanitize_utf8(store.file.filename().native());
+  return store_warning(*failure, name);
 }
 
 std::optional<HistorySpan> read_history_span(sqlite3* db, Engine engine) {

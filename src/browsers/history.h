@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "browsers/catalog.h"
+#include "browsers/store_damage.h"
 
 namespace cw::browsers {
 
@@ -56,10 +57,17 @@ std::string history_rows_sql(Engine engine, std::uint64_t limit);
 void read_history_rows(sqlite3* db, const HistoryStore& store, const HistoryRead& read, const HistoryVisitor& visit);
 
 // The same through a snapshot of `store.file` named with `snapshot_prefix`
-// (and `snapshot_fallback` for a name that is not UTF-8); false, with nothing
-// read, when the copy or the open failed.
-bool read_history(const HistoryStore& store, const HistoryRead& read, std::string_view snapshot_prefix,
+// (and `snapshot_fallback` for a name that is not UTF-8). Returns which step
+// failed and its error: the copy or the open (nothing read), or the read when
+// SQLite found the store damaged (the rows before the damage were visited).
+std::optional<StoreFailure> read_history(const HistoryStore& store, const HistoryRead& read, std::string_view snapshot_prefix,
                   std::string_view snapshot_fallback, const HistoryVisitor& visit);
+
+// The warning a scan of many stores gives for a failed read_history: a failed
+// open or a damaged store, named by browser, profile folder and file
+// ("read Chrome Default/History: file is not a database"); nothing for a read
+// that worked or a copy that failed (no store to speak of, or no room).
+std::optional<std::string> history_warning(const HistoryStore& store, const std::optional<StoreFailure>& failure);
 
 // How many entries a store holds, and its oldest and newest visit.
 struct HistorySpan {

@@ -20,10 +20,11 @@ constexpr std::int64_t T0 = 1'700'000'000;
 
 std::vector<HistoryEntry> read_all(const HistoryStore& store, HistoryRead read) {
   std::vector<HistoryEntry> out;
-  EXPECT_TRUE(read_history(store, read, "cw_test_", "h", [&](HistoryEntry&& e) {
-    out.push_back(std::move(e));
-    return true;
-  }));
+  EXPECT_EQ(read_history(store, read, "cw_test_", "h", [&](HistoryEntry&& e) {
+              out.push_back(std::move(e));
+              return true;
+            }),
+            std::nullopt);
   return out;
 }
 
@@ -86,8 +87,10 @@ TEST(HistoryReader, SafariAndFirefoxGiveTheSameShape) {
   EXPECT_EQ(f[0].unix_time, T0);
 
   // A missing store reads nothing and says so.
-  EXPECT_FALSE(read_history({Engine::Firefox, home.home() / "none.sqlite", "Firefox", ""}, {10}, "cw_test_", "h",
-                            [](HistoryEntry&&) { return true; }));
+  const auto missing = read_history({Engine::Firefox, home.home() / "none.sqlite", "Firefox", ""}, {10}, "cw_test_",
+                                    "h", [](HistoryEntry&&) { return true; });
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->step, StoreStep::Snapshot);
   EXPECT_TRUE(home.tmp_entries().empty());
 }
 
@@ -99,8 +102,47 @@ TEST(HistoryReader, VisitorStopsTheRead) {
     for (int i = 0; i < 5; ++i) add_chromium_url(db, {"https://" + std::to_string(i) + ".test/", "t", 1, chromium_time(T0 + i)});
   }
   int seen = 0;
-  read_history({Engine::Chromium, file, "Chrome", ""}, {100}, "cw_test_", "h", [&](HistoryEntry&&) { return ++seen < 2; });
+  EXPECT_EQ(read_history({Engine::Chromium, file, "Chrome", ""}, {100}, "cw_test_", "h",
+                         [&](HistoryEntry&&) { return ++seen < 2; }),
+            std::nullopt);
   EXPECT_EQ(seen, 2);
+}
+
+// A damaged store is not an empty one: the read says which step failed and
+// SQLite's error, for each engine's store.
+TEST(HistoryReader, DamagedStoreReportsTheReadFailure) {
+  for (const Engine engine : {Engine::Chromium, Engine::Safari, Engine::Firefox}) {
+    for (const Damage how : ALL_DAMAGE) {
+      SCOPED_TRACE(std::string(damage_name(how)) + " engine " + std::to_string(static_cast<int>(engine)));
+      FixtureHome home;
+      const fs::path file = home.home() / "store.db";
+      {
+        auto db = engine == Engine::Chromium ? create_chromium_history(file)
+                  : engine == Engine::Safari ? create_safari_history(file)
+                                             : create_firefox_places(file);
+        db.begin();
+        for (int i = 0; i < 2000; ++i) {
+          const std::string url = "https://" + std::to_string(i) + ".test/";
+          if (engine == Engine::Chromium) add_chromium_url(db, {url, "t", 1, chromium_time(T0 + i)});
+          if (engine == Engine::Safari) add_safari_visit(db, add_safari_item(db, url, 1), safari_time(T0 + i));
+          if (engine == Engine::Firefox) add_firefox_place(db, {url, "t", 1, firefox_time(T0 + i)});
+        }
+        db.commit();
+      }
+      damage_file(file, how, engine == Engine::Chromium ? "urls" : engine == Engine::Safari ? "history_visits" : "moz_places");
+      std::size_t rows = 0;
+      const auto failed = read_history({engine, file, "B", ""}, {100}, "cw_test_", "h", [&](HistoryEntry&&) {
+        ++rows;
+        return true;
+      });
+      ASSERT_TRUE(failed);
+      EXPECT_EQ(failed->step, StoreStep::Read);
+      EXPECT_TRUE(failed->error == "file is not a database" || failed->error == "database disk image is malformed")
+          << failed->error;
+      EXPECT_LE(rows, 100u);
+      EXPECT_TRUE(home.tmp_entries().empty());
+    }
+  }
 }
 
 TEST(FirefoxProfiles, EveryFolderWithPlacesInListingOrder) {

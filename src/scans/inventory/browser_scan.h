@@ -53,6 +53,9 @@ struct BrowserScan {
   std::vector<TopTracker> top_trackers;
   std::uint64_t passwords_count = 0;
   std::uint64_t autofill_entries = 0;
+  // One text per store that exists but could not be read in full
+  // ("snapshot History: ...", "open Cookies: ...", "read Login Data: ...");
+  // see scans/inventory/store_read.h.
   std::vector<std::string> warnings;
 };
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "base/files.h"
-#include "base/snapshot.h"
 #include "browsers/stores.h"
 #include "scans/inventory/history_figures.h"
+#include "scans/inventory/store_read.h"
 #include "scans/inventory/trackers.h"
 
 namespace cw::inventory {
@@ -14,20 +14,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Adds "snapshot <name>: ..." or "open <name>: ..." for a failed store.
-void warn(BrowserScan& out, const Snapshot& snap, std::string_view name) {
-  const char* verb = snap.failure() == Snapshot::Failure::Snapshot ? "snapshot " : "open ";
-  out.warnings.push_back(verb + std::string(name) + ": " + snap.error());
-}
-
-void read_cookies(const fs::path& file, BrowserScan& out) {
-  Snapshot snap(file);
-  if (!snap.ok()) return warn(out, snap, "Cookies");
+void read_cookies(sqlite3* db, browsers::DamageNote& damage, BrowserScan& out) {
   HostCounts hosts;
-  browsers::read_cookie_hosts(snap.db(), [&](std::string_view host) {
+  browsers::read_cookie_hosts(db, [&](std::string_view host) {
     add_to_host(hosts, host, 1);
     ++out.cookies_total;
   });
+  damage.check(db);
   out.cookies_unique_domains = hosts.size();
   HostCounts trackers;
   for (const auto& [host, count] : hosts) {
@@ -56,20 +49,25 @@ BrowserScan scan_chromium_profile(std::string_view display_name, const fs::path&
   announce(stores.logins, LABEL_LOGINS);
   announce(stores.web_data, LABEL_FORM_DATA);
 
-  if (stores.history) {
-    Snapshot snap(*stores.history);
-    if (snap.ok()) read_history_figures(snap.db(), browsers::Engine::Chromium, out);
-    else warn(out, snap, "History");
-  }
-  if (stores.cookies) read_cookies(*stores.cookies, out);
-  if (stores.logins) {
-    Snapshot snap(*stores.logins);
-    if (snap.ok()) out.passwords_count = browsers::count_logins(snap.db());
-  }
-  if (stores.web_data) {
-    Snapshot snap(*stores.web_data);
-    if (snap.ok()) out.autofill_entries = browsers::count_autofill(snap.db());
-  }
+  // A failed copy of the login and form-data stores stays silent; every
+  // store that opens but reads as damaged is named.
+  if (stores.history)
+    read_store(*stores.history, "History", CopyWarning::Warn, out, [&](sqlite3* db, browsers::DamageNote& damage) {
+      read_history_figures(db, browsers::Engine::Chromium, out, damage);
+    });
+  if (stores.cookies)
+    read_store(*stores.cookies, "Cookies", CopyWarning::Warn, out,
+               [&](sqlite3* db, browsers::DamageNote& damage) { read_cookies(db, damage, out); });
+  if (stores.logins)
+    read_store(*stores.logins, "Login Data", CopyWarning::Silent, out, [&](sqlite3* db, browsers::DamageNote& damage) {
+      out.passwords_count = browsers::count_logins(db);
+      damage.check(db);
+    });
+  if (stores.web_data)
+    read_store(*stores.web_data, "Web Data", CopyWarning::Silent, out, [&](sqlite3* db, browsers::DamageNote& damage) {
+      out.autofill_entries = browsers::count_autofill(db);
+      damage.check(db);
+    });
   return out;
 }
 

@@ -2,9 +2,10 @@
 
 #include "base/files.h"
 #include "base/platform.h"
-#include "base/snapshot.h"
+#include "base/text.h"
 #include "browsers/catalog.h"
 #include "scans/inventory/history_figures.h"
+#include "scans/inventory/store_read.h"
 
 namespace cw::inventory {
 
@@ -13,11 +14,11 @@ namespace {
 namespace fs = std::filesystem;
 using browsers::BrowserKind;
 
-// Reads a history store through a snapshot; a failed copy or open leaves the
-// figures at zero without a warning.
+// Reads a history store through a snapshot; a failed copy leaves the figures
+// at zero without a warning, a failed open or a damaged store is named.
 void read_history(const fs::path& file, browsers::Engine engine, BrowserScan& out) {
-  Snapshot snap(file);
-  if (snap.ok()) read_history_figures(snap.db(), engine, out);
+  read_store(file, sanitize_utf8(file.filename().native()), CopyWarning::Silent, out,
+             [&](sqlite3* db, browsers::DamageNote& damage) { read_history_figures(db, engine, out, damage); });
 }
 
 }  // namespace

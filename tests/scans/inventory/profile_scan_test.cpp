@@ -227,6 +227,39 @@ TEST(ProfileScan, UnreadableRowsAreSkipped) {
   EXPECT_EQ(b.recent_visits[1].url, "https://ok.test/");
 }
 
+const char* const PROFILE_STORES[] = {"History", "Cookies", "Login Data", "Web Data"};
+
+// A real-schema store named like `f` holding `rows` rows of its main table.
+void fill_store(const fs::path& f, int rows) {
+  const std::string store = f.filename().string();
+  auto db = store == "History"      ? create_chromium_history(f)
+            : store == "Cookies"    ? create_chromium_cookies(f)
+            : store == "Login Data" ? create_chromium_login_data(f)
+                                    : create_chromium_web_data(f);
+  db.begin();
+  for (int i = 0; i < rows; ++i) {
+    const std::string host = "t" + std::to_string(i) + ".test";
+    if (store == "History") add_chromium_url(db, {"https://" + host + "/", "t", 1, chromium_time(T0 + i)});
+    if (store == "Cookies") add_chromium_cookie(db, host);
+    if (store == "Login Data") add_chromium_login(db, "https://" + host + "/", "me");
+    if (store == "Web Data") add_chromium_autofill(db, "email", host);
+  }
+  db.commit();
+}
+
+// The table a store's figures come from.
+std::string main_table(const fs::path& f) {
+  const std::string store = f.filename().string();
+  return store == "History" ? "urls" : store == "Cookies" ? "cookies" : store == "Login Data" ? "logins" : "autofill";
+}
+
+bool is_damage_error(std::string_view warning, std::string_view store) {
+  const std::string prefix = "read " + std::string(store) + ": ";
+  if (!warning.starts_with(prefix)) return false;
+  warning.remove_prefix(prefix.size());
+  return warning == "file is not a database" || warning == "database disk image is malformed";
+}
+
 // A store file that is not a usable database, or not of the expected schema.
 struct BadStore {
   const char* name;
@@ -239,23 +272,8 @@ std::vector<BadStore> bad_stores() {
       {"garbage", [](const fs::path& f) { write_file(f, std::string(8192, '\x5a') + "\x01\x02\xff\xfe"); }},
       {"truncated",
        [](const fs::path& f) {
-         {
-           const std::string store = f.filename().string();
-           auto db = create_db(f, store == "History"      ? schema::CHROMIUM_HISTORY
-                                  : store == "Cookies"    ? schema::CHROMIUM_COOKIES
-                                  : store == "Login Data" ? schema::CHROMIUM_LOGIN_DATA
-                                                          : schema::CHROMIUM_WEB_DATA);
-           db.begin();
-           for (int i = 0; i < 3000; ++i) {
-             const std::string host = "t" + std::to_string(i) + ".test";
-             if (store == "History") add_chromium_url(db, {"https://" + host + "/", "t", 1, chromium_time(T0 + i)});
-             if (store == "Cookies") add_chromium_cookie(db, host);
-             if (store == "Login Data") add_chromium_login(db, "https://" + host + "/", "me");
-             if (store == "Web Data") add_chromium_autofill(db, "email", host);
-           }
-           db.commit();
-         }
-         fs::resize_file(f, fs::file_size(f) / 3);
+         fill_store(f, 3000);
+         damage_file(f, Damage::Truncated, main_table(f));
        }},
       {"old schema",
        [](const fs::path& f) {
@@ -268,43 +286,81 @@ std::vector<BadStore> bad_stores() {
   };
 }
 
-TEST(ProfileScan, BadStoresLeaveZerosAndOnlyHistoryAndCookieWarnings) {
+TEST(ProfileScan, BadStoresLeaveZerosAndDamagedOnesAreNamed) {
   for (const auto& bad : bad_stores()) {
     SCOPED_TRACE(bad.name);
     FixtureHome home;
     const fs::path profile = chrome_profile();
-    for (const char* store : {"History", "Cookies", "Login Data", "Web Data"}) bad.make(profile / store);
+    for (const char* store : PROFILE_STORES) bad.make(profile / store);
     EventBus bus;
     EventRecorder rec(bus);
     const BrowserScan b = scan_one(BrowserKind::Chrome, bus);
     EXPECT_TRUE(b.installed);
     EXPECT_EQ(rec.events().size(), 4u);
-    for (const auto& w : b.warnings)
-      EXPECT_TRUE(w.rfind("snapshot History: ", 0) == 0 || w.rfind("snapshot Cookies: ", 0) == 0 ||
-                  w.rfind("open History: ", 0) == 0 || w.rfind("open Cookies: ", 0) == 0)
-          << w;
     EXPECT_TRUE(home.tmp_entries().empty()) << home.tmp_entries().front();
     const std::string_view name = bad.name;
+    if (name == "garbage" || name == "truncated") {
+      // Every damaged store is named once, with SQLite's error.
+      ASSERT_EQ(b.warnings.size(), 4u);
+      for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(is_damage_error(b.warnings[i], PROFILE_STORES[i])) << b.warnings[i];
+    }
     if (name == "truncated") continue;  // whatever survives is read; no crash, no leftovers
     EXPECT_EQ(b.passwords_count, 0u);
     EXPECT_EQ(b.autofill_entries, 0u);
     EXPECT_EQ(b.history_oldest_unix, std::nullopt);
     EXPECT_TRUE(b.recent_visits.empty());
     EXPECT_TRUE(b.recent_searches.empty());
+    EXPECT_TRUE(b.top_sites.empty() || name == "old schema");
+    EXPECT_EQ(b.cookies_total, 0u);
     if (name == "old schema") {
-      // Only the statements that fit the older schema give figures.
+      // Only the statements that fit the older schema give figures; another
+      // schema is not damage.
       ASSERT_EQ(b.top_sites.size(), 1u);
       EXPECT_EQ(b.top_sites[0].visit_count, 3u);
       EXPECT_EQ(b.history_total, 0u);
-      EXPECT_EQ(b.cookies_total, 0u);
       EXPECT_TRUE(b.warnings.empty());
     } else if (name == "directory") {
       EXPECT_EQ(b.warnings, (std::vector<std::string>{"snapshot History: not a regular file",
                                                       "snapshot Cookies: not a regular file"}));
-    } else {
+    } else if (name == "empty") {
       EXPECT_TRUE(b.warnings.empty());
-      EXPECT_TRUE(b.top_sites.empty());
-      EXPECT_EQ(b.cookies_total, 0u);
+    }
+  }
+}
+
+// One damaged store among sound ones: it alone is named, and the others'
+// figures are read in full.
+TEST(ProfileScan, OneDamagedStoreIsNamedAndTheOthersStillRead) {
+  for (const Damage how : ALL_DAMAGE) {
+    for (const char* damaged : PROFILE_STORES) {
+      SCOPED_TRACE(std::string(damage_name(how)) + " " + damaged);
+      // The cookie hosts and the login and form counts come from covering
+      // indexes, not the table's pages: a damaged table page is never read
+      // there, so only History's table damage shows.
+      if (how == Damage::CorruptPage && damaged != std::string_view("History")) continue;
+      FixtureHome home;
+      const fs::path profile = chrome_profile();
+      for (const char* store : PROFILE_STORES) fill_store(profile / store, store == std::string_view(damaged) ? 3000 : 5);
+      damage_file(profile / damaged, how, main_table(profile / damaged));
+      EventBus bus;
+      const BrowserScan b = scan_one(BrowserKind::Chrome, bus);
+      ASSERT_EQ(b.warnings.size(), 1u);
+      EXPECT_TRUE(is_damage_error(b.warnings[0], damaged)) << b.warnings[0];
+      const std::string_view d = damaged;
+      if (d != "History") {
+        EXPECT_EQ(b.history_total, 5u);
+        EXPECT_EQ(b.recent_visits.size(), 5u);
+      }
+      if (d != "Cookies") {
+        EXPECT_EQ(b.cookies_total, 5u);
+      }
+      if (d != "Login Data") {
+        EXPECT_EQ(b.passwords_count, 5u);
+      }
+      if (d != "Web Data") {
+        EXPECT_EQ(b.autofill_entries, 5u);
+      }
+      EXPECT_TRUE(home.tmp_entries().empty());
     }
   }
 }

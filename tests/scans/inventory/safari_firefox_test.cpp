@@ -91,14 +91,14 @@ TEST(Safari, RunningBrowserWithWritesStillInItsLogOnlyShowsTheMainFile) {
   EXPECT_EQ(db.query_int("SELECT COUNT(*) FROM history_visits"), 2);  // the browser is undisturbed
 }
 
-TEST(Safari, UnreadableStoreIsInstalledWithZerosAndNoWarning) {
+TEST(Safari, DamagedStoreIsInstalledWithZerosAndNamedInAWarning) {
   FixtureHome home;
   write_file(safari_file(), "bplist00 definitely not sqlite");
   EventBus bus;
   const BrowserScan b = scan_safari(bus);
   EXPECT_TRUE(b.installed);
   EXPECT_EQ(b.history_total, 0u);
-  EXPECT_TRUE(b.warnings.empty());
+  EXPECT_EQ(b.warnings, std::vector<std::string>{"read History.db: file is not a database"});
   EXPECT_TRUE(home.tmp_entries().empty());
 }
 

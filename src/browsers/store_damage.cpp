@@ -1,0 +1,21 @@
+#include "browsers/store_damage.h"
+
+namespace cw::browsers {
+
+std::optional<std::string> damage_of(sqlite3* db) {
+  if (db == nullptr) return std::nullopt;
+  const int code = sqlite3_extended_errcode(db) & 0xff;
+  if (code != SQLITE_CORRUPT && code != SQLITE_NOTADB) return std::nullopt;
+  return std::string(sqlite3_errmsg(db));
+}
+
+std::string store_warning(const StoreFailure& failure, std::string_view store) {
+  const std::string_view verb = failure.step == StoreStep::Snapshot ? "snapshot "
+                                : failure.step == StoreStep::Open   ? "open "
+                                                                    : "read ";
+  std::string out(verb);
+  out.append(store).append(": ").append(failure.error);
+  return out;
+}
+
+}  // namespace cw::browsers
