@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace cw::platform {
@@ -20,6 +21,55 @@ std::optional<std::string> env_nonempty(const char* name) {
 
 std::mutex g_override_mutex;
 std::array<std::optional<fs::path>, static_cast<std::size_t>(Loc::Count_)> g_overrides;
+
+std::mutex g_select_mutex;
+const Layout* g_selected_layout = nullptr;
+std::optional<fs::path> g_selected_home;
+
+// HOME when set and non-empty, else the account database's entry.
+std::optional<fs::path> account_home() {
+  if (auto h = env_nonempty("HOME")) return fs::path(*h);
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buf(size > 0 ? static_cast<std::size_t>(size) : 16384);
+  passwd pw{};
+  passwd* result = nullptr;
+  if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &result) == 0 && result != nullptr &&
+      result->pw_dir != nullptr && *result->pw_dir != '\0')
+    return fs::path(result->pw_dir);
+  return std::nullopt;
+}
+
+bool same_folder(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  if (fs::equivalent(a, b, ec)) return true;
+  return a.lexically_normal() == b.lexically_normal();
+}
+
+// An XDG base variable's value, when set to an absolute path.
+std::optional<fs::path> xdg_base(const char* name) {
+  auto v = env_nonempty(name);
+  if (!v || v->front() != '/') return std::nullopt;
+  return fs::path(*v);
+}
+
+// A home-relative Linux entry below ".config/" or ".cache/" moves under the
+// XDG base folder when one is set; only for the account's own home.
+fs::path below_home(const fs::path& home, std::string_view rel, bool follow_xdg) {
+  if (follow_xdg) {
+    static constexpr std::pair<std::string_view, const char*> BASES[] = {
+        {".config", "XDG_CONFIG_HOME"}, {".cache", "XDG_CACHE_HOME"}};
+    for (const auto& [prefix, var] : BASES) {
+      if (rel.substr(0, prefix.size()) != prefix) continue;
+      if (rel.size() != prefix.size() && rel[prefix.size()] != '/') continue;
+      if (auto base = xdg_base(var)) {
+        std::string_view rest = rel.substr(prefix.size());
+        if (!rest.empty()) rest.remove_prefix(1);
+        return rest.empty() ? *base : *base / rest;
+      }
+    }
+  }
+  return home / rel;
+}
 
 }  // namespace
 
@@ -62,18 +112,109 @@ const Layout MACOS_LAYOUT = {"macos", {{
     {Loc::ApplicationsDir, "/Applications", true},
 }}};
 
-const Layout& active_layout() { return MACOS_LAYOUT; }
+// Entries with an empty path do not exist on Linux: Safari, Arc, the ChatGPT
+// desktop app (no Linux build) and the Mac-only cache and WebKit folders.
+const Layout LINUX_LAYOUT = {"linux", {{
+    {Loc::ChromeProfile, ".config/google-chrome/Default", false},
+    {Loc::EdgeProfile, ".config/microsoft-edge/Default", false},
+    {Loc::BraveProfile, ".config/BraveSoftware/Brave-Browser/Default", false},
+    {Loc::OperaProfile, ".config/opera", false},
+    {Loc::VivaldiProfile, ".config/vivaldi/Default", false},
+    {Loc::SafariHistory, "", false},
+    {Loc::FirefoxProfiles, ".mozilla/firefox", false},
+    {Loc::ArcProfile, "", false},
+    {Loc::OperaDefaultProfile, ".config/opera", false},
+    {Loc::ChromeCache, ".cache/google-chrome/Default/Cache/Cache_Data", false},
+    {Loc::BraveCache, ".cache/BraveSoftware/Brave-Browser/Default/Cache/Cache_Data", false},
+    {Loc::ArcCache, "", false},
+    {Loc::EdgeCache, ".cache/microsoft-edge/Default/Cache/Cache_Data", false},
+    {Loc::OperaCache, ".cache/opera/Cache/Cache_Data", false},
+    {Loc::VivaldiCache, ".cache/vivaldi/Default/Cache/Cache_Data", false},
+    {Loc::ClaudeCodeDir, ".claude", false},
+    {Loc::ClaudeDesktopDir, ".config/Claude", false},
+    {Loc::ChatGptDir, "", false},
+    {Loc::ChatGptContainerDir, "", false},
+    {Loc::CursorDir, ".config/Cursor", false},
+    {Loc::VsCodeDir, ".config/Code", false},
+    {Loc::ChromeIndexedDb, ".config/google-chrome/Default/IndexedDB", false},
+    {Loc::ApplicationSupport, ".config", false},
+    {Loc::ChatGptAppSupport, "", false},
+    {Loc::ClaudeIndexedDb, ".config/Claude/IndexedDB", false},
+    {Loc::ChatGptCache, "", false},
+    {Loc::ChatGptHelperCache, "", false},
+    // Electron keeps its HTTP cache inside the app's config folder on Linux.
+    {Loc::ClaudeCache, ".config/Claude/Cache", false},
+    {Loc::CursorCache, ".config/Cursor/Cache", false},
+    {Loc::PerplexityCache, "", false},
+    // Compiled-code cache Cursor rebuilds on its next start.
+    {Loc::CursorBundleCache, ".config/Cursor/CachedData", false},
+    {Loc::PerplexityBundleCache, "", false},
+    {Loc::ChatGptWebKit, "", false},
+    {Loc::ClaudeWebKit, "", false},
+    // No per-user system cache root like the Mac's.
+    {Loc::SystemCacheRoot, "", true},
+    {Loc::ApplicationsDir, "/usr/share/applications", true},
+}}};
+
+const Layout& native_layout() {
+#if defined(__APPLE__)
+  return MACOS_LAYOUT;
+#else
+  return LINUX_LAYOUT;
+#endif
+}
+
+const Layout* layout_named(std::string_view name) {
+  for (const Layout* l : {&MACOS_LAYOUT, &LINUX_LAYOUT})
+    if (l->name == name) return l;
+  return nullptr;
+}
+
+Result<> check_layout_env() {
+  auto name = env_nonempty(LAYOUT_ENV);
+  if (!name || layout_named(*name) != nullptr) return {};
+  return failure(std::string(LAYOUT_ENV) + "=" + *name + " names no layout; use macos or linux");
+}
+
+void select_layout(const Layout* layout) {
+  std::lock_guard lock(g_select_mutex);
+  g_selected_layout = layout;
+}
+
+void select_home(const fs::path& home) {
+  std::lock_guard lock(g_select_mutex);
+  if (home.empty()) g_selected_home.reset();
+  else g_selected_home = home;
+}
+
+const Layout& active_layout() {
+  {
+    std::lock_guard lock(g_select_mutex);
+    if (g_selected_layout != nullptr) return *g_selected_layout;
+  }
+  if (auto name = env_nonempty(LAYOUT_ENV))
+    if (const Layout* l = layout_named(*name)) return *l;
+  return native_layout();
+}
+
+bool absolute_locations_apply() {
+  if (&active_layout() != &native_layout()) return false;
+  std::optional<fs::path> selected;
+  {
+    std::lock_guard lock(g_select_mutex);
+    selected = g_selected_home;
+  }
+  if (!selected) return true;
+  auto own = account_home();
+  return own && same_folder(*selected, *own);
+}
 
 std::optional<fs::path> home_dir() {
-  if (auto h = env_nonempty("HOME")) return fs::path(*h);
-  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buf(size > 0 ? static_cast<std::size_t>(size) : 16384);
-  passwd pw{};
-  passwd* result = nullptr;
-  if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &result) == 0 && result != nullptr &&
-      result->pw_dir != nullptr && *result->pw_dir != '\0')
-    return fs::path(result->pw_dir);
-  return std::nullopt;
+  {
+    std::lock_guard lock(g_select_mutex);
+    if (g_selected_home) return *g_selected_home;
+  }
+  return account_home();
 }
 
 fs::path temp_dir() {
@@ -91,15 +232,22 @@ std::optional<fs::path> exe_path() {
 
 std::optional<fs::path> location(Loc loc) {
   const auto idx = static_cast<std::size_t>(loc);
-  const LayoutEntry& e = active_layout().entries[idx];
+  const Layout& layout = active_layout();
+  const LayoutEntry& e = layout.entries[idx];
   if (e.absolute) {
-    std::lock_guard lock(g_override_mutex);
-    if (g_overrides[idx]) return *g_overrides[idx];
+    {
+      std::lock_guard lock(g_override_mutex);
+      if (g_overrides[idx]) return *g_overrides[idx];
+    }
+    if (e.path.empty() || !absolute_locations_apply()) return std::nullopt;
     return fs::path(e.path);
   }
+  if (e.path.empty()) return std::nullopt;
   auto home = home_dir();
   if (!home) return std::nullopt;
-  return *home / e.path;
+  // XDG variables describe the account's own home, not a selected copy.
+  const bool follow_xdg = &layout == &LINUX_LAYOUT && absolute_locations_apply();
+  return below_home(*home, e.path, follow_xdg);
 }
 
 void override_absolute_location(Loc loc, const fs::path& path) {

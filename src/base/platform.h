@@ -11,11 +11,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
+
 namespace cw::platform {
 
 namespace fs = std::filesystem;
 
-// HOME when set and non-empty, else the account database's entry.
+// The home folder chosen with select_home(), else HOME when set and
+// non-empty, else the account database's entry.
 std::optional<fs::path> home_dir();
 // TMPDIR, else XDG_RUNTIME_DIR, else /tmp (the first that is set and non-empty).
 fs::path temp_dir();
@@ -75,7 +78,9 @@ inline constexpr std::size_t LOC_COUNT = static_cast<std::size_t>(Loc::Count_);
 
 struct LayoutEntry {
   Loc loc;
-  std::string_view path;  // relative to the home folder unless `absolute`
+  // Relative to the home folder unless `absolute`; empty where this kind of
+  // system has no such location (location() answers nothing for it).
+  std::string_view path;
   bool absolute;
 };
 
@@ -88,12 +93,42 @@ struct Layout {
 
 // Locations as laid out on a Mac.
 extern const Layout MACOS_LAYOUT;
+// Locations as laid out on Linux. Entries below ".config/" or ".cache/"
+// follow XDG_CONFIG_HOME / XDG_CACHE_HOME when those are set to absolute paths.
+extern const Layout LINUX_LAYOUT;
 
-// The layout locations are read from.
+// The layout of the system this program runs on.
+const Layout& native_layout();
+// The layout called `name` ("macos" or "linux"), or nullptr.
+const Layout* layout_named(std::string_view name);
+
+// The environment variable that chooses the layout when no option does.
+inline constexpr const char* LAYOUT_ENV = "CLEARWARDEN_LAYOUT";
+
+// Fails with a readable message when CLEARWARDEN_LAYOUT is set to something
+// other than a layout's name.
+Result<> check_layout_env();
+
+// Chooses the layout (nullptr: CLEARWARDEN_LAYOUT when it names a layout,
+// else the native one) and the home folder (empty: home_dir() as below) for
+// the rest of the process. Hosts call it once at start; tests call it to pick
+// the layout their fixture home is shaped like.
+void select_layout(const Layout* layout);
+void select_home(const fs::path& home);
+
+// The layout locations are read from: the selected one, else the one
+// CLEARWARDEN_LAYOUT names, else the native one.
 const Layout& active_layout();
 
+// Whether locations outside the home folder (the system cache root, the
+// applications folder) are this machine's to read: only when the active
+// layout is the native one and no other home folder was selected.
+bool absolute_locations_apply();
+
 // The location as a path in the active layout: home-relative entries are
-// joined to home_dir() and are absent when the home folder is unknown.
+// joined to the selected home folder (else home_dir()) and are absent when
+// the home folder is unknown; absolute entries are absent unless
+// absolute_locations_apply() (a test override always applies).
 std::optional<fs::path> location(Loc loc);
 
 // Tests only: replace an absolute location (for example the system cache root)

@@ -1,13 +1,17 @@
 // clearwarden: the scanner for terminals and scripts.
+//   clearwarden [--layout macos|linux] [--home DIR] COMMAND ...
 //   clearwarden scan [--json] [--events]
 //   clearwarden call COMMAND [JSON-ARGS] [--events]
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "base/json.h"
+#include "base/platform.h"
+#include "base/text.h"
 #include "base/scan_progress.h"
 #include "base/task_pool.h"
 #include "cli/full_scan.h"
@@ -18,7 +22,9 @@
 namespace {
 
 int usage() {
-  std::cerr << "usage:\n"
+  std::cerr << "usage: clearwarden [--layout macos|linux] [--home DIR] COMMAND ...\n"
+               "  --layout macos|linux                   where data lies (default: this system's, or CLEARWARDEN_LAYOUT)\n"
+               "  --home DIR                             scan the home folder DIR instead of this account's\n"
                "  clearwarden scan [--json] [--events]   full scan of this account, as a report or JSON\n"
                "  clearwarden call COMMAND [JSON-ARGS] [--events]\n"
                "                                         run one command and print its JSON result\n";
@@ -26,13 +32,51 @@ int usage() {
   return 2;
 }
 
+// Reads the options before the subcommand and selects the layout and home
+// folder; answers the index of the subcommand, or -1 after printing an error.
+int select_location_options(int argc, char** argv) {
+  namespace platform = cw::platform;
+  int i = 1;
+  for (; i < argc; i += 2) {
+    const std::string opt = argv[i];
+    if (opt != "--layout" && opt != "--home") break;
+    if (i + 1 >= argc) {
+      std::cerr << "clearwarden: " << opt << " needs a value\n";
+      return -1;
+    }
+    const std::string value = argv[i + 1];
+    if (opt == "--layout") {
+      const platform::Layout* layout = platform::layout_named(value);
+      if (layout == nullptr) {
+        std::cerr << "clearwarden: unknown layout '" << cw::terminal_safe(value) << "'; use macos or linux\n";
+        return -1;
+      }
+      platform::select_layout(layout);
+    } else {
+      std::error_code ec;
+      if (value.empty() || !std::filesystem::is_directory(value, ec)) {
+        std::cerr << "clearwarden: --home '" << cw::terminal_safe(value) << "' is not a folder\n";
+        return -1;
+      }
+      platform::select_home(std::filesystem::absolute(value, ec));
+    }
+  }
+  if (auto env = platform::check_layout_env(); !env.ok) {
+    std::cerr << "clearwarden: " << cw::terminal_safe(env.error) << "\n";
+    return -1;
+  }
+  return i;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int first = select_location_options(argc, argv);
+  if (first < 0) return 2;
   std::vector<std::string> args;
   bool events = false;
   bool json = false;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = first; i < argc; ++i) {
     if (std::strcmp(argv[i], "--events") == 0) events = true;
     else if (std::strcmp(argv[i], "--json") == 0) json = true;
     else args.emplace_back(argv[i]);

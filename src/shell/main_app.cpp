@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/platform.h"
+#include "base/text.h"
 #include "installer/installer.h"
 #include "shell/app.h"
 #include "shell/bridge_protocol.h"
@@ -94,6 +96,11 @@ void on_activate(GApplication*, gpointer data) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // CLEARWARDEN_LAYOUT chooses where data is read; a wrong value stops here.
+  if (auto env = cw::platform::check_layout_env(); !env.ok) {
+    std::fprintf(stderr, "clearwarden-app: %s\n", cw::terminal_safe(env.error).c_str());
+    return 2;
+  }
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr,
                  "clearwarden-app: cannot open a display; `clearwarden serve` shows the interface in a browser\n");

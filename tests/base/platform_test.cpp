@@ -45,21 +45,137 @@ TEST(Platform, TempDirPrefersTmpdirThenRuntimeDirThenTmp) {
   EXPECT_EQ(temp_dir(), fs::path("/tmp"));
 }
 
-TEST(Platform, LayoutRowsMatchTheirEnumAndResolveBelowHome) {
-  EnvGuard g("HOME");
-  setenv("HOME", "/h", 1);
-  for (std::size_t i = 0; i < static_cast<std::size_t>(Loc::Count_); ++i) {
-    const LayoutEntry& e = MACOS_LAYOUT.entries[i];
-    EXPECT_EQ(static_cast<std::size_t>(e.loc), i) << e.path;
-    ASSERT_FALSE(e.path.empty());
-    EXPECT_EQ(e.absolute, e.path.front() == '/') << e.path;
+// Selects a layout and home for one test and restores the defaults after.
+class Selection {
+ public:
+  Selection(const Layout* layout, const fs::path& home) {
+    select_layout(layout);
+    select_home(home);
   }
+  ~Selection() {
+    select_layout(nullptr);
+    select_home({});
+  }
+};
+
+TEST(Platform, LayoutRowsMatchTheirEnumAndResolveBelowHome) {
+  EnvGuard g("HOME"), e("CLEARWARDEN_LAYOUT");
+  unsetenv("CLEARWARDEN_LAYOUT");
+  setenv("HOME", "/h", 1);
+  for (const Layout* layout : {&MACOS_LAYOUT, &LINUX_LAYOUT}) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(Loc::Count_); ++i) {
+      const LayoutEntry& row = layout->entries[i];
+      EXPECT_EQ(static_cast<std::size_t>(row.loc), i) << layout->name << " " << row.path;
+      if (layout == &MACOS_LAYOUT) {
+        ASSERT_FALSE(row.path.empty());
+      }
+      if (!row.path.empty()) {
+        EXPECT_EQ(row.absolute, row.path.front() == '/') << row.path;
+      }
+    }
+  }
+  Selection mac(&MACOS_LAYOUT, {});
   EXPECT_EQ(location(Loc::ChromeProfile), fs::path("/h/Library/Application Support/Google/Chrome/Default"));
-  EXPECT_EQ(location(Loc::SystemCacheRoot), fs::path("/private/var/folders"));
+  // The Mac's absolute folders are not this Linux machine's.
+  EXPECT_EQ(location(Loc::SystemCacheRoot), std::nullopt);
   override_absolute_location(Loc::SystemCacheRoot, "/fixture/folders");
   EXPECT_EQ(location(Loc::SystemCacheRoot), fs::path("/fixture/folders"));
   override_absolute_location(Loc::SystemCacheRoot, {});
-  EXPECT_EQ(location(Loc::SystemCacheRoot), fs::path("/private/var/folders"));
+  EXPECT_EQ(location(Loc::SystemCacheRoot), std::nullopt);
+}
+
+TEST(Platform, ActiveLayoutFromSelectionElseEnvironmentElseTheRunningSystem) {
+  EnvGuard e("CLEARWARDEN_LAYOUT");
+  struct Case {
+    const Layout* selected;
+    const char* env;  // nullptr: unset
+    const Layout* want;
+    bool env_ok;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, &LINUX_LAYOUT, true},
+      {nullptr, "macos", &MACOS_LAYOUT, true},
+      {nullptr, "linux", &LINUX_LAYOUT, true},
+      {nullptr, "", &LINUX_LAYOUT, true},
+      {&LINUX_LAYOUT, "macos", &LINUX_LAYOUT, true},  // the option wins
+      {&MACOS_LAYOUT, "linux", &MACOS_LAYOUT, true},
+      {&MACOS_LAYOUT, nullptr, &MACOS_LAYOUT, true},
+      {nullptr, "windows", &LINUX_LAYOUT, false},
+      {nullptr, "MacOS", &LINUX_LAYOUT, false},
+  };
+  ASSERT_EQ(&native_layout(), &LINUX_LAYOUT);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.env ? c.env : "(unset)") + " / " +
+                 std::string(c.selected ? c.selected->name : "(none)"));
+    if (c.env) setenv("CLEARWARDEN_LAYOUT", c.env, 1);
+    else unsetenv("CLEARWARDEN_LAYOUT");
+    Selection sel(c.selected, {});
+    EXPECT_EQ(&active_layout(), c.want);
+    const auto check = check_layout_env();
+    EXPECT_EQ(check.ok, c.env_ok);
+    if (!check.ok) {
+      EXPECT_NE(check.error.find("macos or linux"), std::string::npos) << check.error;
+    }
+  }
+  EXPECT_EQ(layout_named("macos"), &MACOS_LAYOUT);
+  EXPECT_EQ(layout_named("linux"), &LINUX_LAYOUT);
+  EXPECT_EQ(layout_named("Linux"), nullptr);
+  EXPECT_EQ(layout_named(""), nullptr);
+}
+
+TEST(Platform, AbsoluteLocationsOnlyForTheNativeLayoutAndTheAccountsOwnHome) {
+  EnvGuard g("HOME"), e("CLEARWARDEN_LAYOUT");
+  unsetenv("CLEARWARDEN_LAYOUT");
+  const fs::path own = fs::temp_directory_path();
+  setenv("HOME", own.c_str(), 1);
+  struct Case {
+    const Layout* layout;
+    fs::path home;
+    bool absolute;
+  };
+  const Case cases[] = {
+      {nullptr, {}, true},
+      {&LINUX_LAYOUT, own, true},  // naming one's own home changes nothing
+      {&LINUX_LAYOUT, "/mnt/backup/home", false},
+      {&MACOS_LAYOUT, {}, false},
+      {&MACOS_LAYOUT, "/mnt/backup/home", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.layout ? c.layout->name : "(native)") + " " + c.home.string());
+    Selection sel(c.layout, c.home);
+    EXPECT_EQ(absolute_locations_apply(), c.absolute);
+    EXPECT_EQ(location(Loc::ApplicationsDir).has_value(), c.absolute && &active_layout() == &LINUX_LAYOUT);
+    EXPECT_EQ(home_dir(), c.home.empty() ? own : c.home);
+    // A home-relative location follows the selected home.
+    EXPECT_EQ(location(Loc::ClaudeCodeDir), (c.home.empty() ? own : c.home) / ".claude");
+  }
+}
+
+TEST(Platform, LinuxLocationsFollowXdgBaseFoldersOnlyForTheOwnHome) {
+  EnvGuard g("HOME"), e("CLEARWARDEN_LAYOUT"), c("XDG_CONFIG_HOME"), k("XDG_CACHE_HOME");
+  unsetenv("CLEARWARDEN_LAYOUT");
+  setenv("HOME", "/h", 1);
+  Selection linux(&LINUX_LAYOUT, {});
+  unsetenv("XDG_CONFIG_HOME");
+  unsetenv("XDG_CACHE_HOME");
+  EXPECT_EQ(location(Loc::CursorDir), fs::path("/h/.config/Cursor"));
+  EXPECT_EQ(location(Loc::ChromeCache), fs::path("/h/.cache/google-chrome/Default/Cache/Cache_Data"));
+  setenv("XDG_CONFIG_HOME", "/x/conf", 1);
+  setenv("XDG_CACHE_HOME", "/x/cache", 1);
+  EXPECT_EQ(location(Loc::CursorDir), fs::path("/x/conf/Cursor"));
+  EXPECT_EQ(location(Loc::ApplicationSupport), fs::path("/x/conf"));
+  EXPECT_EQ(location(Loc::ChromeCache), fs::path("/x/cache/google-chrome/Default/Cache/Cache_Data"));
+  EXPECT_EQ(location(Loc::ClaudeCodeDir), fs::path("/h/.claude"));
+  // Relative values are ignored, as the XDG base directory rules say.
+  setenv("XDG_CONFIG_HOME", "conf", 1);
+  EXPECT_EQ(location(Loc::CursorDir), fs::path("/h/.config/Cursor"));
+  // Another home's data lies in its own .config, whatever this account's variables say.
+  setenv("XDG_CONFIG_HOME", "/x/conf", 1);
+  select_home("/mnt/other");
+  EXPECT_EQ(location(Loc::CursorDir), fs::path("/mnt/other/.config/Cursor"));
+  // Locations Linux does not have answer nothing.
+  EXPECT_EQ(location(Loc::SafariHistory), std::nullopt);
+  EXPECT_EQ(location(Loc::ChatGptDir), std::nullopt);
 }
 
 TEST(Json, SanitizeUtf8ReplacesEachMaximalInvalidSubpart) {

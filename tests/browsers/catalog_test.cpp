@@ -1,5 +1,6 @@
 // The browser catalog: display names, scan order and profile folders.
 #include "browsers/catalog.h"
+#include "base/platform.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -19,8 +20,10 @@ TEST(Catalog, DisplayNamesAndOperaProfileWithoutDefault) {
   const char* old = std::getenv("HOME");
   std::string saved = old ? old : "";
   setenv("HOME", home.c_str(), 1);
+  platform::select_layout(&platform::MACOS_LAYOUT);
   EXPECT_EQ(profile_dir(BrowserKind::Opera), home / "Library/Application Support/com.operasoftware.Opera");
   EXPECT_EQ(profile_dir(BrowserKind::Chrome), std::nullopt);
+  platform::select_layout(nullptr);
   setenv("HOME", saved.c_str(), 1);
   fs::remove_all(home);
 }

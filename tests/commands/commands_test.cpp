@@ -1,6 +1,7 @@
 // The command table: argument rules, refusals before any work, task dispatch
 // and the failure texts of task commands.
 #include "commands/commands.h"
+#include "base/platform.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +24,14 @@ class CommandsTest : public ::testing::Test {
     fs::create_directories(home_);
     old_home_ = std::getenv("HOME") ? std::getenv("HOME") : "";
     setenv("HOME", home_.c_str(), 1);
+    platform::select_layout(&platform::MACOS_LAYOUT);
     bus_.subscribe([this](std::string_view, const std::string& payload) {
       std::lock_guard lock(m_);
       events_.push_back(payload);
     });
   }
   void TearDown() override {
+    platform::select_layout(nullptr);
     setenv("HOME", old_home_.c_str(), 1);
     fs::remove_all(home_);
   }

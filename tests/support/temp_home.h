@@ -1,5 +1,6 @@
-// Test fixture: a throw-away home folder (HOME points at it) and a fixture
-// system cache root, with small helpers to lay out files, links and times.
+// Test fixture: a throw-away home folder (HOME points at it) shaped like a Mac
+// home (the macOS layout is selected) and a fixture system cache root, with
+// small helpers to lay out files, links and times.
 #pragma once
 
 #include <fcntl.h>
@@ -35,11 +36,13 @@ class TempHome : public ::testing::Test {
     fs::create_directories(home_);
     if (const char* old = std::getenv("HOME")) old_home_ = old;
     ::setenv("HOME", home_.c_str(), 1);
+    platform::select_layout(&platform::MACOS_LAYOUT);
     platform::override_absolute_location(platform::Loc::SystemCacheRoot, system_cache_root_);
   }
 
   void TearDown() override {
     platform::override_absolute_location(platform::Loc::SystemCacheRoot, {});
+    platform::select_layout(nullptr);
     if (old_home_) ::setenv("HOME", old_home_->c_str(), 1);
     else ::unsetenv("HOME");
     std::error_code ec;

@@ -130,6 +130,7 @@ class AppUnderXvfb : public ::testing::Test {
     const fs::path report = artifacts / "report.json";
     std::vector<std::string> argv = {xvfb_run, "-a", "-s", "-screen 0 1600x1200x24"};
     std::map<std::string, std::string> env = {{"HOME", home.string()},
+                                              {"CLEARWARDEN_LAYOUT", "macos"},
                                               {"CW_SELFTEST_REPORT", report.string()},
                                               {"NO_AT_BRIDGE", "1"},
                                               {"GDK_BACKEND", "x11"},
