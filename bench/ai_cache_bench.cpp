@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
   // on an identical tree; fresh trees every round.
   const fs::path home = base / "home";
   ::setenv("HOME", home.c_str(), 1);
+  ::setenv("CLEARWARDEN_LAYOUT", "macos", 1);  // the heavy home is Mac-shaped
   cw::platform::override_absolute_location(cw::platform::Loc::SystemCacheRoot, base / "no-system-cache");
   const fs::path cache = home / "Library/Caches/Claude";
   const fs::path find_tree = base / "find";

@@ -201,6 +201,7 @@ void bench_heavy_home(const fs::path& dir, double scale) {
   const fs::path home = dir / "home";
   const fs::path var_folders = dir / "var-folders";
   ::setenv("HOME", home.c_str(), 1);
+  ::setenv("CLEARWARDEN_LAYOUT", "macos", 1);  // the heavy home is Mac-shaped
   cw::platform::override_absolute_location(Loc::SystemCacheRoot, var_folders);
   auto at = [](Loc loc) { return *cw::platform::location(loc); };
 

@@ -140,6 +140,8 @@ int main(int argc, char** argv) {
         cw::bench::prepare_tool_run(files[i], root / "copies" / std::to_string(i), statements_for(files[i])));
 
   setenv("HOME", home.c_str(), 1);
+
+  ::setenv("CLEARWARDEN_LAYOUT", "macos", 1);  // the heavy home is Mac-shaped
   setenv("TMPDIR", tmp.c_str(), 1);
   benchmark::RegisterBenchmark("scan_browsers", BM_ScanBrowsers)->Unit(benchmark::kMillisecond)->Iterations(5);
   benchmark::RegisterBenchmark("snapshots_only (part of scan_browsers)", BM_SnapshotsOnly)

@@ -82,6 +82,8 @@ int main(int argc, char** argv) {
   std::printf("heavy home (scale %.2f): %zu history stores\n", scale, g_baseline.size());
 
   setenv("HOME", home.c_str(), 1);
+
+  ::setenv("CLEARWARDEN_LAYOUT", "macos", 1);  // the heavy home is Mac-shaped
   setenv("TMPDIR", (root / "tmp").c_str(), 1);
   // No model: the helper is pointed at a path that does not exist.
   cw::classifier::set_sidecar_override_for_tests(root / "no-helper");

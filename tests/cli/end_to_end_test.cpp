@@ -38,7 +38,10 @@ std::string read_all(const fs::path& p) {
 
 CliRun run_cli(const fs::path& scratch, const std::vector<std::string>& args) {
   const std::string exe = std::string(CW_BINARY_DIR) + "/clearwarden";
-  std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+  // The fixture home is shaped like a Mac home: pick that layout the way a user would.
+  static const std::string layout_opt = "--layout", layout_name = "macos";
+  std::vector<char*> argv{const_cast<char*>(exe.c_str()), const_cast<char*>(layout_opt.c_str()),
+                          const_cast<char*>(layout_name.c_str())};
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   const fs::path out = scratch / "out.txt", err = scratch / "err.txt";

@@ -45,7 +45,8 @@ export interface ServerOptions {
 export async function startServer(options: ServerOptions = {}): Promise<Server> {
   const home = mkdtempSync(join(tmpdir(), 'cw-ui-home-'));
   makeHome(home);
-  const env = { ...process.env, HOME: home, TMPDIR: mkdtempSync(join(tmpdir(), 'cw-ui-tmp-')) };
+  // The fixture home is shaped like a Mac home.
+  const env = { ...process.env, HOME: home, CLEARWARDEN_LAYOUT: 'macos', TMPDIR: mkdtempSync(join(tmpdir(), 'cw-ui-tmp-')) };
   const child: ChildProcess = useMock
     ? spawn(process.execPath, [join(here, 'mock-server.mjs')], { env, stdio: ['ignore', 'pipe', 'pipe'] })
     : spawn(options.binary ?? binary, ['serve'], { env, stdio: ['ignore', 'pipe', 'pipe'] });
