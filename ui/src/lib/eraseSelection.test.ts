@@ -48,7 +48,7 @@ function multi(browsers: BrowserScan[], totals: Partial<MultiScan> = {}): MultiS
   };
 }
 
-const site = (host: string, visit_count: number): TopSite => ({ host, visit_count });
+const site = (host: string, visit_count: number): TopSite => ({ host, visit_count, site: host });
 
 describe('offeredSites and the default kept sites', () => {
   it('sums visits per host over every browser, installed or not, keeps 12, and keeps the first 5', () => {

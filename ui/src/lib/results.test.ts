@@ -152,9 +152,9 @@ describe('recentDomains', () => {
 describe('deriveResults', () => {
   it('reads only installed browsers', () => {
     const scan = multi([
-      browser('Chrome', { history_years_span: 2.5, cookies_unique_domains: 30, top_sites: [{ host: 'a.com', visit_count: 3 }] }),
-      browser('Opera', { installed: false, history_years_span: 9, cookies_unique_domains: 99, top_sites: [{ host: 'z.com', visit_count: 99 }] }),
-      browser('Safari', { history_years_span: null, cookies_unique_domains: 5, top_sites: [{ host: 'a.com', visit_count: 4 }] }),
+      browser('Chrome', { history_years_span: 2.5, cookies_unique_domains: 30, top_sites: [{ host: 'a.com', visit_count: 3, site: 'a.com' }] }),
+      browser('Opera', { installed: false, history_years_span: 9, cookies_unique_domains: 99, top_sites: [{ host: 'z.com', visit_count: 99, site: 'z.com' }] }),
+      browser('Safari', { history_years_span: null, cookies_unique_domains: 5, top_sites: [{ host: 'a.com', visit_count: 4, site: 'a.com' }] }),
     ]);
     const data = deriveResults(scan);
     expect(data.installed.map((b) => b.browser)).toEqual(['Chrome', 'Safari']);
@@ -180,14 +180,14 @@ describe('deriveResults', () => {
   it('keeps the 10 busiest sites and the 8 trackers with most cookies', () => {
     const scan = multi([
       browser('Chrome', {
-        top_sites: Array.from({ length: 12 }, (_, i) => ({ host: `h${i}.com`, visit_count: i })),
-        top_trackers: Array.from({ length: 11 }, (_, i) => ({ host: `h${i}.com`, cookie_count: i })),
+        top_sites: Array.from({ length: 12 }, (_, i) => ({ host: `h${i}.com`, visit_count: i, site: `h${i}.com` })),
+        top_trackers: Array.from({ length: 11 }, (_, i) => ({ host: `h${i}.com`, cookie_count: i, site: `h${i}.com` })),
       }),
     ]);
     const data = deriveResults(scan);
     expect(data.topSites.map((s) => s.host)).toEqual(['h11.com', 'h10.com', 'h9.com', 'h8.com', 'h7.com', 'h6.com', 'h5.com', 'h4.com', 'h3.com', 'h2.com']);
     expect(data.trackers).toHaveLength(8);
-    expect(data.trackers[0]).toEqual({ host: 'h10.com', cookie_count: 10 });
+    expect(data.trackers[0]).toEqual({ host: 'h10.com', cookie_count: 10, site: 'h10.com' });
   });
 
   it('leaves every list empty when no browser is installed', () => {

@@ -15,7 +15,7 @@ const scan = (t: Partial<MultiScan>): MultiScan => ({
   installed_count: 0,
   ...t,
 });
-const trackers = (n: number) => Array.from({ length: n }, (_, i) => ({ host: `t${i}.com`, cookie_count: 1 }));
+const trackers = (n: number) => Array.from({ length: n }, (_, i) => ({ host: `t${i}.com`, cookie_count: 1, site: `t${i}.com` }));
 
 describe('statCards', () => {
   it('labels, delays and captions of a busy scan', () => {
