@@ -4,7 +4,7 @@
 // focus goes back where it was on close.
 
 import type { RefObject } from 'preact';
-import { useEffect, useRef } from 'preact/hooks';
+import { useLayoutEffect, useRef } from 'preact/hooks';
 
 const FOCUSABLE =
   'button:not([disabled]), a[href], input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
@@ -32,7 +32,9 @@ export function useModalDialog(
   const escape = useRef(onEscape);
   escape.current = onEscape;
 
-  useEffect(() => {
+  // A layout effect, so the keys and focus are taken in the same commit that
+  // draws the dialog: an Escape pressed right after it appears is not lost.
+  useLayoutEffect(() => {
     const token = {};
     const html = document.documentElement;
     if (openDialogs.length === 0) {
