@@ -5,10 +5,7 @@
 #include <iostream>
 
 #include "base/json.h"
-#include "base/text.h"
-#include "scans/prompt_scan/heuristics.h"
-#include "sensitivity/matcher.h"
-#include "sensitivity/prompt_judge.h"
+#include "scans/prompt_scan/prompt_test.h"
 
 namespace cw::cli {
 
@@ -17,19 +14,11 @@ int run_classify_text(const std::vector<std::string>& args) {
     std::cerr << "usage: clearwarden classify-text TEXT\n";
     return 2;
   }
-  const std::string& text = args[0];
-  if (!prompt_scan::looks_like_human_prompt(text)) return 0;
-  Json out = Json::object();
-  if (const auto match = sensitivity::match_haystack(ascii_lower(text))) {
-    out = {{"flagged", true},     {"category", match->label}, {"emoji", match->emoji},
-           {"score", match->score}, {"reason", match->reason}, {"judge", "sensitivity catalog"}};
-  } else if (const auto verdict = sensitivity::judge_prompt(text)) {
-    // No model runs on this platform, so the rule-based judge has the last word.
-    out = {{"flagged", true},       {"category", verdict->category}, {"emoji", verdict->emoji},
-           {"score", verdict->score}, {"reason", verdict->reason},     {"judge", verdict->judge}};
-  } else {
-    return 0;
-  }
+  // No model is asked here, so the rule-based judge has the last word.
+  const auto verdict = prompt_scan::test_prompt(args[0], prompt_scan::RuleJudge::On);
+  if (!verdict) return 0;
+  const Json out = {{"flagged", true},       {"category", verdict->category}, {"emoji", verdict->emoji},
+                    {"score", verdict->score}, {"reason", verdict->reason},     {"judge", verdict->judge}};
   std::cout << dump_json(out) << "\n";
   return 0;
 }

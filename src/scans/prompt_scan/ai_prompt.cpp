@@ -16,6 +16,7 @@ Json to_json(const AiPrompt& p) {
   j["category_emoji"] = p.category_emoji;
   j["score"] = p.score;
   j["reason"] = p.reason;
+  j["judge"] = opt_json(p.judge);
   return j;
 }
 
@@ -26,6 +27,7 @@ Json to_json(const AiPromptScan& s) {
   j["total_files_scanned"] = s.total_files_scanned;
   j["category_counts"] = count_list_json(s.category_counts);
   j["source_counts"] = count_list_json(s.source_counts);
+  j["used_foundation_models"] = s.used_foundation_models;
   return j;
 }
 

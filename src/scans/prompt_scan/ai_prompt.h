@@ -35,6 +35,10 @@ struct AiPrompt {
   std::string category_emoji;
   std::uint8_t score = 0;
   std::string reason;
+  // Which judge placed it: "sensitivity catalog", "rule-based" or
+  // "on-device model" (prompt_test.h); absent for the encrypted-cache
+  // summary, which no judge reads.
+  std::optional<std::string> judge;
 };
 
 using CountList = cw::CountList;
@@ -45,6 +49,10 @@ struct AiPromptScan {
   std::uint64_t total_files_scanned = 0;
   CountList category_counts;
   CountList source_counts;
+  // True only when the on-device model re-judged at least one finding.
+  bool used_foundation_models = false;
+  // Working state, not reported: bytes the decoders produced so far.
+  std::uint64_t decoded_bytes = 0;
 };
 
 Json to_json(const AiPrompt& p);

@@ -16,7 +16,7 @@
 #include "scans/prompt_scan/extract.h"
 #include "scans/prompt_scan/file_read.h"
 #include "scans/prompt_scan/heuristics.h"
-#include "sensitivity/matcher.h"
+#include "scans/prompt_scan/prompt_test.h"
 
 namespace cw::prompt_scan {
 
@@ -39,6 +39,13 @@ std::string via(const AiSite& site, std::string_view browser) {
   return label;
 }
 
+// The host of an origin ("https://claude.ai:443" gives "claude.ai"), lower-cased.
+std::string origin_host(std::string_view origin) {
+  if (const auto scheme = origin.find("://"); scheme != std::string_view::npos) origin.remove_prefix(scheme + 3);
+  if (const auto port = origin.rfind(':'); port != std::string_view::npos) origin = origin.substr(0, port);
+  return ascii_lower(origin);
+}
+
 // One history row: every visit to an AI site counts; a title that reads like
 // a sensitive prompt becomes a finding.
 void history_row(AiPromptScan& scan, std::string_view url, std::string_view title, std::optional<std::int64_t> when,
@@ -46,9 +53,9 @@ void history_row(AiPromptScan& scan, std::string_view url, std::string_view titl
   const AiSite* site = first_site_in(url);
   if (site == nullptr) return;
   ++scan.total_prompts_scanned;
-  if (title.empty() || !looks_like_human_prompt(title)) return;
-  const auto match = sensitivity::match_haystack(lower_full(title));
-  if (!match) return;
+  if (title.empty()) return;
+  auto verdict = test_prompt(title, RuleJudge::On);
+  if (!verdict) return;
   AiPrompt p;
   p.source = source;
   p.source_label = via(*site, browser);
@@ -56,10 +63,11 @@ void history_row(AiPromptScan& scan, std::string_view url, std::string_view titl
   p.project = std::string(CONVERSATION_TITLE);
   p.prompt = truncate_for_display(title);
   p.timestamp_unix = when;
-  p.category = match->label;
-  p.category_emoji = match->emoji;
-  p.score = match->score;
-  p.reason = match->reason;
+  p.category = std::move(verdict->category);
+  p.category_emoji = std::move(verdict->emoji);
+  p.score = verdict->score;
+  p.reason = std::move(verdict->reason);
+  p.judge = std::move(verdict->judge);
   scan.flagged.push_back(std::move(p));
 }
 
@@ -101,7 +109,14 @@ void scan_local_storage(const ChromiumProfile& profile, AiPromptScan& scan, Dead
     const AiSite* site = local_storage_site(*bytes);
     if (site == nullptr) continue;
     const std::string label = via(*site, profile.name);
-    extract_strings_and_classify(*bytes, SourceTag{SRC_LOCALSTORAGE, label, site->emoji}, scan, deadline);
+    // Each decoded entry names its origin, so it goes to that origin's site.
+    const OriginTag origin_site = [&profile](std::string_view origin) -> std::optional<SiteTag> {
+      const AiSite* s = first_site_in(origin_host(origin));
+      if (s == nullptr) return std::nullopt;
+      return SiteTag{via(*s, profile.name), std::string(s->emoji)};
+    };
+    extract_stored_file(*bytes, file.filename().native(), SourceTag{SRC_LOCALSTORAGE, label, site->emoji}, origin_site,
+                        scan, deadline);
   }
 }
 
@@ -130,7 +145,8 @@ void scan_disk_cache(const ChromiumProfile& profile, AiPromptScan& scan, Deadlin
     ++scan.total_files_scanned;
     const std::string label = via(*site, profile.name) + " cache";
     if (auto bytes = read_whole_file(file, Links::Follow, deadline))
-      extract_strings_and_classify(*bytes, SourceTag{SRC_HTTPCACHE, label, site->emoji}, scan, deadline);
+      extract_stored_file(*bytes, file.filename().native(), SourceTag{SRC_HTTPCACHE, label, site->emoji}, {}, scan,
+                          deadline);
   }
 }
 

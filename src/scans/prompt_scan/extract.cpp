@@ -1,4 +1,5 @@
-// The printable-run extractor and the folder search.
+// The printable-run extractor, the decoded passes over the browsers' stores,
+// and the folder search.
 #include "scans/prompt_scan/extract.h"
 
 #include <fcntl.h>
@@ -8,13 +9,20 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <unordered_map>
 #include <utility>
 
 #include "base/dir_walk.h"
-#include "base/text.h"
+#include "decoders/content_encoding.h"
+#include "decoders/json_strings.h"
+#include "decoders/leveldb.h"
+#include "decoders/local_storage.h"
+#include "decoders/simple_cache.h"
+#include "decoders/structured_clone.h"
 #include "scans/prompt_scan/file_read.h"
 #include "scans/prompt_scan/heuristics.h"
-#include "sensitivity/matcher.h"
+#include "scans/prompt_scan/prompt_test.h"
 
 namespace cw::prompt_scan {
 
@@ -40,28 +48,92 @@ inline bool all_printable(std::uint64_t w) {
   return (below | above) == 0;
 }
 
-// Judges one candidate run and appends it when it is a sensitive prompt.
-void consider(std::string_view run, const SourceTag& tag, AiPromptScan& scan) {
-  if (!looks_like_human_prompt(run)) return;
-  const auto match = sensitivity::match_haystack(ascii_lower(run));
-  if (!match) return;
-  ++scan.total_prompts_scanned;
-  AiPrompt p;
-  p.source = tag.source;
-  p.source_label = tag.label;
-  p.source_emoji = tag.emoji;
-  p.prompt = truncate_for_display(run);
-  p.category = match->label;
-  p.category_emoji = match->emoji;
-  p.score = match->score;
-  p.reason = match->reason;
-  scan.flagged.push_back(std::move(p));
-}
+// The judging of one file's texts: the raw runs and the decoded strings
+// share it, so a text is judged once per file however often it is stored,
+// and a decoded string the raw pass already found is not added again.
+class FileJudging {
+ public:
+  FileJudging(const SourceTag& tag, AiPromptScan& scan, Deadline deadline)
+      : tag_(tag), scan_(scan), deadline_(deadline) {}
 
-}  // namespace
+  // False once the deadline has passed or the candidate list is full
+  // (tested on every CANDIDATE_CHECK_EVERY-th text).
+  bool keep_going() {
+    if (++texts_ % CANDIDATE_CHECK_EVERY != 0) return true;
+    stopped_ = stopped_ || passed(deadline_) || at_cap(scan_);
+    return !stopped_;
+  }
+  bool stopped() const { return stopped_; }
 
-void extract_strings_and_classify(std::string_view bytes, const SourceTag& tag, AiPromptScan& scan,
-                                  Deadline deadline) {
+  // A raw run is judged whole; when it is JSON (or the start of JSON cut
+  // off by a non-printable byte), each of its string values is judged too.
+  void run(std::string_view text) {
+    judge(text, nullptr, true);
+    if (decoders::looks_like_json(text))
+      decoders::json_string_values(text, [&](std::string_view value) { return judge(value, nullptr, true), true; });
+  }
+
+  // A decoded string (a stored value may itself be JSON), attributed to
+  // `site` when given, else to the file's tag.
+  bool decoded(std::string_view text, const SiteTag* site) {
+    if (!keep_going()) return false;
+    decoders::text_or_json_strings(text, [&](std::string_view value) { return judge(value, site, false), true; });
+    return true;
+  }
+
+  const SourceTag& tag() const { return tag_; }
+  AiPromptScan& scan() { return scan_; }
+  Deadline deadline() const { return deadline_; }
+
+ private:
+  static constexpr std::size_t NOT_FLAGGED = SIZE_MAX;
+
+  // `raw`: a printable run of the file itself, as opposed to a decoded string.
+  void judge(std::string_view text, const SiteTag* site, bool raw) {
+    if (text.size() < MIN_PROMPT_BYTES) return;
+    const auto [at, fresh] = seen_.try_emplace(std::hash<std::string_view>{}(text), NOT_FLAGGED);
+    if (!fresh) {
+      if (at->second == NOT_FLAGGED) return;  // judged harmless before
+      if (raw) {
+        // The same run again: the same finding again, without judging anew.
+        ++scan_.total_prompts_scanned;
+        scan_.flagged.push_back(AiPrompt(scan_.flagged[at->second]));
+      } else if (site != nullptr) {
+        // A decoded origin names the site better than the guess the raw
+        // pass made for the whole file.
+        AiPrompt& earlier = scan_.flagged[at->second];
+        earlier.source_label = site->label;
+        earlier.source_emoji = site->emoji;
+      }
+      return;
+    }
+    auto verdict = test_prompt(text, RuleJudge::On);
+    if (!verdict) return;
+    ++scan_.total_prompts_scanned;
+    AiPrompt p;
+    p.source = tag_.source;
+    p.source_label = site != nullptr ? std::string_view(site->label) : tag_.label;
+    p.source_emoji = site != nullptr ? std::string_view(site->emoji) : tag_.emoji;
+    p.prompt = truncate_for_display(text);
+    p.category = std::move(verdict->category);
+    p.category_emoji = std::move(verdict->emoji);
+    p.score = verdict->score;
+    p.reason = std::move(verdict->reason);
+    p.judge = std::move(verdict->judge);
+    at->second = scan_.flagged.size();
+    scan_.flagged.push_back(std::move(p));
+  }
+
+  const SourceTag& tag_;
+  AiPromptScan& scan_;
+  Deadline deadline_;
+  std::unordered_map<std::size_t, std::size_t> seen_;  // text hash -> its finding's index, or NOT_FLAGGED
+  std::size_t texts_ = 0;
+  bool stopped_ = false;
+};
+
+// The printable runs of `bytes`, each handed to `judging.run`.
+void extract_runs(std::string_view bytes, FileJudging& judging) {
   // Every run of 60 or more printable bytes covers at least one whole
   // eight-byte word (counted from the start of the buffer), so the scan
   // tests words and only looks at single bytes around a printable word:
@@ -78,7 +150,7 @@ void extract_strings_and_classify(std::string_view bytes, const SourceTag& tag, 
   std::size_t i = 0;  // always a multiple of 8
   while (i + 8 <= n) {
     if (i >= next_check) [[unlikely]] {
-      if (passed(deadline)) return;
+      if (passed(judging.deadline())) return;
       next_check = i + DEADLINE_CHECK_BYTES;
     }
     if (!word_printable(i)) {
@@ -95,12 +167,100 @@ void extract_strings_and_classify(std::string_view bytes, const SourceTag& tag, 
     if (len >= MIN_RUN_BYTES && std::memchr(p + start, ' ', len) != nullptr) {
       ++candidates;
       if (candidates > MAX_CANDIDATES_PER_BUFFER) return;
-      if (candidates % CANDIDATE_CHECK_EVERY == 0 && (passed(deadline) || at_cap(scan))) return;
-      consider(bytes.substr(start, len), tag, scan);
+      if (candidates % CANDIDATE_CHECK_EVERY == 0 && (passed(judging.deadline()) || at_cap(judging.scan()))) return;
+      judging.run(bytes.substr(start, len));
     }
     // The next run starts after the byte that ended this one.
     i = (end + 1 + 7) & ~std::size_t{7};
   }
+}
+
+// What the decoders may still produce for this file.
+std::size_t decode_allowance(const AiPromptScan& scan) {
+  if (scan.decoded_bytes >= MAX_DECODED_BYTES_PER_SCAN) return 0;
+  return static_cast<std::size_t>(
+      std::min<std::uint64_t>(MAX_DECODED_BYTES_PER_FILE, MAX_DECODED_BYTES_PER_SCAN - scan.decoded_bytes));
+}
+
+void decode_leveldb(std::string_view file_name, std::string_view bytes, const OriginTag& origin_tag,
+                    FileJudging& judging) {
+  decoders::LevelDbLimits limits;
+  limits.max_decoded_bytes = decode_allowance(judging.scan());
+  if (limits.max_decoded_bytes == 0) return;
+  std::uint64_t produced = 0;
+  std::optional<std::string> last_origin;
+  std::optional<SiteTag> last_site;
+  decoders::read_leveldb_file(file_name, bytes, [&](const decoders::LevelDbEntry& entry) {
+    produced += entry.key.size() + entry.value.size();
+    if (entry.kind != decoders::EntryKind::Put) return true;
+    if (const auto key = decoders::parse_local_storage_key(entry.key)) {
+      const SiteTag* site = nullptr;
+      if (origin_tag) {
+        if (last_origin != key->origin) {
+          last_origin = key->origin;
+          last_site = origin_tag(key->origin);
+        }
+        if (!last_site) return true;  // not a site this search is about
+        site = &*last_site;
+      }
+      const auto value = decoders::decode_local_storage_string(entry.value);
+      return !value || judging.decoded(*value, site);
+    }
+    bool go_on = true;
+    decoders::indexeddb_entry_strings(entry, [&](std::string_view text) {
+      go_on = judging.decoded(text, nullptr);
+      return go_on;
+    });
+    return go_on && !judging.stopped();
+  }, limits);
+  judging.scan().decoded_bytes += std::min<std::uint64_t>(produced, limits.max_decoded_bytes);
+}
+
+void decode_cache_entry(std::string_view bytes, FileJudging& judging) {
+  const std::size_t allowance = decode_allowance(judging.scan());
+  if (allowance == 0) return;
+  const auto entry = decoders::parse_simple_cache_entry(bytes);
+  if (!entry || entry->body.empty()) return;
+  const std::string_view coding = decoders::cache_header(*entry, "content-encoding").value_or("");
+  auto body = decoders::decode_content(entry->body, coding, allowance);
+  judging.scan().decoded_bytes += body.bytes.size();
+  const auto json = decoders::json_body_strings(body.bytes, [&](std::string_view text) {
+    return judging.decoded(text, nullptr);
+  });
+  if (json.parsed) return;
+  // Plain text that was compressed: its printable runs, the last one ended
+  // here so that it is examined too. (An uncompressed body was covered by
+  // the raw pass.)
+  if (body.bytes.size() != entry->body.size() || body.bytes != entry->body) {
+    body.bytes.push_back('\0');
+    extract_runs(body.bytes, judging);
+  }
+}
+
+bool is_simple_cache_entry(std::string_view file_name, std::string_view bytes) {
+  if (!file_name.ends_with("_0") || bytes.size() < 8) return false;
+  std::uint64_t magic = 0;
+  for (int b = 7; b >= 0; --b) magic = (magic << 8) | static_cast<unsigned char>(bytes[static_cast<std::size_t>(b)]);
+  return magic == decoders::SIMPLE_CACHE_INITIAL_MAGIC;
+}
+
+}  // namespace
+
+void extract_strings_and_classify(std::string_view bytes, const SourceTag& tag, AiPromptScan& scan,
+                                  Deadline deadline) {
+  FileJudging judging(tag, scan, deadline);
+  extract_runs(bytes, judging);
+}
+
+void extract_stored_file(std::string_view bytes, std::string_view file_name, const SourceTag& tag,
+                         const OriginTag& origin_tag, AiPromptScan& scan, Deadline deadline) {
+  FileJudging judging(tag, scan, deadline);
+  extract_runs(bytes, judging);
+  if (passed(deadline) || at_cap(scan)) return;
+  if (decoders::leveldb_file_kind(file_name) != decoders::LevelDbFileKind::Other)
+    decode_leveldb(file_name, bytes, origin_tag, judging);
+  else if (is_simple_cache_entry(file_name, bytes))
+    decode_cache_entry(bytes, judging);
 }
 
 bool scan_leveldb_folder(const fs::path& folder, const SourceTag& tag, AiPromptScan& scan, Deadline deadline) {
@@ -111,7 +271,7 @@ bool scan_leveldb_folder(const fs::path& folder, const SourceTag& tag, AiPromptS
     if (!size || *size > MAX_FILE_BYTES) continue;
     ++scan.total_files_scanned;
     if (auto bytes = read_whole_file(file, Links::Follow, deadline))
-      extract_strings_and_classify(*bytes, tag, scan, deadline);
+      extract_stored_file(*bytes, file.filename().native(), tag, {}, scan, deadline);
   }
   return true;
 }
@@ -139,7 +299,7 @@ void scan_directory_for_text(const fs::path& root, const SourceTag& tag, AiPromp
         if (passed(deadline)) return;
         ++scan.total_files_scanned;
         if (auto bytes = read_whole_file_at(fd, entry.name, deadline))
-          extract_strings_and_classify(*bytes, tag, scan, deadline);
+          extract_stored_file(*bytes, entry.name, tag, {}, scan, deadline);
       }
     }
   }

@@ -4,7 +4,11 @@
 // root, never writes.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,22 +31,50 @@ struct SourceTag {
   std::string_view emoji;
 };
 
+// What the decoders may produce: per stored file, and over a whole scan
+// (AiPromptScan::decoded_bytes). Past either cap a file keeps only its raw pass.
+inline constexpr std::size_t MAX_DECODED_BYTES_PER_FILE = std::size_t{32} << 20;
+inline constexpr std::uint64_t MAX_DECODED_BYTES_PER_SCAN = std::uint64_t{256} << 20;
+
 // Appends a finding for every printable run (at least 60 bytes, with a
-// space, ended by a non-printable byte) that passes looks_like_human_prompt
-// and matches a catalog category; raises total_prompts_scanned for each.
+// space, ended by a non-printable byte) that passes the prompt test
+// (prompt_test.h); a run that is JSON has each of its string values judged
+// as well. Raises total_prompts_scanned for each finding. A text met again
+// in the same bytes is judged once.
 void extract_strings_and_classify(std::string_view bytes, const SourceTag& tag, AiPromptScan& scan,
                                   Deadline deadline);
 
+// A site's label and emoji for the Local Storage origin ("https://a.test")
+// an entry belongs to; nothing leaves that origin's entries out.
+struct SiteTag {
+  std::string label;
+  std::string emoji;
+};
+using OriginTag = std::function<std::optional<SiteTag>(std::string_view origin)>;
+
+// One stored file: first the raw pass of extract_strings_and_classify, then
+// what the browser's formats hold, decoded, each string judged as a text of
+// its own (JSON split into its string values) and added unless the raw pass
+// already found it:
+//  - LevelDB logs and tables (by the extension "log", "ldb" or "sst"):
+//    Local Storage values (attributed by `origin_tag` when given, else to
+//    `tag`) and IndexedDB record values;
+//  - simple-cache entries (a name ending in "_0" and the entry magic): the
+//    body with its Content-Encoding undone.
+// Decoding stops at the per-file and per-scan caps and at the deadline.
+void extract_stored_file(std::string_view bytes, std::string_view file_name, const SourceTag& tag,
+                         const OriginTag& origin_tag, AiPromptScan& scan, Deadline deadline);
+
 // Feeds the LevelDB tables and logs ("ldb", "log") of one folder, newest
 // first, to the extractor while the step gate is open: each file of at most
-// 50 MiB (links followed) is counted in total_files_scanned. False when the
-// gate closed before the folder was done.
+// 50 MiB (links followed) is counted in total_files_scanned and read with
+// extract_stored_file. False when the gate closed before the folder was done.
 bool scan_leveldb_folder(const fs::path& folder, const SourceTag& tag, AiPromptScan& scan, Deadline deadline);
 
 // Walks `root` depth first with the folder walker (base/dir_walk.h: at most
 // 2000 folders, symbolic links below `root` skipped) and feeds every regular
-// file of 200 bytes to 50 MiB to the extractor, counting it in
-// total_files_scanned.
+// file of 200 bytes to 50 MiB to extract_stored_file (the walked app's
+// own stores are attributed to `tag`), counting it in total_files_scanned.
 void scan_directory_for_text(const fs::path& root, const SourceTag& tag, AiPromptScan& scan, Deadline deadline);
 
 }  // namespace cw::prompt_scan

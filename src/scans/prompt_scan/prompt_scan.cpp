@@ -22,7 +22,7 @@ AiPromptScan run_scan(std::uint32_t top_n, bool use_fm, const EventBus& events, 
 
   rank(scan.flagged);
   dedupe(scan.flagged);
-  if (use_fm) model_pass(scan.flagged, top_n, deadline, classify);
+  if (use_fm) scan.used_foundation_models = model_pass(scan.flagged, top_n, deadline, classify);
   count_findings(scan);
   if (scan.flagged.size() > top_n) scan.flagged.resize(top_n);
 

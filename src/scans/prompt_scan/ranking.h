@@ -26,8 +26,11 @@ void rank(std::vector<AiPrompt>& flagged);
 void dedupe(std::vector<AiPrompt>& flagged);
 // Lets the model re-judge the best entries with classifier::rejudge (at most
 // 2 x top_n usable answers, only with 700 ms left, not the encrypted-cache
-// summary, not texts under 25 bytes), then ranks and de-duplicates.
-void model_pass(std::vector<AiPrompt>& flagged, std::uint32_t top_n, Deadline deadline,
+// summary, not texts under 25 bytes), then ranks and de-duplicates. Each
+// entry the model answered for names it as its judge. True when the model
+// gave at least one usable answer; then the rule-based judge's findings it
+// did not reach are dropped (that judge only stands in for a missing model).
+bool model_pass(std::vector<AiPrompt>& flagged, std::uint32_t top_n, Deadline deadline,
                 const classifier::Classifier& classify);
 // Per source label and per category label, highest count first.
 void count_findings(AiPromptScan& scan);

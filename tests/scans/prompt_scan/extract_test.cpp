@@ -49,7 +49,7 @@ TEST(ExtractStrings, FindingCarriesTheSourceAndTheCatalogRow) {
             R"j("project":null,"session_id":null,"prompt":")j" +
                 LEGAL_PROMPT +
                 R"j(","timestamp_unix":null,"category":"Legal trouble","category_emoji":"⚖️",)j"
-                R"j("score":8,"reason":"Legal-help research — significant life event."})j");
+                R"j("score":8,"reason":"Legal-help research — significant life event.","judge":"sensitivity catalog"})j");
 }
 
 TEST(ExtractStrings, OnlyEndedRunsOfSixtyBytesWithASpaceAreCandidates) {

@@ -80,7 +80,8 @@ class PromptScan : public testing::PromptHome {
 TEST_F(PromptScan, EmptyHomeGivesAnEmptyResultAndThreeEvents) {
   const auto result = run(8, true);
   EXPECT_EQ(dump_json(to_json(result)),
-            R"({"flagged":[],"total_prompts_scanned":0,"total_files_scanned":0,"category_counts":[],"source_counts":[]})");
+            R"({"flagged":[],"total_prompts_scanned":0,"total_files_scanned":0,"category_counts":[],"source_counts":[],)"
+            R"("used_foundation_models":false})");
   EXPECT_EQ(log_.payloads, (std::vector<std::string>{
                                R"({"stage":"ai_prompts","status":"started","label":"AI prompt classifier"})",
                                R"({"stage":"ai_prompts","status":"active","counts":{"files":0,"ai_prompts":0}})",
@@ -109,7 +110,7 @@ TEST_F(PromptScan, ChatGptEncryptedCacheIsSummarisedNotRead) {
             R"j("prompt":"3 ChatGPT conversations cached locally on this Mac (encrypted, 2024-03-09 → 2024-07-03). )j"
             R"j(Contents are unreadable without your account key — but the files exist and are recoverable if your )j"
             R"j(device is compromised.","timestamp_unix":1720000000,"category":"DEVICE CACHE","category_emoji":"🔒",)j"
-            R"j("score":60,"reason":"On-disk encrypted conversation cache — exists locally, recoverable."})j");
+            R"j("score":60,"reason":"On-disk encrypted conversation cache — exists locally, recoverable.","judge":null})j");
   EXPECT_EQ(dump_json(Json(to_json(result)["category_counts"])), R"([["DEVICE CACHE",1]])");
   EXPECT_TRUE(model_.asked.empty());  // the model never sees the summary
 }
