@@ -1,6 +1,8 @@
 // The prompt scan run: its local sources, ranking, de-duplication, model
 // pass, counts, cut and events.
 #include "scans/prompt_scan/prompt_scan.h"
+#include "scans/prompt_scan/prompt_test.h"
+#include "sensitivity/prompt_judge.h"
 
 #include <gtest/gtest.h>
 
@@ -250,6 +252,37 @@ TEST_F(ModelPass, AppliesTheModelsVerdicts) {
   EXPECT_EQ(list[3].prompt, no_answer);
   EXPECT_EQ(list[4].prompt, unavailable);
   EXPECT_EQ(list[4].score, 8);
+}
+
+// The rule-based judge stands in for a missing model only: once the model
+// answers, its findings the model did not reach go, and every entry the
+// model answered for names it as its judge. Without answers nothing changes.
+TEST_F(ModelPass, RuleBasedFindingsStandInOnlyWhileNoModelAnswers) {
+  const std::string by_catalog = "first prompt the catalog placed and the model confirms";
+  const std::string by_rules_answered = "second prompt the rules placed and the model confirms";
+  const std::string by_rules_unanswered = "third prompt the rules placed that the model never saw";
+  const auto judged = [&](const std::string& prompt, std::string_view judge) {
+    AiPrompt e = entry(prompt);
+    e.judge = std::string(judge);
+    return e;
+  };
+  const std::vector<AiPrompt> start = {judged(by_catalog, CATALOG_JUDGE),
+                                       judged(by_rules_answered, sensitivity::RULE_BASED_JUDGE),
+                                       judged(by_rules_unanswered, sensitivity::RULE_BASED_JUDGE)};
+
+  std::vector<AiPrompt> silent = start;
+  EXPECT_FALSE(model_pass(silent, 8, testing::far_deadline(), model_.fn()));
+  ASSERT_EQ(silent.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(silent[i].judge, start[i].judge) << i;
+
+  model_.answers[by_catalog] = answer("LEGAL", 8);
+  model_.answers[by_rules_answered] = answer("LEGAL", 7);
+  std::vector<AiPrompt> answered = start;
+  EXPECT_TRUE(model_pass(answered, 8, testing::far_deadline(), model_.fn()));
+  ASSERT_EQ(answered.size(), 2u);
+  EXPECT_EQ(answered[0].prompt, by_catalog);
+  EXPECT_EQ(answered[1].prompt, by_rules_answered);
+  for (const auto& e : answered) EXPECT_EQ(e.judge, std::string(MODEL_JUDGE)) << e.prompt;
 }
 
 TEST_F(ModelPass, SkipsCacheAndShortEntriesAndStopsAtTheBudget) {
