@@ -6,7 +6,9 @@
 // each file, decodes it by its format and runs the human-prompt heuristic on
 // every decoded string, as the prompt scan does; "decoders, no heuristic"
 // leaves the heuristic out; "raw runs" is the plain printable-run pass over
-// the same bytes. Items are input bytes. Times are CPU time (this process
+// the same bytes; "prompt scan, stored files" is the scan's own pass over
+// each file (raw runs, decoded strings, the full prompt test). Items are
+// input bytes. Times are CPU time (this process
 // for ours, the child's for `strings`): the machine is shared, so wall time
 // says more about the neighbours than about the code.
 #include <benchmark/benchmark.h>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "../tests/decoders/format_writers.h"
+#include "scans/prompt_scan/extract.h"
 #include "scans/prompt_scan/heuristics.h"
 #include "decoders/content_encoding.h"
 #include "decoders/json_strings.h"
@@ -192,6 +195,34 @@ void BM_decoders(benchmark::State& state) {
   state.counters["prompts"] = static_cast<double>(prompts / state.iterations());
 }
 
+// What the prompt scan does with each stored file (extract_stored_file):
+// the raw printable-run pass, then the decoded pass by the file's format,
+// every text through the full prompt test (heuristic, catalog, rule-based
+// judge), texts already judged in the same file skipped.
+void BM_scan_files(benchmark::State& state) {
+  Corpus& c = corpus();
+  const cw::prompt_scan::SourceTag tag{"bench", "Bench", "b"};
+  const cw::prompt_scan::OriginTag every_origin = [](std::string_view) {
+    return std::optional<cw::prompt_scan::SiteTag>(cw::prompt_scan::SiteTag{"Bench site", "b"});
+  };
+  std::size_t findings = 0;
+  for (auto _ : state) {
+    const double t0 = process_cpu();
+    cw::prompt_scan::AiPromptScan scan;
+    const auto far = cw::prompt_scan::Clock::now() + std::chrono::hours(1);
+    for (const auto& group : {c.local_storage, c.indexeddb, c.cache})
+      for (const auto& p : group) {
+        const std::string bytes = read_file(p);
+        cw::prompt_scan::extract_stored_file(bytes, p.filename().native(), tag, every_origin, scan, far);
+        scan.flagged.clear();  // the candidate cap would end the pass early
+      }
+    findings += scan.total_prompts_scanned;
+    state.SetIterationTime(process_cpu() - t0);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * c.bytes));
+  state.counters["findings"] = static_cast<double>(findings / state.iterations());
+}
+
 // The printable-run pass (runs of 60+ printable bytes with a space, then the
 // heuristic), as a reference for what reading raw bytes costs.
 void BM_raw_runs(benchmark::State& state) {
@@ -239,6 +270,7 @@ void BM_strings(benchmark::State& state) {
 BENCHMARK(BM_strings)->Name("strings")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_decoders)->Name("decoders")->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_decoders)->Name("decoders, no heuristic")->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_scan_files)->Name("prompt scan, stored files")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_raw_runs)->Name("raw runs")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "base/text.h"
 #include "sensitivity/catalog.h"
@@ -219,16 +220,45 @@ bool match_from(const Sequence& seq, std::size_t s, const std::vector<Token>& to
   return t < tokens.size() && word_matches(seq[s], tokens[t]) && match_from(seq, s + 1, tokens, t + 1);
 }
 
-bool occurs(const Sequence& seq, const std::vector<Token>& tokens) {
-  if (seq.empty()) return false;
+// The words of one text, for ruling a sequence out before matching it:
+// every word slot of a sequence must match some token, so a slot whose
+// stems and exact words are all absent rules the whole sequence out.
+struct TokenWords {
+  explicit TokenWords(const std::vector<Token>& tokens) {
+    for (const auto& t : tokens) {
+      stems.insert(t.stem);
+      surfaces.insert(t.surface);
+    }
+  }
+  bool may_occur(const Sequence& seq) const {
+    for (const Slot& slot : seq) {
+      if (slot.gap) continue;
+      const bool possible = std::any_of(slot.words.begin(), slot.words.end(), [&](const Alternative& w) {
+        switch (w.mode) {
+          case Mode::Stem: return stems.contains(w.text);
+          case Mode::Exact: return surfaces.contains(w.text);
+          case Mode::Prefix: return true;
+        }
+        return true;
+      });
+      if (!possible) return false;
+    }
+    return true;
+  }
+  std::unordered_set<std::string_view> stems;
+  std::unordered_set<std::string_view> surfaces;
+};
+
+bool occurs(const Sequence& seq, const std::vector<Token>& tokens, const TokenWords& words) {
+  if (seq.empty() || !words.may_occur(seq)) return false;
   for (std::size_t t = 0; t < tokens.size(); ++t)
     if (match_from(seq, 0, tokens, t)) return true;
   return false;
 }
 
-const Phrase* matching_phrase(const Rule& rule, const std::vector<Token>& tokens) {
+const Phrase* matching_phrase(const Rule& rule, const std::vector<Token>& tokens, const TokenWords& words) {
   for (const auto& phrase : rule.any)
-    if (std::all_of(phrase.all.begin(), phrase.all.end(), [&](const Sequence& s) { return occurs(s, tokens); }))
+    if (std::all_of(phrase.all.begin(), phrase.all.end(), [&](const Sequence& s) { return occurs(s, tokens, words); }))
       return &phrase;
   return nullptr;
 }
@@ -250,8 +280,9 @@ std::optional<PromptVerdict> judge_prompt(std::string_view text) {
   std::array<int, CATEGORY_COUNT> strongest{};
   std::array<std::vector<std::string>, CATEGORY_COUNT> evidence;
   int context = 0;
+  const TokenWords words(tokens);
   for (const Rule& rule : compiled_lexicon()) {
-    const Phrase* hit = matching_phrase(rule, tokens);
+    const Phrase* hit = matching_phrase(rule, tokens, words);
     if (hit == nullptr) continue;
     if (rule.row < 0) {
       context += rule.weight;

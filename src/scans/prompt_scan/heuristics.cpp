@@ -5,8 +5,10 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "base/text.h"
 
@@ -101,10 +103,71 @@ bool has_two_markers(std::string_view text) {
   return false;
 }
 
+// ASCII bytes: lower case, and 1 for letters and the space.
+constexpr std::array<char, 128> ASCII_LOWER = [] {
+  std::array<char, 128> t{};
+  for (int c = 0; c < 128; ++c) t[static_cast<std::size_t>(c)] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return t;
+}();
+constexpr std::array<std::uint8_t, 128> ASCII_LETTER_OR_SPACE = [] {
+  std::array<std::uint8_t, 128> t{};
+  for (int c = 0; c < 128; ++c) t[static_cast<std::size_t>(c)] = (c == ' ' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+  return t;
+}();
+
+// The ASCII white space characters (those with the Unicode White_Space property).
+bool is_ascii_space(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+
+// The same tests for a pure-ASCII text in one pass over its bytes, lower-
+// casing into a buffer that is kept between calls (no allocation once warm).
+bool ascii_looks_like_human_prompt(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+
+  std::size_t s = 0;
+  while (s < n && is_ascii_space(p[s])) ++s;
+  std::array<char, HEAD_CHARS> head{};
+  const std::size_t head_len = std::min(HEAD_CHARS, n - s);
+  for (std::size_t k = 0; k < head_len; ++k) head[k] = ASCII_LOWER[p[s + k]];
+  const std::string_view head_view(head.data(), head_len);
+  for (auto prefix : REJECTED_PREFIXES)
+    if (head_view.starts_with(prefix)) return false;
+
+  thread_local std::string lowered;
+  lowered.resize(n);
+  std::size_t closing_tags = 0, json = 0, backticks = 0, braces = 0, letters = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char c = p[i];
+    lowered[i] = ASCII_LOWER[c];
+    letters += ASCII_LETTER_OR_SPACE[c];
+    switch (c) {
+      case '`': ++backticks; break;
+      case '{': ++braces; break;
+      case '<': closing_tags += i + 1 < n && p[i + 1] == '/'; break;
+      case '"':
+        // None of the three patterns can overlap itself, so plain
+        // occurrence counts are the non-overlapping counts.
+        if (i + 1 < n && p[i + 1] == ':') json += 1 + (i + 2 < n && p[i + 2] == '[');
+        else if (i + 1 < n && p[i + 1] == '}') ++json;
+        break;
+      default: break;
+    }
+  }
+  if (backticks > 5 || closing_tags > 1 || json > 3 || braces > 4) return false;
+  if (static_cast<float>(letters) / static_cast<float>(n) < MIN_LETTER_RATIO) return false;
+
+  const std::string_view hay(lowered);
+  int found = 0;
+  for (auto marker : MARKERS)
+    if (hay.find(marker) != std::string_view::npos && ++found >= 2) return true;
+  return false;
+}
+
 }  // namespace
 
 bool looks_like_human_prompt(std::string_view text) {
   if (text.size() < MIN_PROMPT_BYTES) return false;
+  if (is_ascii(text)) return ascii_looks_like_human_prompt(text);
   if (rejected_head(text)) return false;
   if (too_much_markup(text)) return false;
   if (too_few_letters(text)) return false;

@@ -2,7 +2,9 @@
 #include "scans/prompt_scan/heuristics.h"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,55 @@ TEST(LooksLikeHumanPrompt, FollowsEachRuleInOrder) {
       {"ill-formed UTF-8 is not a letter", "i want \xff\xfe\xff\xfe\xff\xfe\xff\xfe\xff\xfe\xff\xfe\xff\xfe\xff\xfe\xff\xfe\xff\xfe the", false},
   };
   for (const auto& c : cases) EXPECT_EQ(looks_like_human_prompt(c.text), c.expected) << c.name << ": " << c.text;
+}
+
+// The judge written straight from its definition, with ICU for white space
+// and lower case, to hold the fast pure-ASCII path to it.
+bool by_definition(std::string_view text) {
+  if (text.size() < 30) return false;
+  std::size_t start = 0;
+  while (start < text.size() && u_isUWhiteSpace(static_cast<unsigned char>(text[start]))) ++start;
+  std::string head(text.substr(start, 40));
+  for (char& c : head) c = static_cast<char>(u_tolower(static_cast<unsigned char>(c)));
+  for (const char* prefix : {"<observed", "<summary", "<observation", "<task", "<?xml", "{", "[{", "[\"", "bash ",
+                             "cd ", "ls ", "wc ", "grep ", "find ", "git ", "npm ", "cargo ", "echo ", "cat ", "sudo ",
+                             "rm ", "mv ", "function ", "const ", "let ", "var ", "import ", "--- ", "===", "##"})
+    if (head.starts_with(prefix)) return false;
+  auto count = [&](std::string_view pattern) {
+    std::size_t n = 0;
+    for (auto pos = text.find(pattern); pos != std::string_view::npos; pos = text.find(pattern, pos + pattern.size())) ++n;
+    return n;
+  };
+  const std::size_t json = count("\":") + count("\"}") + count("\":[");
+  if (count("`") > 5 || count("</") > 1 || json > 3 || count("{") > 4) return false;
+  std::size_t letters = 0;
+  for (char c : text) letters += c == ' ' || u_isalpha(static_cast<unsigned char>(c)) ? 1 : 0;
+  if (static_cast<float>(letters) / static_cast<float>(text.size()) < 0.55f) return false;
+  std::string lowered(text);
+  for (char& c : lowered) c = static_cast<char>(u_tolower(static_cast<unsigned char>(c)));
+  int found = 0;
+  for (const char* m : {" the ", " and ", " is ", " you ", " i ", " to ", " a ", " of ", " for ", " my ", " how ",
+                        " what ", " can ", " do ", " want ", " need ", " have ", " was ", " are ", " me ", " your ",
+                        " it ", " not ", " on ", " in ", "the ", "i "})
+    found += lowered.find(m) != std::string::npos ? 1 : 0;
+  return found >= 2;
+}
+
+TEST(LooksLikeHumanPrompt, AsciiTextsAgreeWithTheDefinitionOnRandomTexts) {
+  std::mt19937 rng(18);
+  const std::vector<std::string> pieces = {
+      "The ",  "what ", " i ",   "I ",    "Need ", "bath", "e ",   "ls ", "Git ",  "\t",   "\n",  "\x1c", "\x1f", "\v",
+      " ",     "\"a\":", "\"}", "\":[", "</",   "<",    "/",    "`",   "{",    "[\"",  "[{",  "##",   "=",    "-",
+      "1234 ", "7",    "  ",   "ok",   "CD ",   "x",    "\x7f", ".",   "\r\n", "You ", "MY ", "inn",  "sudo"};
+  std::size_t passed = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    for (std::size_t k = 5 + rng() % 30; k > 0; --k) text += pieces[rng() % pieces.size()];
+    const bool expected = by_definition(text);
+    ASSERT_EQ(looks_like_human_prompt(text), expected) << "round " << round << ": " << text;
+    passed += expected ? 1 : 0;
+  }
+  EXPECT_GT(passed, 500u);  // the rounds did exercise both answers
 }
 
 TEST(TruncateForDisplay, CutsLongTextsOnACharacterBoundary) {
