@@ -1,23 +1,15 @@
 // Lets Debian's Chromium write a genuine profile into a fixture HOME by
-// visiting a few pages of a loopback server (real host names resolved to
+// visiting a few pages of the shared loopback site (real host names resolved to
 // 127.0.0.1, every other name refused), then checks that scan_one reports
 // exactly what the sqlite3 command-line tool reads from the same files.
 // Skips when Chromium or the sqlite3 tool is missing, and under sanitizers.
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <atomic>
 #include <map>
 #include <sstream>
-#include <thread>
 
 #include "base/platform.h"
 #include "browsers/catalog.h"
@@ -25,6 +17,7 @@
 #include "scans/inventory/chromium_profile.h"
 #include "scans/inventory/trackers.h"
 #include "fixtures/browser_fixtures.h"
+#include "fixtures/headless_chromium.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define CW_UNDER_SANITIZER 1
@@ -113,82 +106,18 @@ std::int64_t sqlite3_int(const fs::path& db, const std::string& sql) {
   return rows.empty() || rows[0].empty() || rows[0][0].empty() ? 0 : std::stoll(rows[0][0]);
 }
 
-// A loopback HTTP/1.0 server for the test pages: each answer sets a cookie
-// on the requested host (plus a domain cookie for two of them), then closes.
-class PageServer {
- public:
-  PageServer() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 16) != 0 ||
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-      return;
-    port_ = ntohs(addr.sin_port);
-    thread_ = std::thread([this] { serve(); });
-  }
-  ~PageServer() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    for (auto& t : connections_) t.join();
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int port() const { return port_; }
-
- private:
-  void serve() {
-    while (!stop_) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 100) <= 0) continue;
-      const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (c < 0) continue;
-      // One thread per connection: the browser may open sockets it never uses.
-      connections_.emplace_back([c] {
-        answer(c);
-        ::close(c);
-      });
-    }
-  }
-  static void answer(int c) {
-    std::string request;
-    char buf[2048];
-    while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
-      pollfd p{c, POLLIN, 0};
-      if (::poll(&p, 1, 3000) <= 0) return;
-      const ssize_t n = ::read(c, buf, sizeof buf);
-      if (n <= 0) return;
-      request.append(buf, static_cast<std::size_t>(n));
-    }
-    const auto sp1 = request.find(' ');
-    const auto sp2 = request.find(' ', sp1 + 1);
-    const std::string path = sp1 == std::string::npos ? "/" : request.substr(sp1 + 1, sp2 - sp1 - 1);
-    std::string host;
-    const auto h = request.find("\r\nHost: ");
-    if (h != std::string::npos) host = request.substr(h + 8, request.find_first_of(":\r", h + 8) - h - 8);
-    const std::string body =
-        "<html><head><title>Page " + path + " on " + host + "</title></head><body>hello</body></html>";
-    std::string head = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n";
-    head += "Set-Cookie: sid=" + host + "; Max-Age=86400; Path=/\r\n";
-    if (host == "www.example.com") head += "Set-Cookie: pref=dark; Domain=example.com; Max-Age=86400; Path=/\r\n";
-    if (host == "b.scorecardresearch.com")
-      head += "Set-Cookie: UID=x; Domain=scorecardresearch.com; Max-Age=86400; Path=/\r\n";
-    head += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
-    const std::string all = head + body;
-    for (std::size_t off = 0; off < all.size();) {
-      const ssize_t w = ::write(c, all.data() + off, all.size() - off);
-      if (w <= 0) return;
-      off += static_cast<std::size_t>(w);
-    }
-  }
-
-  int fd_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-  std::vector<std::thread> connections_;
-};
+// The test pages: each answer sets a cookie on the requested host (plus a
+// domain cookie for two of them).
+fixtures::HttpAnswer page(const fixtures::HttpRequest& req) {
+  const std::string host = req.host.substr(0, req.host.find(':'));
+  fixtures::HttpAnswer a;
+  a.headers = {{"Content-Type", "text/html"}, {"Set-Cookie", "sid=" + host + "; Max-Age=86400; Path=/"}};
+  if (host == "www.example.com") a.headers.emplace_back("Set-Cookie", "pref=dark; Domain=example.com; Max-Age=86400; Path=/");
+  if (host == "b.scorecardresearch.com")
+    a.headers.emplace_back("Set-Cookie", "UID=x; Domain=scorecardresearch.com; Max-Age=86400; Path=/");
+  a.body = "<html><head><title>Page " + req.path + " on " + host + "</title></head><body>hello</body></html>";
+  return a;
+}
 
 TEST(RealChromium, ProfileWrittenByChromiumMatchesTheSqlite3Tool) {
 #ifdef CW_UNDER_SANITIZER
@@ -202,7 +131,7 @@ TEST(RealChromium, ProfileWrittenByChromiumMatchesTheSqlite3Tool) {
   ::setenv("XDG_CONFIG_HOME", (home.root() / "xdg-config").c_str(), 1);
   ::setenv("XDG_CACHE_HOME", (home.root() / "xdg-cache").c_str(), 1);
 
-  PageServer server;
+  fixtures::LoopbackSite server(page);
   const int port = server.port();
   ASSERT_GT(port, 0);
 
