@@ -100,7 +100,7 @@ void scan_local_storage(const ChromiumProfile& profile, AiPromptScan& scan, Dead
   if (!path_exists(root)) return;
   for (const auto& file : entries_newest_first(root)) {
     if (passed(deadline)) return;
-    if (!is_leveldb_file(file)) continue;
+    if (!is_leveldb_file(file) || !stays_in_store(file, root)) continue;
     const auto size = followed_size(file);
     if (!size || *size > MAX_FILE_BYTES) continue;
     ++scan.total_files_scanned;
@@ -130,7 +130,7 @@ void scan_disk_cache(const ChromiumProfile& profile, AiPromptScan& scan, Deadlin
     if (passed(deadline)) return;
     struct stat st{};
     if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (!ends_with_stream0(file)) continue;
+    if (!ends_with_stream0(file) || !stays_in_store(file, profile.cache_dir)) continue;
     const auto head = read_file_head(file, CACHE_HEAD_BYTES);
     if (!head || head->size() < CACHE_MIN_HEAD_BYTES) continue;
     std::uint64_t magic = 0;

@@ -266,7 +266,7 @@ void extract_stored_file(std::string_view bytes, std::string_view file_name, con
 bool scan_leveldb_folder(const fs::path& folder, const SourceTag& tag, AiPromptScan& scan, Deadline deadline) {
   for (const auto& file : entries_newest_first(folder)) {
     if (!gate_open(scan, deadline)) return false;
-    if (!is_leveldb_file(file)) continue;
+    if (!is_leveldb_file(file) || !stays_in_store(file, folder)) continue;
     const auto size = followed_size(file);
     if (!size || *size > MAX_FILE_BYTES) continue;
     ++scan.total_files_scanned;

@@ -90,6 +90,19 @@ std::optional<std::string> read_whole_file_at(int dir_fd, const char* name, Dead
   return read_whole(dir_fd, name, Links::Refuse, deadline);
 }
 
+bool stays_in_store(const fs::path& file, const fs::path& store) {
+  struct stat st{};
+  if (::lstat(file.c_str(), &st) != 0) return true;  // the read that follows fails on its own
+  if (!S_ISLNK(st.st_mode)) return true;
+  std::error_code ec;
+  const fs::path target = fs::canonical(file, ec);
+  if (ec) return false;
+  const fs::path root = fs::canonical(store, ec);
+  if (ec) return false;
+  const auto [r, t] = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
+  return r == root.end() && t != target.end();
+}
+
 bool is_leveldb_file(const fs::path& path) {
   const std::string name = path.filename().string();
   const auto ext = extension_of(name);

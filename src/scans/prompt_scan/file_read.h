@@ -27,6 +27,11 @@ std::optional<std::string> read_whole_file(const fs::path& path, Links links, De
 // The same for the entry `name` of an open folder, never through a link.
 std::optional<std::string> read_whole_file_at(int dir_fd, const char* name, Deadline deadline);
 
+// False when `file` is a symbolic link whose target lies outside `store`
+// (the folder it was listed in) or cannot be resolved; true for every
+// other entry. A store's files are read through links only within it.
+bool stays_in_store(const fs::path& file, const fs::path& store);
+
 // A LevelDB table or log by its extension ("ldb" or "log").
 bool is_leveldb_file(const fs::path& path);
 

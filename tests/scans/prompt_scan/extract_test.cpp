@@ -286,5 +286,35 @@ TEST_F(WalkTest, WholeFileReadsOnlyRegularFilesAndNeverPastTheCeiling) {
   EXPECT_EQ(read_file_head(dir / "zero", 4096), std::nullopt);
 }
 
+// A store's files are read through a link only when it points inside the
+// store; a link out of it is neither read nor counted.
+TEST_F(WalkTest, LevelDbFolderFollowsLinksOnlyWithinTheStore) {
+  const fs::path store = home() / "store";
+  const fs::path outside = home() / "elsewhere";
+  write(store / "data" / "kept.bin", framed(THERAPY_PROMPT));
+  write(outside / "secret.bin", framed(DEBT_PROMPT));
+  struct Case {
+    const char* what;
+    fs::path target;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"link to a file inside the store", store / "data" / "kept.bin", {THERAPY_PROMPT}},
+      {"link to a file outside the store", outside / "secret.bin", {}},
+      {"link through the store back out", store / ".." / "elsewhere" / "secret.bin", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(store / "000003.log");
+    fs::create_symlink(c.target, store / "000003.log");
+    AiPromptScan scan;
+    scan_leveldb_folder(store, TAG, scan, testing::far_deadline());
+    std::vector<std::string> got;
+    for (const auto& p : scan.flagged) got.push_back(p.prompt);
+    EXPECT_EQ(got, c.expected);
+    EXPECT_EQ(scan.total_files_scanned, c.expected.size());
+  }
+}
+
 }  // namespace
 }  // namespace cw::prompt_scan

@@ -133,7 +133,8 @@ TEST_F(PromptScan, LocalSourcesInOrderAndDuplicatesDropped) {
   const fs::path idb = at(Loc::ClaudeIndexedDb);
   write(idb / "https_claude.ai_0.indexeddb.leveldb" / "000003.log", framed(THERAPY_PROMPT));
   write(idb / "https_other.app_0.indexeddb.leveldb" / "000003.log", framed(DEBT_PROMPT));
-  // A FIFO and a device behind leveldb names are counted but never block.
+  // A FIFO behind a leveldb name is counted but never blocks; a link to a
+  // device outside the store is not followed at all.
   make_fifo(idb / "https_claude.ai_0.indexeddb.leveldb" / "000004.log");
   fs::create_symlink("/dev/zero", idb / "https_claude.ai_0.indexeddb.leveldb" / "000005.ldb");
   // The same sentence in two app caches: only the first-ranked survives.
@@ -145,7 +146,7 @@ TEST_F(PromptScan, LocalSourcesInOrderAndDuplicatesDropped) {
   write(system_cache_root_ / "zz" / "user" / "C" / "ai.perplexity.mac" / "blob", framed(DEBT_PROMPT) + padded);
 
   const auto result = run(8);
-  EXPECT_EQ(result.total_files_scanned, 6u);
+  EXPECT_EQ(result.total_files_scanned, 5u);
   EXPECT_EQ(result.total_prompts_scanned, 5u);
   std::vector<std::pair<std::string, std::string>> got;
   for (const auto& p : result.flagged) got.emplace_back(p.source, p.prompt.substr(0, 12));
