@@ -168,6 +168,12 @@ export interface AiPrompt {
   category_emoji: string;
   score: number;
   reason: string;
+  /**
+   * Which judge placed the entry: "sensitivity catalog", "rule-based" or
+   * "on-device model"; null for the encrypted-cache summary. Not every back
+   * end reports it.
+   */
+  judge?: string | null;
 }
 
 export interface AiPromptScan {
