@@ -133,7 +133,12 @@ bool ascii_looks_like_human_prompt(std::string_view text) {
   for (auto prefix : REJECTED_PREFIXES)
     if (head_view.starts_with(prefix)) return false;
 
-  thread_local std::string lowered;
+  // Texts up to this size reuse one buffer per thread; longer ones (rare:
+  // whole stored documents) get their own, so the buffer stays small.
+  constexpr std::size_t KEPT_BUFFER_BYTES = 64 * 1024;
+  thread_local std::string kept;
+  std::string own;
+  std::string& lowered = n <= KEPT_BUFFER_BYTES ? kept : own;
   lowered.resize(n);
   std::size_t closing_tags = 0, json = 0, backticks = 0, braces = 0, letters = 0;
   for (std::size_t i = 0; i < n; ++i) {
