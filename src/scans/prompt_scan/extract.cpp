@@ -81,7 +81,6 @@ class FileJudging {
     return true;
   }
 
-  const SourceTag& tag() const { return tag_; }
   AiPromptScan& scan() { return scan_; }
   Deadline deadline() const { return deadline_; }
 
@@ -182,6 +181,8 @@ std::size_t decode_allowance(const AiPromptScan& scan) {
       std::min<std::uint64_t>(MAX_DECODED_BYTES_PER_FILE, MAX_DECODED_BYTES_PER_SCAN - scan.decoded_bytes));
 }
 
+// Local Storage values (by their origin) and IndexedDB record values of a
+// LevelDB log or table.
 void decode_leveldb(std::string_view file_name, std::string_view bytes, const OriginTag& origin_tag,
                     FileJudging& judging) {
   decoders::LevelDbLimits limits;
@@ -216,6 +217,7 @@ void decode_leveldb(std::string_view file_name, std::string_view bytes, const Or
   judging.scan().decoded_bytes += std::min<std::uint64_t>(produced, limits.max_decoded_bytes);
 }
 
+// A simple-cache entry's body, its Content-Encoding undone.
 void decode_cache_entry(std::string_view bytes, FileJudging& judging) {
   const std::size_t allowance = decode_allowance(judging.scan());
   if (allowance == 0) return;
