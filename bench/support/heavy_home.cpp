@@ -98,8 +98,9 @@ HeavySizes heavy_sizes(double scale) {
 std::vector<fs::path> build_heavy_home(const fs::path& home, const HeavySizes& n) {
   std::vector<fs::path> files;
   std::uint32_t seed = 1;
-  for (Loc loc : {Loc::ChromeProfile, Loc::EdgeProfile, Loc::BraveProfile, Loc::OperaProfile, Loc::VivaldiProfile})
-    chromium_profile(at(home, loc), n, seed++, files);
+  for (Loc loc : {Loc::ChromeData, Loc::EdgeData, Loc::BraveData, Loc::VivaldiData})
+    chromium_profile(at(home, loc) / "Default", n, seed++, files);
+  chromium_profile(at(home, Loc::OperaData), n, seed++, files);
 
   Hosts hosts(100);
   {
@@ -118,7 +119,7 @@ std::vector<fs::path> build_heavy_home(const fs::path& home, const HeavySizes& n
     files.push_back(file);
   }
   {
-    const fs::path file = at(home, Loc::FirefoxProfiles) / "heavy.default-release" / "places.sqlite";
+    const fs::path file = at(home, Loc::FirefoxData) / "Profiles" / "heavy.default-release" / "places.sqlite";
     auto f = create_firefox_places(file);
     f.begin();
     for (std::size_t i = 0; i < n.firefox_places; ++i) {

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "ai_tools/walks.h"
 #include "base/dir_walk.h"
 #include "base/files.h"
@@ -20,10 +22,61 @@ namespace cw::ai_tools {
 namespace fs = std::filesystem;
 using platform::Loc;
 
-const std::array<platform::Loc, 7> HOME_CACHES = {
-    Loc::ChatGptCache,    Loc::ChatGptHelperCache, Loc::ClaudeCache,           Loc::CursorCache,
-    Loc::PerplexityCache, Loc::CursorBundleCache,  Loc::PerplexityBundleCache,
-};
+namespace {
+
+constexpr std::string_view HTTP = "HTTP cache";
+constexpr std::string_view HTTP_WHY = "Chromium's disk cache of downloaded pages; refilled from the network.";
+constexpr std::string_view CODE = "Code Cache";
+constexpr std::string_view CODE_WHY = "compiled script code; recompiled from the app's own scripts.";
+constexpr std::string_view GPU = "GPUCache";
+constexpr std::string_view GPU_WHY = "compiled graphics shaders; recompiled on the next start.";
+constexpr std::string_view DAWN = "DawnCache";
+constexpr std::string_view DAWN_WHY = "WebGPU pipeline cache; rebuilt when next needed.";
+constexpr std::string_view CACHED_DATA = "CachedData";
+constexpr std::string_view CACHED_DATA_WHY = "the editor's start-up code cache; rebuilt on the next start.";
+constexpr std::string_view MAC_APP = "app caches";
+constexpr std::string_view MAC_APP_WHY = "the app's folder in the user's Caches folder, which the system may empty itself.";
+constexpr std::string_view MAC_BUNDLE_WHY = "the app's bundle-named Caches folder; the system may empty it itself.";
+
+}  // namespace
+
+const std::array<HomeCache, 23> HOME_CACHES = {{
+    {Loc::ChatGptCache, MAC_APP, MAC_APP_WHY},
+    {Loc::ChatGptHelperCache, MAC_APP, MAC_APP_WHY},
+    {Loc::ClaudeCache, HTTP, HTTP_WHY},
+    {Loc::CursorCache, HTTP, HTTP_WHY},
+    {Loc::PerplexityCache, MAC_APP, MAC_APP_WHY},
+    {Loc::CursorBundleCache, CACHED_DATA, CACHED_DATA_WHY},
+    {Loc::PerplexityBundleCache, MAC_APP, MAC_BUNDLE_WHY},
+    {Loc::ClaudeCodeCache, CODE, CODE_WHY},
+    {Loc::ClaudeGpuCache, GPU, GPU_WHY},
+    {Loc::ClaudeDawnCache, DAWN, DAWN_WHY},
+    {Loc::CursorCodeCache, CODE, CODE_WHY},
+    {Loc::CursorGpuCache, GPU, GPU_WHY},
+    {Loc::CursorDawnCache, DAWN, DAWN_WHY},
+    {Loc::VsCodeCache, HTTP, HTTP_WHY},
+    {Loc::VsCodeCodeCache, CODE, CODE_WHY},
+    {Loc::VsCodeGpuCache, GPU, GPU_WHY},
+    {Loc::VsCodeDawnCache, DAWN, DAWN_WHY},
+    {Loc::VsCodeCachedData, CACHED_DATA, CACHED_DATA_WHY},
+    {Loc::VsCodiumCache, HTTP, HTTP_WHY},
+    {Loc::VsCodiumCodeCache, CODE, CODE_WHY},
+    {Loc::VsCodiumGpuCache, GPU, GPU_WHY},
+    {Loc::VsCodiumDawnCache, DAWN, DAWN_WHY},
+    {Loc::VsCodiumCachedData, CACHED_DATA, CACHED_DATA_WHY},
+}};
+
+std::vector<std::string> cache_kinds() {
+  std::vector<std::string> out;
+  const platform::Layout& layout = platform::active_layout();
+  // On a Mac every folder of the table is an app's folder in ~/Library/Caches.
+  if (&layout == &platform::MACOS_LAYOUT) return {std::string(MAC_APP)};
+  for (const HomeCache& c : HOME_CACHES) {
+    if (layout.entries[static_cast<std::size_t>(c.loc)].path.empty()) continue;
+    if (std::find(out.begin(), out.end(), c.kind) == out.end()) out.emplace_back(c.kind);
+  }
+  return out;
+}
 
 const std::array<std::string_view, 4> SYSTEM_CACHE_FOLDERS = {
     "com.openai.chat",
@@ -79,8 +132,8 @@ Json to_json(const ClearAiCachesResult& r) {
 std::vector<fs::path> safe_cache_paths() {
   std::vector<fs::path> out;
   if (!platform::home_dir()) return out;
-  for (Loc loc : HOME_CACHES)
-    if (auto p = platform::location(loc)) out.push_back(std::move(*p));
+  for (const HomeCache& c : HOME_CACHES)
+    if (auto p = platform::location(c.loc)) out.push_back(std::move(*p));
   if (auto c = user_system_cache())
     for (std::string_view name : SYSTEM_CACHE_FOLDERS) out.push_back(*c / name);
   return out;

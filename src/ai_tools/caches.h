@@ -31,8 +31,24 @@ struct ClearAiCachesResult {
 
 Json to_json(const ClearAiCachesResult& r);
 
-// The AI desktop apps' cache folders under the home folder, in clearing order.
-extern const std::array<platform::Loc, 7> HOME_CACHES;
+// One cache folder under the home folder: its location, what kind of cache
+// it is on Linux (the name the interface shows; on a Mac each is an app's
+// Caches folder) and why clearing it is safe: each is a folder the
+// application rebuilds by itself. Settings, conversation logs
+// and extension storage are never listed.
+struct HomeCache {
+  platform::Loc loc;
+  std::string_view kind;
+  std::string_view reason;
+};
+
+// The AI desktop apps' cache folders under the home folder, in clearing
+// order. A layout without the folder skips it.
+extern const std::array<HomeCache, 23> HOME_CACHES;
+
+// The cache kinds the active layout holds, in table order without repeats
+// (for the interface to name what a clear empties); {"app caches"} on a Mac.
+std::vector<std::string> cache_kinds();
 
 // The apps' folders inside the per-user system cache folder, in clearing
 // order.
@@ -44,7 +60,7 @@ extern const std::array<std::string_view, 4> SYSTEM_CACHE_FOLDERS;
 // chosen.
 std::optional<std::filesystem::path> user_system_cache();
 
-// The cache folders of AI desktop apps: seven under the home folder, then four
+// The cache folders of AI desktop apps: those of HOME_CACHES the layout holds, then four
 // in this user's system cache folder when one is found. Empty without a home
 // folder. Whether a folder exists is not tested.
 std::vector<std::filesystem::path> safe_cache_paths();

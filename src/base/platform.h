@@ -28,24 +28,42 @@ std::optional<fs::path> exe_path();
 // Every location read by a scanner. Locations marked "absolute" in the table
 // are not below the home folder.
 enum class Loc {
-  // Chromium-family browser profiles, in catalog order.
-  ChromeProfile,
-  EdgeProfile,
-  BraveProfile,
-  OperaProfile,
-  VivaldiProfile,
-  // Other browsers.
+  // Chromium-family browsers' user-data folders (the folder holding
+  // "Local State" and one folder per profile), in catalog order. Opera keeps
+  // its one profile in the user-data folder itself.
+  ChromeData,
+  ChromiumData,
+  EdgeData,
+  BraveData,
+  OperaData,
+  VivaldiData,
+  ArcData,
+  // The same browsers installed as Flatpak or Snap packages (Linux only).
+  ChromeFlatpak,
+  ChromiumFlatpak,
+  ChromiumSnap,
+  EdgeFlatpak,
+  BraveFlatpak,
+  BraveSnap,
+  OperaFlatpak,
+  OperaSnap,
+  VivaldiFlatpak,
+  VivaldiSnap,
+  // Other browsers. Firefox: the folder holding "profiles.ini".
   SafariHistory,
-  FirefoxProfiles,
-  // Chromium-family profiles searched for AI-site traces, with their disk caches.
-  ArcProfile,
-  OperaDefaultProfile,
-  ChromeCache,
-  BraveCache,
-  ArcCache,
-  EdgeCache,
-  OperaCache,
-  VivaldiCache,
+  FirefoxData,
+  FirefoxXdg,
+  FirefoxFlatpak,
+  FirefoxSnap,
+  // The folders below which a Chromium-family browser keeps each profile's
+  // disk cache ("<profile>/Cache/Cache_Data").
+  ChromeCacheRoot,
+  ChromiumCacheRoot,
+  BraveCacheRoot,
+  ArcCacheRoot,
+  EdgeCacheRoot,
+  OperaCacheRoot,
+  VivaldiCacheRoot,
   // AI desktop tools.
   ClaudeCodeDir,
   ClaudeDesktopDir,
@@ -53,6 +71,10 @@ enum class Loc {
   ChatGptContainerDir,
   CursorDir,
   VsCodeDir,
+  VsCodiumDir,
+  // The Copilot extensions' storage inside the editors' global storage.
+  VsCodeCopilotStorage,
+  VsCodiumCopilotStorage,
   ChromeIndexedDb,
   ApplicationSupport,
   // AI tool caches and storage.
@@ -67,6 +89,23 @@ enum class Loc {
   PerplexityBundleCache,
   ChatGptWebKit,
   ClaudeWebKit,
+  // Linux only: caches the Electron editors and apps rebuild by themselves.
+  ClaudeCodeCache,
+  ClaudeGpuCache,
+  ClaudeDawnCache,
+  CursorCodeCache,
+  CursorGpuCache,
+  CursorDawnCache,
+  VsCodeCache,
+  VsCodeCodeCache,
+  VsCodeGpuCache,
+  VsCodeDawnCache,
+  VsCodeCachedData,
+  VsCodiumCache,
+  VsCodiumCodeCache,
+  VsCodiumGpuCache,
+  VsCodiumDawnCache,
+  VsCodiumCachedData,
   // Absolute: the root under which the per-user system cache folder lies.
   SystemCacheRoot,
   // Absolute: where applications are installed.

@@ -149,12 +149,17 @@ void set_exit_handler(std::function<void()> handler) {
 bool is_running_from_dmg() { return running_from_volume(platform::exe_path()); }
 
 Result<> install_to_applications() {
+  // The Mac's applications folder is only a fallback on a Mac; elsewhere a
+  // layout without this machine's applications folder has nowhere to install.
+  auto applications = platform::location(platform::Loc::ApplicationsDir);
+  if (!applications && &platform::native_layout() == &platform::MACOS_LAYOUT) applications = "/Applications";
+  if (!applications) return failure(std::string(NO_APPLICATIONS_FOLDER));
   errno = 0;
   const auto path = platform::exe_path();
   const ExeLocation exe = path ? ExeLocation(*path) : failure(error_message(errno != 0 ? errno : ENOENT));
 
   InstallSetup setup;
-  setup.applications_dir = platform::location(platform::Loc::ApplicationsDir).value_or("/Applications");
+  setup.applications_dir = *applications;
   setup.ditto_tool = kDitto;
   setup.open_tool = kOpen;
   setup.exit_app = [] {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/result.h"
 
@@ -21,8 +22,11 @@ bool is_running_from_dmg();
 
 // Copies the enclosing bundle to the Applications folder with "/usr/bin/ditto",
 // starts the copy with "/usr/bin/open" and ends this instance 400 ms later.
-// Fails with an error text.
+// The folder is the active layout's; "/Applications" stands in only on a Mac.
+// Fails with an error text (NO_APPLICATIONS_FOLDER when there is no folder).
 Result<> install_to_applications();
+
+inline constexpr std::string_view NO_APPLICATIONS_FOLDER = "no applications folder to install into on this system";
 
 // How the application ends itself after a successful install. The host
 // program sets it once at startup (the window shell quits its event loop, the

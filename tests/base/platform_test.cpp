@@ -66,16 +66,16 @@ TEST(Platform, LayoutRowsMatchTheirEnumAndResolveBelowHome) {
     for (std::size_t i = 0; i < static_cast<std::size_t>(Loc::Count_); ++i) {
       const LayoutEntry& row = layout->entries[i];
       EXPECT_EQ(static_cast<std::size_t>(row.loc), i) << layout->name << " " << row.path;
-      if (layout == &MACOS_LAYOUT) {
-        ASSERT_FALSE(row.path.empty());
-      }
+      // Every location exists on at least one kind of system (Flatpak, Snap
+      // and the Electron cache folders are Linux's only).
+      EXPECT_FALSE(MACOS_LAYOUT.entries[i].path.empty() && LINUX_LAYOUT.entries[i].path.empty()) << i;
       if (!row.path.empty()) {
         EXPECT_EQ(row.absolute, row.path.front() == '/') << row.path;
       }
     }
   }
   Selection mac(&MACOS_LAYOUT, {});
-  EXPECT_EQ(location(Loc::ChromeProfile), fs::path("/h/Library/Application Support/Google/Chrome/Default"));
+  EXPECT_EQ(location(Loc::ChromeData), fs::path("/h/Library/Application Support/Google/Chrome"));
   // The Mac's absolute folders are not this Linux machine's.
   EXPECT_EQ(location(Loc::SystemCacheRoot), std::nullopt);
   override_absolute_location(Loc::SystemCacheRoot, "/fixture/folders");
@@ -159,12 +159,12 @@ TEST(Platform, LinuxLocationsFollowXdgBaseFoldersOnlyForTheOwnHome) {
   unsetenv("XDG_CONFIG_HOME");
   unsetenv("XDG_CACHE_HOME");
   EXPECT_EQ(location(Loc::CursorDir), fs::path("/h/.config/Cursor"));
-  EXPECT_EQ(location(Loc::ChromeCache), fs::path("/h/.cache/google-chrome/Default/Cache/Cache_Data"));
+  EXPECT_EQ(location(Loc::ChromeCacheRoot), fs::path("/h/.cache/google-chrome"));
   setenv("XDG_CONFIG_HOME", "/x/conf", 1);
   setenv("XDG_CACHE_HOME", "/x/cache", 1);
   EXPECT_EQ(location(Loc::CursorDir), fs::path("/x/conf/Cursor"));
   EXPECT_EQ(location(Loc::ApplicationSupport), fs::path("/x/conf"));
-  EXPECT_EQ(location(Loc::ChromeCache), fs::path("/x/cache/google-chrome/Default/Cache/Cache_Data"));
+  EXPECT_EQ(location(Loc::ChromeCacheRoot), fs::path("/x/cache/google-chrome"));
   EXPECT_EQ(location(Loc::ClaudeCodeDir), fs::path("/h/.claude"));
   // Relative values are ignored, as the XDG base directory rules say.
   setenv("XDG_CONFIG_HOME", "conf", 1);

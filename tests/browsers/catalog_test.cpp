@@ -1,31 +1,185 @@
-// The browser catalog: display names, scan order and profile folders.
+// The browser catalog: display names, scan order, install homes and the
+// profiles each browser's own lists (Local State, profiles.ini) name.
 #include "browsers/catalog.h"
-#include "base/platform.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
+
+#include "base/platform.h"
+#include "fixtures/browser_fixtures.h"
 
 namespace cw::browsers {
 namespace {
 
-TEST(Catalog, DisplayNamesAndOperaProfileWithoutDefault) {
+using fixtures::FixtureHome;
+using fixtures::write_file;
+
+// The layout chosen for one test; the XDG variables are cleared while it lives.
+class LayoutScope {
+ public:
+  explicit LayoutScope(const platform::Layout& layout) {
+    for (const char* v : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+      if (const char* old = std::getenv(v)) saved_.emplace_back(v, old);
+      ::unsetenv(v);
+    }
+    platform::select_layout(&layout);
+  }
+  ~LayoutScope() {
+    platform::select_layout(nullptr);
+    for (const auto& [k, v] : saved_) ::setenv(k.c_str(), v.c_str(), 1);
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+std::vector<std::string> names(const std::vector<BrowserProfile>& profiles) {
+  std::vector<std::string> out;
+  for (const auto& p : profiles) out.push_back(p.name);
+  return out;
+}
+
+TEST(Catalog, DisplayNamesAndOrder) {
   EXPECT_EQ(display_name(BrowserKind::Edge), "Microsoft Edge");
+  EXPECT_EQ(display_name(BrowserKind::Chromium), "Chromium");
   EXPECT_EQ(INVENTORY_CHROMIUM_KINDS.front(), BrowserKind::Chrome);
+  EXPECT_EQ(INVENTORY_CHROMIUM_KINDS[1], BrowserKind::Chromium);
   EXPECT_EQ(INVENTORY_CHROMIUM_KINDS.back(), BrowserKind::Vivaldi);
-  const fs::path home = fs::temp_directory_path() / ("cw_cat_home_" + std::to_string(::getpid()));
-  fs::create_directories(home / "Library/Application Support/com.operasoftware.Opera");
-  const char* old = std::getenv("HOME");
-  std::string saved = old ? old : "";
-  setenv("HOME", home.c_str(), 1);
-  platform::select_layout(&platform::MACOS_LAYOUT);
-  EXPECT_EQ(profile_dir(BrowserKind::Opera), home / "Library/Application Support/com.operasoftware.Opera");
-  EXPECT_EQ(profile_dir(BrowserKind::Chrome), std::nullopt);
-  platform::select_layout(nullptr);
-  setenv("HOME", saved.c_str(), 1);
-  fs::remove_all(home);
+  EXPECT_EQ(INVENTORY_KINDS.back(), BrowserKind::Firefox);
+}
+
+TEST(Catalog, OperaKeepsItsProfileInItsDataFolder) {
+  FixtureHome home;
+  LayoutScope mac(platform::MACOS_LAYOUT);
+  const fs::path opera = home.home() / "Library/Application Support/com.operasoftware.Opera";
+  fs::create_directories(opera);
+  EXPECT_EQ(installed_homes(BrowserKind::Opera), std::vector<fs::path>{opera});
+  EXPECT_TRUE(installed_homes(BrowserKind::Chrome).empty());
+  EXPECT_TRUE(installed_profiles(BrowserKind::Opera).empty());
+  write_file(opera / "History", "");
+  const auto profiles = installed_profiles(BrowserKind::Opera);
+  ASSERT_EQ(profiles.size(), 1u);
+  EXPECT_EQ(profiles[0].folder, opera);
+  EXPECT_EQ(profiles[0].cache, home.home() / "Library/Caches/com.operasoftware.Opera/Cache/Cache_Data");
+}
+
+TEST(Catalog, ChromiumProfilesFromLocalStateElseFromFolders) {
+  struct Case {
+    const char* what;
+    const char* local_state;  // nullptr: no file
+    std::vector<std::string> expected;
+  };
+  // Folders present in every case: Default (History), Profile 2 (Preferences),
+  // Profile 10 (History), Profile 3 (nothing), System Profile (History),
+  // Work (History).
+  const Case cases[] = {
+      {"no Local State: Default and Profile N folders with History or Preferences", nullptr,
+       {"Default", "Profile 2", "Profile 10"}},
+      {"Local State lists its profiles; missing folders and escaping names are ignored",
+       R"({"profile":{"info_cache":{"Profile 10":{},"Work":{},"Gone":{},"../outside":{},"..":{},"Default":{}}}})",
+       {"Default", "Profile 10", "Work"}},
+      {"Local State without a profile list: the folders", R"({"profile":{}})", {"Default", "Profile 2", "Profile 10"}},
+      {"unreadable Local State: the folders", "{not json", {"Default", "Profile 2", "Profile 10"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FixtureHome home;
+    LayoutScope linux_layout(platform::LINUX_LAYOUT);
+    const fs::path data = home.home() / ".config/chromium";
+    write_file(data / "Default" / "History", "");
+    write_file(data / "Profile 2" / "Preferences", "{}");
+    write_file(data / "Profile 10" / "History", "");
+    fs::create_directories(data / "Profile 3");
+    write_file(data / "System Profile" / "History", "");
+    write_file(data / "Work" / "History", "");
+    write_file(home.home() / ".config" / "outside" / "History", "");
+    if (c.local_state) write_file(data / "Local State", c.local_state);
+    const auto profiles = installed_profiles(BrowserKind::Chromium);
+    EXPECT_EQ(names(profiles), c.expected);
+    for (const auto& p : profiles) {
+      EXPECT_EQ(p.folder, data / p.name);
+      EXPECT_EQ(p.cache, home.home() / ".cache/chromium" / p.name / "Cache/Cache_Data");
+    }
+  }
+}
+
+TEST(Catalog, FlatpakAndSnapHomesAddLabelledProfiles) {
+  struct Case {
+    BrowserKind kind;
+    const char* folder;  // below the home folder
+    const char* label;
+  };
+  const Case cases[] = {
+      {BrowserKind::Chrome, ".var/app/com.google.Chrome/config/google-chrome/Default", "Default (Flatpak)"},
+      {BrowserKind::Chromium, ".var/app/org.chromium.Chromium/config/chromium/Default", "Default (Flatpak)"},
+      {BrowserKind::Chromium, "snap/chromium/common/chromium/Profile 1", "Profile 1 (Snap)"},
+      {BrowserKind::Edge, ".var/app/com.microsoft.Edge/config/microsoft-edge/Default", "Default (Flatpak)"},
+      {BrowserKind::Brave, ".var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser/Default",
+       "Default (Flatpak)"},
+      {BrowserKind::Brave, "snap/brave/current/.config/BraveSoftware/Brave-Browser/Default", "Default (Snap)"},
+      {BrowserKind::Opera, ".var/app/com.opera.Opera/config/opera", "opera (Flatpak)"},
+      {BrowserKind::Vivaldi, "snap/vivaldi/current/.config/vivaldi/Default", "Default (Snap)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    FixtureHome home;
+    LayoutScope linux_layout(platform::LINUX_LAYOUT);
+    write_file(home.home() / c.folder / "History", "");
+    const auto profiles = installed_profiles(c.kind);
+    ASSERT_EQ(profiles.size(), 1u);
+    EXPECT_EQ(profiles[0].name, c.label);
+    EXPECT_EQ(profiles[0].folder, home.home() / c.folder);
+    // Only the native install's disk cache is known.
+    EXPECT_TRUE(profiles[0].cache.empty());
+  }
+}
+
+TEST(Catalog, FirefoxProfilesFromProfilesIni) {
+  FixtureHome home;
+  LayoutScope linux_layout(platform::LINUX_LAYOUT);
+  const fs::path root = home.home() / ".mozilla/firefox";
+  const fs::path elsewhere = home.root() / "elsewhere.profile";
+  fs::create_directories(root / "abc.default-release");
+  fs::create_directories(root / "Profiles" / "nested");
+  fs::create_directories(elsewhere);
+  fs::create_directories(home.home() / "escaped");
+  write_file(root / "profiles.ini",
+             "[General]\r\nStartWithLastProfile=1\r\n\r\n"
+             "[Profile1]\r\nName=work\r\nIsRelative=0\r\nPath=" + elsewhere.string() + "\r\n\r\n"
+             "[Profile0]\r\nName=default-release\r\nIsRelative=1\r\nPath=abc.default-release\r\nDefault=1\r\n\r\n"
+             "[Profile2]\r\nName=nested\r\nIsRelative=1\r\nPath=Profiles/nested\r\n\r\n"
+             "[Profile3]\r\nName=gone\r\nIsRelative=1\r\nPath=gone.profile\r\n\r\n"
+             "[Profile4]\r\nName=climber\r\nIsRelative=1\r\nPath=../../escaped\r\n\r\n"
+             "[Install4F96D1932A9F858E]\r\nDefault=abc.default-release\r\n");
+  const auto profiles = installed_profiles(BrowserKind::Firefox);
+  EXPECT_EQ(names(profiles), (std::vector<std::string>{"work", "default-release", "nested"}));
+  ASSERT_EQ(profiles.size(), 3u);
+  EXPECT_EQ(profiles[0].folder, elsewhere);
+  EXPECT_EQ(profiles[1].folder, root / "abc.default-release");
+  EXPECT_EQ(profiles[2].folder, root / "Profiles/nested");
+}
+
+TEST(Catalog, FirefoxHomesNativeXdgFlatpakSnap) {
+  FixtureHome home;
+  LayoutScope linux_layout(platform::LINUX_LAYOUT);
+  const fs::path xdg = home.root() / "xdg-config";
+  const char* roots[] = {".mozilla/firefox", ".var/app/org.mozilla.firefox/.mozilla/firefox",
+                         "snap/firefox/common/.mozilla/firefox"};
+  for (const char* r : roots) write_file(home.home() / r / "p.default" / "places.sqlite", "");
+  write_file(xdg / "mozilla/firefox/x.default/places.sqlite", "");
+  // XDG_CONFIG_HOME applies to the account's own home only.
+  const char* old_xdg = std::getenv("XDG_CONFIG_HOME");
+  ASSERT_EQ(old_xdg, nullptr);
+  ::setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+  const auto profiles = installed_profiles(BrowserKind::Firefox);
+  ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(names(profiles), (std::vector<std::string>{"p.default", "x.default (XDG)", "p.default (Flatpak)",
+                                                       "p.default (Snap)"}));
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ CliRun run_cli(const fs::path& scratch, const std::vector<std::string>& args) {
 
 void fill_home() {
   auto at = [](Loc l) { return *platform::location(l); };
-  auto h = fixtures::create_chromium_history(at(Loc::ChromeProfile) / "History");
+  auto h = fixtures::create_chromium_history(at(Loc::ChromeData) / "Default" / "History");
   fixtures::add_chromium_url(h, {"https://www.stake.com/casino", "Casino \x1b[2J\xff", 3, fixtures::chromium_time(1700000000)});
   fixtures::add_chromium_url(h, {"https://chatgpt.com/c/1", "I feel anxious and depressed", 1, fixtures::chromium_time(1700000100)});
   fixtures::add_chromium_url(h, {"https://example.com/", "Example", 1, fixtures::chromium_time(1700000200)});

@@ -1,6 +1,7 @@
 // Self-install: the "/Volumes/" test, the bundle walk, and the install with
 // fake ditto and open tools (shell scripts in a temporary folder).
 #include "installer/installer.h"
+#include "base/platform.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -189,3 +190,21 @@ TEST_F(InstallTest, RefusesToReplaceTheRunningBundle) {
 }
 
 }  // namespace
+
+namespace cw::installer {
+namespace {
+
+// On Linux the Mac's /Applications is never a stand-in: a layout that names
+// no applications folder of this machine (the Mac layout here, or another
+// home) refuses before anything is copied or started.
+TEST(InstallToApplications, NoMacFallbackOffTheMac) {
+  ASSERT_EQ(&platform::native_layout(), &platform::LINUX_LAYOUT);
+  platform::select_layout(&platform::MACOS_LAYOUT);
+  const Result<> r = install_to_applications();
+  platform::select_layout(nullptr);
+  ASSERT_FALSE(r.ok);
+  EXPECT_EQ(r.error, NO_APPLICATIONS_FOLDER);
+}
+
+}  // namespace
+}  // namespace cw::installer

@@ -8,10 +8,12 @@
 
 #include <filesystem>
 
+#include "ai_tools/caches.h"
 #include "ai_tools/tools.h"
 #include "ai_tools/walks.h"
 #include "base/dir_walk.h"
 #include "base/files.h"
+#include "base/platform.h"
 #include "base/text.h"
 
 namespace cw::ai_tool_scan {
@@ -59,6 +61,8 @@ AiTool folder_row(const AiToolInfo& info, const std::optional<fs::path>& folder,
     const fs::path projects = *folder / "projects";
     t.conversation_count = count_jsonl(path_exists(projects) ? projects : *folder);
   }
+  if (const auto storage = ai_tools::tool_storage(info))
+    t.notes.push_back("Copilot chat storage: " + sanitize_utf8(storage->native()));
   return t;
 }
 
@@ -129,6 +133,8 @@ Json to_json(const AiHistoryScan& s) {
   j["total_disk_bytes"] = s.total_disk_bytes;
   j["total_conversations"] = s.total_conversations;
   j["installed_count"] = s.installed_count;
+  j["layout"] = s.layout;
+  j["cache_kinds"] = s.cache_kinds;
   return j;
 }
 
@@ -136,6 +142,8 @@ AiHistoryScan scan_ai_history(const EventBus& events) {
   emit_progress(events, started(stage::AI_HISTORY, std::string(kTitle)));
 
   AiHistoryScan scan;
+  scan.layout = std::string(platform::active_layout().name);
+  scan.cache_kinds = ai_tools::cache_kinds();
   for (std::size_t i = 0; i + 1 < AI_TOOLS.size(); ++i)
     scan.tools.push_back(folder_row(AI_TOOLS[i], ai_tools::tool_folder(AI_TOOLS[i]), events));
   scan.tools.push_back(browser_row(AI_TOOLS.back()));

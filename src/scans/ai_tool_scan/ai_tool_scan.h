@@ -31,6 +31,11 @@ struct AiHistoryScan {
   std::uint64_t total_disk_bytes = 0;
   std::uint64_t total_conversations = 0;
   std::uint32_t installed_count = 0;
+  // The active layout's name ("macos", "linux") and the kinds of cache
+  // folder a clear empties on it (ai_tools::cache_kinds), so that the page
+  // names what this machine holds.
+  std::string layout;
+  std::vector<std::string> cache_kinds;
 };
 
 Json to_json(const AiTool& t);

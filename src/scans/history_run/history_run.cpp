@@ -45,9 +45,6 @@ void read_store(const HistoryStore& store, std::vector<Flagged>& candidates, std
                          });
 }
 
-// The profile folder's name as text.
-std::string profile_name(const fs::path& folder) { return sanitize_utf8(folder.filename().native()); }
-
 std::optional<std::string> first_pair(const url::Url& u, std::string_view name) {
   std::string_view q = u.search;
   if (!q.empty() && q.front() == '?') q.remove_prefix(1);
@@ -118,23 +115,18 @@ ClassificationResult classify_history(std::uint32_t top_n, const EventBus* event
   std::vector<Flagged> candidates;
   ClassificationResult result;
 
-  for (BrowserKind kind : browsers::INVENTORY_CHROMIUM_KINDS) {
-    auto dir = browsers::profile_dir(kind);
-    if (!dir) continue;
-    const fs::path history = *dir / "History";
-    if (!path_exists(history)) continue;
-    const std::string name(browsers::display_name(kind));
-    emit(events, active_resource(stage::URL_CLASSIFY, name, "History database"));
-    read_store({Engine::Chromium, history, name, profile_name(*dir)}, candidates, result.total_urls_scanned);
+  for (BrowserKind kind : browsers::INVENTORY_KINDS) {
+    const browsers::BrowserInfo& b = browsers::info(kind);
+    const std::string name(b.name);
+    for (const auto& profile : browsers::installed_profiles(kind)) {
+      const fs::path history = browsers::history_database(kind, profile);
+      if (!path_exists(history)) continue;
+      if (b.engine == Engine::Chromium) emit(events, active_resource(stage::URL_CLASSIFY, name, "History database"));
+      // Safari keeps one history without profiles.
+      const std::string profile_label = b.engine == Engine::Safari ? std::string() : profile.name;
+      read_store({b.engine, history, name, profile_label}, candidates, result.total_urls_scanned);
+    }
   }
-  if (auto safari = platform::location(browsers::profile_location(BrowserKind::Safari)); safari && path_exists(*safari))
-    read_store({Engine::Safari, *safari, std::string(browsers::display_name(BrowserKind::Safari)), {}}, candidates,
-               result.total_urls_scanned);
-  if (auto profiles = platform::location(browsers::profile_location(BrowserKind::Firefox)))
-    for (const fs::path& profile : browsers::firefox_profiles(*profiles))
-      read_store({Engine::Firefox, profile / browsers::FIREFOX_HISTORY_FILE,
-                  std::string(browsers::display_name(BrowserKind::Firefox)), profile_name(profile)},
-                 candidates, result.total_urls_scanned);
 
   sort_candidates(candidates);
   {

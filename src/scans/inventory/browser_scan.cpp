@@ -80,6 +80,7 @@ Json to_json(const BrowserScan& b) {
   j["passwords_count"] = b.passwords_count;
   j["autofill_entries"] = b.autofill_entries;
   j["warnings"] = b.warnings;
+  j["profiles"] = b.profiles;
   return j;
 }
 
@@ -159,6 +160,11 @@ class Reader {
     return true;
   }
   // A list whose items `item` reads from (value, location) into a Result.
+  // A list that older records do not carry: missing or null reads as empty.
+  template <typename T, typename ItemReader>
+  bool opt_list(const char* key, std::vector<T>& out, ItemReader item) {
+    return optional(key) == nullptr || list(key, out, item);
+  }
   template <typename T, typename ItemReader>
   bool list(const char* key, std::vector<T>& out, ItemReader item) {
     const Json* v = required(key);
@@ -243,7 +249,7 @@ Result<RecentSearch> read_recent_search(const Json& v, const std::string& where)
   return read_result(ok, r, std::move(out));
 }
 
-Result<std::string> read_warning(const Json& v, const std::string& where) {
+Result<std::string> read_text_item(const Json& v, const std::string& where) {
   if (v.is_string()) return v.get<std::string>();
   return failure(where + ": invalid type: " + describe_value(v) + ", expected a string");
 }
@@ -266,7 +272,7 @@ Result<BrowserScan> browser_scan_from_json(const Json& value, const std::string&
                   r.u64("cookies_third_party_estimate", b.cookies_third_party_estimate) &&
                   r.list("top_trackers", b.top_trackers, read_top_tracker) &&
                   r.u64("passwords_count", b.passwords_count) && r.u64("autofill_entries", b.autofill_entries) &&
-                  r.list("warnings", b.warnings, read_warning);
+                  r.list("warnings", b.warnings, read_text_item) && r.opt_list("profiles", b.profiles, read_text_item);
   return read_result(ok, r, std::move(b));
 }
 

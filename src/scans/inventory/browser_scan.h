@@ -57,6 +57,9 @@ struct BrowserScan {
   // ("snapshot History: ...", "open Cookies: ...", "read Login Data: ...");
   // see scans/inventory/store_read.h.
   std::vector<std::string> warnings;
+  // The profiles read, in reading order (browsers::BrowserProfile::name).
+  // The figures above are their sums.
+  std::vector<std::string> profiles;
 };
 
 inline constexpr std::size_t TOP_SITES_MAX = 10;

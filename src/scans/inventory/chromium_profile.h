@@ -1,4 +1,4 @@
-// The inventory of one Chromium-family browser's default profile: history
+// The inventory of one Chromium-family browser's profiles: history
 // size and span, top sites, recent visits and searches, cookies and tracker
 // cookies, saved-login and form-fill counts. Counts and samples only: never
 // reads a password, cookie value or form value, and never opens a browser's
@@ -20,13 +20,11 @@ inline constexpr std::string_view LABEL_COOKIES = "Cookie jar";
 inline constexpr std::string_view LABEL_LOGINS = "Login store";
 inline constexpr std::string_view LABEL_FORM_DATA = "Form-data store";
 
-// Scans the default profile of `kind`, announcing each store on `events`
-// before any is read. Never fails: problems leave figures at their defaults,
-// and only the History and Cookie stores add a warning.
+// Scans every profile of `kind` (browsers::installed_profiles) and sums
+// them into one record, announcing each profile's stores on `events` before
+// they are read. Installed when one of the browser's data folders exists.
+// Never fails: problems leave figures at their defaults, and only the
+// History and Cookie stores add a warning.
 BrowserScan scan_one(browsers::BrowserKind kind, const EventBus& events);
-
-// The same for a profile folder given directly (display name for events).
-BrowserScan scan_chromium_profile(std::string_view display_name, const std::filesystem::path& profile,
-                                  const EventBus& events);
 
 }  // namespace cw::inventory

@@ -4,37 +4,83 @@
 
 #include "browsers/history.h"
 #include "browsers/times.h"
+#include "scans/inventory/trackers.h"
 
 namespace cw::inventory {
 
-void read_history_figures(sqlite3* db, browsers::Engine engine, BrowserScan& out, browsers::DamageNote& damage) {
+namespace {
+
+std::optional<std::int64_t> widen(std::optional<std::int64_t> have, std::optional<std::int64_t> add, bool lower) {
+  if (!have) return add;
+  if (!add) return have;
+  return lower ? std::min(*have, *add) : std::max(*have, *add);
+}
+
+// Newest first; an absent time sorts last; ties keep their order.
+template <typename T>
+void newest_first(std::vector<T>& items, std::optional<std::int64_t> T::*when) {
+  std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) {
+    if (!(a.*when)) return false;
+    if (!(b.*when)) return true;
+    return *(a.*when) > *(b.*when);
+  });
+  if (items.size() > RECENT_MAX) items.resize(RECENT_MAX);
+}
+
+}  // namespace
+
+void read_history_figures(sqlite3* db, browsers::Engine engine, BrowserScan& out, ProfileTally& tally,
+                          browsers::DamageNote& damage) {
   if (const auto span = browsers::read_history_span(db, engine)) {
-    out.history_total = span->total;
-    out.history_oldest_unix = span->oldest_unix;
-    out.history_newest_unix = span->newest_unix;
-    out.history_years_span = browsers::years_span(out.history_oldest_unix, out.history_newest_unix);
+    out.history_total += span->total;
+    out.history_oldest_unix = widen(out.history_oldest_unix, span->oldest_unix, true);
+    out.history_newest_unix = widen(out.history_newest_unix, span->newest_unix, false);
   }
   damage.check(db);
-  HostCounts hosts;
   browsers::read_visit_counts(db, engine, [&](std::string_view url, std::int64_t visits) {
-    add_to_host(hosts, host_view(url), static_cast<std::uint64_t>(std::max<std::int64_t>(visits, 0)));
+    add_to_host(tally.sites, host_view(url), static_cast<std::uint64_t>(std::max<std::int64_t>(visits, 0)));
   });
   damage.check(db);
-  out.top_sites = top_sites(hosts);
 
   // The Chromium family keeps only rows with a stored title and time.
   const browsers::HistoryStore store{engine, {}, out.browser, {}};
   const browsers::HistoryRead read{RECENT_MAX, engine == browsers::Engine::Chromium};
+  std::size_t visits = 0;
   browsers::read_history_rows(db, store, read, [&](browsers::HistoryEntry&& e) {
     out.recent_visits.push_back({std::move(e.url), std::move(e.title), e.unix_time});
-    return out.recent_visits.size() < RECENT_MAX;
+    return ++visits < RECENT_MAX;
   });
   damage.check(db);
-  if (engine == browsers::Engine::Chromium)
+  if (engine == browsers::Engine::Chromium) {
+    std::size_t searches = 0;
     browsers::read_recent_searches(db, [&](std::string&& term, std::optional<std::int64_t> when) {
-      if (out.recent_searches.size() < RECENT_MAX) out.recent_searches.push_back({std::move(term), when});
+      if (searches++ >= RECENT_MAX) return;
+      auto same = std::find_if(out.recent_searches.begin(), out.recent_searches.end(),
+                               [&](const RecentSearch& s) { return s.query == term; });
+      if (same == out.recent_searches.end()) out.recent_searches.push_back({std::move(term), when});
+      else same->last_used_unix = widen(same->last_used_unix, when, false);
     });
+  }
   damage.check(db);
+}
+
+void finish_record(BrowserScan& out, const ProfileTally& tally) {
+  out.history_years_span = browsers::years_span(out.history_oldest_unix, out.history_newest_unix);
+  out.top_sites = top_sites(tally.sites);
+  newest_first(out.recent_visits, &RecentVisit::last_visit_unix);
+  newest_first(out.recent_searches, &RecentSearch::last_used_unix);
+
+  out.cookies_unique_domains = tally.cookie_hosts.size();
+  out.cookies_third_party_estimate = 0;
+  HostCounts trackers;
+  for (const auto& [host, count] : tally.cookie_hosts) {
+    if (!matching_tracker(host)) continue;
+    trackers.emplace(host, count);
+    out.cookies_third_party_estimate += count;
+  }
+  out.top_trackers.clear();
+  for (auto& site : top_sites(trackers, TOP_TRACKERS_MAX))
+    out.top_trackers.push_back({std::move(site.host), site.visit_count});
 }
 
 }  // namespace cw::inventory

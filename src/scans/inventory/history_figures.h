@@ -1,6 +1,7 @@
 // The history part of a BrowserScan, for every engine: size and span, top
 // sites, recent visits and (Chromium family) recent searches, read from one
-// open snapshot through the browsers' history reader.
+// open snapshot through the browsers' history reader, and the sums over a
+// browser's profiles.
 #pragma once
 
 #include <sqlite3.h>
@@ -11,8 +12,25 @@
 
 namespace cw::inventory {
 
-// Fills the history figures; `damage` notes the first read that SQLite
-// refused as damaged (the figures keep what was read).
-void read_history_figures(sqlite3* db, browsers::Engine engine, BrowserScan& out, browsers::DamageNote& damage);
+// What a browser's profiles add up to before the record's lists are cut:
+// visits and cookies per host over every profile read so far.
+struct ProfileTally {
+  HostCounts sites;
+  HostCounts cookie_hosts;
+};
+
+// Adds one profile's history figures to `out`: totals add up, oldest and
+// newest widen, recent visits and searches are appended and the visits per
+// host go to `tally`. `damage` notes the first read that SQLite refused as
+// damaged (the figures keep what was read).
+void read_history_figures(sqlite3* db, browsers::Engine engine, BrowserScan& out, ProfileTally& tally,
+                          browsers::DamageNote& damage);
+
+// Turns the sums over a browser's profiles into the record's figures: the
+// span of the widest oldest/newest, top sites and trackers from the merged
+// per-host counts, distinct cookie hosts, and the newest recent visits and
+// searches across profiles (a search typed in two profiles once, at its
+// latest time).
+void finish_record(BrowserScan& out, const ProfileTally& tally);
 
 }  // namespace cw::inventory

@@ -25,7 +25,7 @@ void add_record(MultiScan& scan, BrowserScan record, const EventBus& events) {
 MultiScan scan_browsers(const EventBus& events) {
   emit_progress(events, started(stage::BROWSERS, std::string(BROWSERS_TITLE)));
   MultiScan scan;
-  scan.browsers.reserve(browsers::INVENTORY_CHROMIUM_KINDS.size() + 2);
+  scan.browsers.reserve(browsers::INVENTORY_KINDS.size());
   for (browsers::BrowserKind kind : browsers::INVENTORY_CHROMIUM_KINDS) add_record(scan, scan_one(kind, events), events);
   add_record(scan, scan_safari(events), events);
   add_record(scan, scan_firefox(events), events);

@@ -1,4 +1,4 @@
-// The multi-browser inventory: one BrowserScan for each of the five
+// The multi-browser inventory: one BrowserScan for each of the six
 // Chromium-family browsers, Safari and Firefox, and the totals over them.
 // Reads the browsers' stores only through private snapshots; writes nothing
 // of the user's.
@@ -28,8 +28,9 @@ struct MultiScan {
 
 inline constexpr std::string_view BROWSERS_TITLE = "Browser histories";
 
-// Always seven records (Chrome, Microsoft Edge, Brave, Opera, Vivaldi,
-// Safari, Firefox). Reports progress under the "browsers" stage. Never fails.
+// Always one record per browser of browsers::INVENTORY_KINDS (Chrome,
+// Chromium, Microsoft Edge, Brave, Opera, Vivaldi, Safari, Firefox), also
+// where the layout cannot hold a browser (Safari on Linux). Reports progress under the "browsers" stage. Never fails.
 MultiScan scan_browsers(const EventBus& events);
 
 // Appends a record, adds it to the totals and reports the totals so far.

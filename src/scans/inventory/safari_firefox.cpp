@@ -16,9 +16,9 @@ using browsers::BrowserKind;
 
 // Reads a history store through a snapshot; a failed copy leaves the figures
 // at zero without a warning, a failed open or a damaged store is named.
-void read_history(const fs::path& file, browsers::Engine engine, BrowserScan& out) {
+void read_history(const fs::path& file, browsers::Engine engine, BrowserScan& out, ProfileTally& tally) {
   read_store(file, sanitize_utf8(file.filename().native()), CopyWarning::Silent, out,
-             [&](sqlite3* db, browsers::DamageNote& damage) { read_history_figures(db, engine, out, damage); });
+             [&](sqlite3* db, browsers::DamageNote& damage) { read_history_figures(db, engine, out, tally, damage); });
 }
 
 }  // namespace
@@ -26,26 +26,34 @@ void read_history(const fs::path& file, browsers::Engine engine, BrowserScan& ou
 BrowserScan scan_safari(const EventBus& events) {
   const std::string_view name = browsers::display_name(BrowserKind::Safari);
   BrowserScan out = not_installed(name);
-  const auto file = platform::location(browsers::profile_location(BrowserKind::Safari));
+  const auto file = platform::location(browsers::info(BrowserKind::Safari).homes.front().data);
   if (!file || !path_exists(*file)) return out;
   out.installed = true;
   out.profile_path = utf8_path(file->parent_path());
+  out.profiles.push_back("Default");
   emit_progress(events, active_resource(stage::BROWSERS, std::string(name), std::string(LABEL_SAFARI_HISTORY)));
-  read_history(*file, browsers::Engine::Safari, out);
+  ProfileTally tally;
+  read_history(*file, browsers::Engine::Safari, out, tally);
+  finish_record(out, tally);
   return out;
 }
 
 BrowserScan scan_firefox(const EventBus& events) {
   const std::string_view name = browsers::display_name(BrowserKind::Firefox);
   BrowserScan out = not_installed(name);
-  const auto profiles = platform::location(browsers::profile_location(BrowserKind::Firefox));
-  if (!profiles) return out;
-  const auto profile = browsers::choose_firefox_profile(*profiles);
-  if (!profile) return out;
-  out.installed = true;
-  out.profile_path = utf8_path(*profile);
-  emit_progress(events, active_resource(stage::BROWSERS, std::string(name), std::string(LABEL_FIREFOX_HISTORY)));
-  read_history(*profile / browsers::FIREFOX_HISTORY_FILE, browsers::Engine::Firefox, out);
+  ProfileTally tally;
+  for (const auto& profile : browsers::installed_profiles(BrowserKind::Firefox)) {
+    const fs::path places = profile.folder / browsers::FIREFOX_HISTORY_FILE;
+    if (!path_exists(places) || is_folder(places)) continue;
+    if (!out.installed) {
+      out.installed = true;
+      out.profile_path = utf8_path(profile.folder);
+    }
+    out.profiles.push_back(profile.name);
+    emit_progress(events, active_resource(stage::BROWSERS, std::string(name), std::string(LABEL_FIREFOX_HISTORY)));
+    read_history(places, browsers::Engine::Firefox, out, tally);
+  }
+  finish_record(out, tally);
   return out;
 }
 

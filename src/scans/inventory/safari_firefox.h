@@ -14,7 +14,8 @@ inline constexpr std::string_view LABEL_SAFARI_HISTORY = "History database";
 inline constexpr std::string_view LABEL_FIREFOX_HISTORY = "places.sqlite (history)";
 
 BrowserScan scan_safari(const EventBus& events);
-// Reads the profile browsers::choose_firefox_profile picks.
+// Reads every profile of browsers::installed_profiles that holds a history
+// database and sums them; installed when there is one.
 BrowserScan scan_firefox(const EventBus& events);
 
 }  // namespace cw::inventory

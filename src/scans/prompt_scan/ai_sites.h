@@ -27,18 +27,21 @@ struct AiSite {
 extern const std::array<AiSite, 11> AI_SITES;
 
 // The Chromium-family browsers searched for AI traces, in search order.
-extern const std::array<browsers::BrowserKind, 6> TRACE_BROWSERS;
+extern const std::array<browsers::BrowserKind, 7> TRACE_BROWSERS;
 
 // One Chromium-family profile to search (absolute folders); `name` is the
-// browser's short name from the catalog.
+// browser's short name from the catalog, `profile` the profile's name
+// (browsers::BrowserProfile::name); `cache_dir` is empty when the layout
+// names no disk cache for it.
 struct ChromiumProfile {
   std::string name;
+  std::string profile;
   fs::path profile_dir;
   fs::path cache_dir;
 };
 
-// The trace profiles (browsers::BrowserInfo::trace_profile) of TRACE_BROWSERS
-// that are folders, in that order; empty without a home folder.
+// Every profile (browsers::installed_profiles) of TRACE_BROWSERS that is a
+// folder, in that order; empty without a home folder.
 std::vector<ChromiumProfile> chromium_profiles();
 
 // The first site whose host occurs in `text` (case-sensitive), or null.

@@ -24,8 +24,9 @@ const std::array<AiSite, 11> AI_SITES = {{
 
 using browsers::BrowserKind;
 
-const std::array<BrowserKind, 6> TRACE_BROWSERS = {BrowserKind::Chrome, BrowserKind::Brave, BrowserKind::Arc,
-                                                   BrowserKind::Edge,   BrowserKind::Opera, BrowserKind::Vivaldi};
+const std::array<BrowserKind, 7> TRACE_BROWSERS = {BrowserKind::Chrome, BrowserKind::Chromium, BrowserKind::Brave,
+                                                   BrowserKind::Arc,    BrowserKind::Edge,     BrowserKind::Opera,
+                                                   BrowserKind::Vivaldi};
 
 const std::array<AppSource, 7> APP_SOURCES = {{
     {"chatgpt_app_cache", "ChatGPT (Mac app cache)", "\U0001F4AD", Loc::ChatGptCache},
@@ -46,13 +47,11 @@ const std::array<SystemCacheSource, 4> SYSTEM_CACHE_SOURCES = {{
 
 std::vector<ChromiumProfile> chromium_profiles() {
   std::vector<ChromiumProfile> out;
-  for (BrowserKind kind : TRACE_BROWSERS) {
-    const browsers::BrowserInfo& b = browsers::info(kind);
-    auto profile = platform::location(*b.trace_profile);
-    auto cache = platform::location(*b.cache);
-    if (!profile || !cache || !is_folder(*profile)) continue;
-    out.push_back(ChromiumProfile{std::string(b.short_name), std::move(*profile), std::move(*cache)});
-  }
+  for (BrowserKind kind : TRACE_BROWSERS)
+    for (auto& profile : browsers::installed_profiles(kind))
+      if (is_folder(profile.folder))
+        out.push_back(ChromiumProfile{std::string(browsers::info(kind).short_name), std::move(profile.name),
+                                      std::move(profile.folder), std::move(profile.cache)});
   return out;
 }
 

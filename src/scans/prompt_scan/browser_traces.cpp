@@ -150,12 +150,16 @@ void scan_disk_cache(const ChromiumProfile& profile, AiPromptScan& scan, Deadlin
   }
 }
 
-void scan_firefox(const fs::path& profiles, AiPromptScan& scan, Deadline deadline) {
-  for (const auto& folder : browsers::firefox_profiles(profiles)) {
+void scan_firefox(AiPromptScan& scan, Deadline deadline) {
+  for (const auto& profile : browsers::installed_profiles(browsers::BrowserKind::Firefox)) {
     if (passed(deadline)) return;
-    const std::string name = sanitize_utf8(folder.filename().string());
-    read_history({browsers::Engine::Firefox, folder / browsers::FIREFOX_HISTORY_FILE, "Firefox", name},
-                 "cw_ff_" + name + "_", SRC_FIREFOX, scan, deadline);
+    const fs::path places = profile.folder / browsers::FIREFOX_HISTORY_FILE;
+    if (!path_exists(places)) continue;
+    // The snapshot is named after the profile's folder (one plain name), never
+    // after the name profiles.ini gives it.
+    const std::string folder = sanitize_utf8(profile.folder.filename().native());
+    read_history({browsers::Engine::Firefox, places, "Firefox", profile.name}, "cw_ff_" + folder + "_", SRC_FIREFOX,
+                 scan, deadline);
   }
 }
 
@@ -227,19 +231,21 @@ void scan_browser_ai(AiPromptScan& scan, Deadline deadline) {
     if (passed(deadline)) return;
     const fs::path history = profile.profile_dir / "History";
     if (path_exists(history))
-      read_history({browsers::Engine::Chromium, history, profile.name, sanitize_utf8(profile.profile_dir.filename().native())},
+      read_history({browsers::Engine::Chromium, history, profile.name, profile.profile},
                    "cw_aihist_" + profile.name + "_", SRC_HISTORY, scan, deadline);
     scan_indexeddb(profile, scan, deadline);
     scan_local_storage(profile, scan, deadline);
-    if (is_folder(profile.cache_dir)) scan_disk_cache(profile, scan, deadline);
+    if (!profile.cache_dir.empty() && is_folder(profile.cache_dir)) scan_disk_cache(profile, scan, deadline);
   }
   if (passed(deadline) || at_cap(scan)) return;
   using browsers::BrowserKind;
-  if (auto safari = platform::location(browsers::profile_location(BrowserKind::Safari)); safari && path_exists(*safari))
-    read_history({browsers::Engine::Safari, *safari, "Safari", {}}, "cw_safari_", SRC_SAFARI, scan, deadline);
+  for (const auto& profile : browsers::installed_profiles(BrowserKind::Safari)) {
+    const fs::path history = browsers::history_database(BrowserKind::Safari, profile);
+    if (path_exists(history))
+      read_history({browsers::Engine::Safari, history, "Safari", {}}, "cw_safari_", SRC_SAFARI, scan, deadline);
+  }
   if (passed(deadline) || at_cap(scan)) return;
-  if (auto firefox = platform::location(browsers::profile_location(BrowserKind::Firefox)); firefox && path_exists(*firefox))
-    scan_firefox(*firefox, scan, deadline);
+  scan_firefox(scan, deadline);
 }
 
 }  // namespace cw::prompt_scan

@@ -48,7 +48,8 @@ TEST_F(Inventory, AHomeWithoutAnyToolGivesSixEmptyRowsAndTheDataDirEvents) {
             R"j({"key":"cursor","label":"Cursor IDE","icon":"📝","installed":false,"data_path":null,"disk_bytes":0,"conversation_count":0,"last_active_unix":null,"notes":[]},)j"
             R"j({"key":"vscode_copilot","label":"VS Code (Copilot)","icon":"📘","installed":false,"data_path":null,"disk_bytes":0,"conversation_count":0,"last_active_unix":null,"notes":[]},)j"
             R"j({"key":"browser_ai_cache","label":"Browser-cached AI sites","icon":"🌐","installed":false,"data_path":null,"disk_bytes":0,"conversation_count":0,"last_active_unix":null,"notes":[]}],)j"
-            R"j("total_disk_bytes":0,"total_conversations":0,"installed_count":0})j");
+            R"j("total_disk_bytes":0,"total_conversations":0,"installed_count":0,)j"
+            R"j("layout":"macos","cache_kinds":["app caches"]})j");
   // No ChatGPT folder: its path is unknown, so it is not announced.
   EXPECT_EQ(events_, (std::vector<std::string>{kStarted, dir_event("Claude Code (CLI)"), dir_event("Claude Desktop"),
                                                dir_event("Cursor IDE"), dir_event("VS Code (Copilot)"),

@@ -38,7 +38,7 @@ std::string hosts_of(const ClassificationResult& r) {
 
 // Chrome, Safari and one Firefox profile with a few sensitive pages each.
 void build_home() {
-  auto chrome = fixtures::create_chromium_history(*platform::location(Loc::ChromeProfile) / "History");
+  auto chrome = fixtures::create_chromium_history((*platform::location(Loc::ChromeData) / "Default") / "History");
   const auto t = [](std::int64_t unix) { return fixtures::chromium_time(unix); };
   fixtures::add_chromium_url(chrome, {"https://www.draftkings.com/lobby", "Lobby", 1, t(1700000100)});
   fixtures::add_chromium_url(chrome, {"https://sportsbook.draftkings.com/live", "Live", 1, t(1700000900)});
@@ -56,10 +56,10 @@ void build_home() {
   fixtures::add_safari_visit(safari, item, 600000000.0, "Nurse job");
   safari.close();
 
-  auto ff = fixtures::create_firefox_places(*platform::location(Loc::FirefoxProfiles) / "abc.default" / "places.sqlite");
+  auto ff = fixtures::create_firefox_places((*platform::location(Loc::FirefoxData) / "Profiles") / "abc.default" / "places.sqlite");
   fixtures::add_firefox_place(ff, {"https://www.uscis.gov/green-card", "Green card", 1, fixtures::firefox_time(1690000000)});
   ff.close();
-  fs::create_directories(*platform::location(Loc::FirefoxProfiles) / "empty.profile");
+  fs::create_directories((*platform::location(Loc::FirefoxData) / "Profiles") / "empty.profile");
 }
 
 TEST(HistoryRun, NoBrowserGivesAnEmptyResultAndThreeEvents) {
@@ -123,8 +123,8 @@ TEST(HistoryRun, FlagsRanksKeepsOneEntryPerSiteAndCleansUp) {
 
 TEST(HistoryRun, DamagedAndLockedStoresAreSkipped) {
   FixtureHome home;
-  fixtures::write_file(*platform::location(Loc::ChromeProfile) / "History", "garbage, not a database");
-  auto edge = fixtures::create_chromium_history(*platform::location(Loc::EdgeProfile) / "History");
+  fixtures::write_file((*platform::location(Loc::ChromeData) / "Default") / "History", "garbage, not a database");
+  auto edge = fixtures::create_chromium_history((*platform::location(Loc::EdgeData) / "Default") / "History");
   fixtures::add_chromium_url(edge, {"https://www.uscis.gov/", "", 1, fixtures::chromium_time(1700000000)});
   edge.begin();  // a writer holding its transaction open
   edge.run("INSERT INTO urls(url, title, last_visit_time) VALUES('https://x.example/', '', 1)", {});
@@ -151,7 +151,7 @@ class HistoryRunWithModel : public ::testing::Test {
 
 TEST_F(HistoryRunWithModel, AppliesVerdictsRemovalsAndClamping) {
   FixtureHome home;
-  auto chrome = fixtures::create_chromium_history(*platform::location(Loc::ChromeProfile) / "History");
+  auto chrome = fixtures::create_chromium_history((*platform::location(Loc::ChromeData) / "Default") / "History");
   const auto t = [](std::int64_t unix) { return fixtures::chromium_time(unix); };
   // Titles carry the test model's keywords; all are Gambling (7) on distinct sites.
   fixtures::add_chromium_url(chrome, {"https://draftkings.com/a", "recipe ideas", 1, t(1700000009)});
@@ -178,7 +178,7 @@ TEST_F(HistoryRunWithModel, AppliesVerdictsRemovalsAndClamping) {
 TEST_F(HistoryRunWithModel, UnavailableModelChangesNothing) {
   setenv("CW_TEST_MODEL_MODE", "unavailable", 1);
   FixtureHome home;
-  auto chrome = fixtures::create_chromium_history(*platform::location(Loc::ChromeProfile) / "History");
+  auto chrome = fixtures::create_chromium_history((*platform::location(Loc::ChromeData) / "Default") / "History");
   fixtures::add_chromium_url(chrome, {"https://draftkings.com/a", "recipe ideas", 1, 5});
   chrome.close();
   auto r = classify_history(8, nullptr, classifier::classify_with_shared_client);

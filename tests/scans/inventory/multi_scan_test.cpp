@@ -1,4 +1,4 @@
-// The multi-browser scan: seven records in order, totals, the event
+// The multi-browser scan: one record per catalog browser in order, totals, the event
 // sequence, read-only behaviour, and the JSON form read back.
 #include "scans/inventory/multi_scan.h"
 
@@ -17,7 +17,7 @@ using platform::Loc;
 using testing::EventRecorder;
 
 constexpr std::int64_t T0 = 1500000000;
-const std::vector<std::string> kNames = {"Chrome", "Microsoft Edge", "Brave", "Opera", "Vivaldi", "Safari", "Firefox"};
+const std::vector<std::string> kNames = {"Chrome", "Chromium", "Microsoft Edge", "Brave", "Opera", "Vivaldi", "Safari", "Firefox"};
 
 fs::path loc(Loc l) { return *platform::location(l); }
 
@@ -33,7 +33,7 @@ std::string resource_line(const std::string& label, const std::string& path) {
 
 // A home with Chrome (all four stores), Brave (history only), Safari and Firefox.
 void populate(const FixtureHome&) {
-  const fs::path chrome = loc(Loc::ChromeProfile);
+  const fs::path chrome = loc(Loc::ChromeData) / "Default";
   auto h = create_chromium_history(chrome / "History");
   add_chromium_url(h, {"https://www.example.com/", "Example", 4, chromium_time(T0)});
   add_chromium_url(h, {"https://mail.test/", "Mail", 2, chromium_time(T0 + 86400 * 400)});
@@ -46,7 +46,7 @@ void populate(const FixtureHome&) {
   add_chromium_autofill(w, "name", "Me");
   add_chromium_autofill(w, "city", "Town");
 
-  auto bh = create_chromium_history(loc(Loc::BraveProfile) / "History");
+  auto bh = create_chromium_history(loc(Loc::BraveData) / "Default" / "History");
   add_chromium_url(bh, {"https://brave.test/", "B", 1, chromium_time(T0 + 10)});
 
   auto s = create_safari_history(loc(Loc::SafariHistory));
@@ -54,7 +54,7 @@ void populate(const FixtureHome&) {
   add_safari_visit(s, item, safari_time(T0), "Apple");
   add_safari_visit(s, item, safari_time(T0 + 60), "Apple");
 
-  auto f = create_firefox_places(loc(Loc::FirefoxProfiles) / "x.default" / "places.sqlite");
+  auto f = create_firefox_places(loc(Loc::FirefoxData) / "Profiles" / "x.default" / "places.sqlite");
   add_firefox_place(f, {"https://fox.test/", "Fox", 3, firefox_time(T0)});
 }
 
@@ -63,15 +63,15 @@ TEST(MultiScan, NothingInstalled) {
   EventBus bus;
   EventRecorder rec(bus);
   const MultiScan scan = scan_browsers(bus);
-  ASSERT_EQ(scan.browsers.size(), 7u);
-  for (std::size_t i = 0; i < 7; ++i)
+  ASSERT_EQ(scan.browsers.size(), kNames.size());
+  for (std::size_t i = 0; i < kNames.size(); ++i)
     EXPECT_EQ(dump_json(to_json(scan.browsers[i])), dump_json(to_json(not_installed(kNames[i]))));
   EXPECT_EQ(scan.installed_count, 0u);
   EXPECT_EQ(scan.total_history + scan.total_cookies + scan.total_third_party + scan.total_passwords +
                 scan.total_autofill,
             0u);
   std::vector<std::string> expected = {R"({"stage":"browsers","status":"started","label":"Browser histories"})"};
-  for (int i = 0; i < 7; ++i) expected.push_back(counts_line(0, 0, 0, 0));
+  for (std::size_t i = 0; i < kNames.size(); ++i) expected.push_back(counts_line(0, 0, 0, 0));
   expected.push_back(R"({"stage":"browsers","status":"done"})");
   EXPECT_EQ(rec.lines(), expected);
   EXPECT_EQ(privacy_score(scan, bus), 100);
@@ -83,8 +83,8 @@ TEST(MultiScan, TotalsRecordsAndEventSequence) {
   EventBus bus;
   EventRecorder rec(bus);
   const MultiScan scan = scan_browsers(bus);
-  ASSERT_EQ(scan.browsers.size(), 7u);
-  for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(scan.browsers[i].browser, kNames[i]);
+  ASSERT_EQ(scan.browsers.size(), kNames.size());
+  for (std::size_t i = 0; i < kNames.size(); ++i) EXPECT_EQ(scan.browsers[i].browser, kNames[i]);
   EXPECT_EQ(scan.installed_count, 4u);
   EXPECT_EQ(scan.total_history, 2u + 1u + 2u + 1u);
   EXPECT_EQ(scan.total_cookies, 4u);
@@ -98,7 +98,8 @@ TEST(MultiScan, TotalsRecordsAndEventSequence) {
                              resource_line("Chrome", "Cookie jar"),
                              resource_line("Chrome", "Login store"),
                              resource_line("Chrome", "Form-data store"),
-                             counts_line(2, 4, 1, 3),
+                             counts_line(2, 4, 1, 3),  // Chrome
+                             counts_line(2, 4, 1, 3),  // Chromium
                              counts_line(2, 4, 1, 3),
                              resource_line("Brave", "History database"),
                              counts_line(3, 4, 1, 3),
@@ -148,7 +149,7 @@ TEST(MultiScan, JsonRoundTrip) {
       "browser",       "installed",         "profile_path",   "history_total",   "history_oldest_unix",
       "history_newest_unix", "history_years_span", "top_sites", "recent_visits", "recent_searches",
       "cookies_total", "cookies_unique_domains", "cookies_third_party_estimate", "top_trackers",
-      "passwords_count", "autofill_entries", "warnings"};
+      "passwords_count", "autofill_entries", "warnings", "profiles"};
   got.clear();
   for (const auto& [k, v] : j["browsers"][0].items()) got.push_back(k);
   EXPECT_EQ(got, browser_keys);

@@ -23,7 +23,7 @@ using testing::EventRecorder;
 
 constexpr std::int64_t T0 = 1600000000;  // 2020-09-13
 
-fs::path chrome_profile() { return *platform::location(platform::Loc::ChromeProfile); }
+fs::path chrome_profile() { return (*platform::location(platform::Loc::ChromeData) / "Default"); }
 
 TEST(ProfileScan, NotInstalledWithoutProfileFolder) {
   FixtureHome home;
@@ -116,13 +116,13 @@ TEST(ProfileScan, FullProfileFiguresAndSamples) {
 
 TEST(ProfileScan, EmptyProfileFolderIsInstalledWithZeroFigures) {
   FixtureHome home;
-  fs::create_directories(*platform::location(platform::Loc::OperaProfile));
+  fs::create_directories(*platform::location(platform::Loc::OperaData));
   EventBus bus;
   EventRecorder rec(bus);
   const BrowserScan b = scan_one(BrowserKind::Opera, bus);
   BrowserScan expected = not_installed("Opera");
   expected.installed = true;
-  expected.profile_path = platform::location(platform::Loc::OperaProfile)->string();
+  expected.profile_path = platform::location(platform::Loc::OperaData)->string();
   EXPECT_EQ(dump_json(to_json(b)), dump_json(to_json(expected)));
   EXPECT_TRUE(rec.events().empty());
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/platform.h"
 #include "support/event_recorder.h"
 #include "fixtures/browser_fixtures.h"
@@ -20,7 +22,7 @@ using testing::EventRecorder;
 constexpr std::int64_t T0 = 1600000000;
 
 fs::path safari_file() { return *platform::location(platform::Loc::SafariHistory); }
-fs::path firefox_profiles() { return *platform::location(platform::Loc::FirefoxProfiles); }
+fs::path firefox_profiles() { return (*platform::location(platform::Loc::FirefoxData) / "Profiles"); }
 
 TEST(Safari, NotInstalledWithoutHistoryFile) {
   FixtureHome home;
@@ -128,41 +130,44 @@ TEST(Firefox, CountsPlacesOnceAndReadsRecentVisits) {
   EXPECT_EQ(b.recent_visits[1].title, "");
 }
 
-TEST(Firefox, ProfileChoice) {
+TEST(Firefox, EveryProfileIsReadAndSummed) {
   FixtureHome home;
   const fs::path dir = firefox_profiles();
-  EXPECT_EQ(choose_firefox_profile(dir), std::nullopt);  // no folder at all
-  fs::create_directories(dir);
-  EXPECT_EQ(choose_firefox_profile(dir), std::nullopt);
-  // Passed over: a plain file, a profile without places.sqlite, a directory
+  // Passed over: a plain file, a profile without places.sqlite, a folder
   // named places.sqlite, a dangling link.
-  write_file(dir / "profiles.ini", std::string(100000, 'x'));
+  write_file(dir / "stray.txt", std::string(100, 'x'));
   fs::create_directories(dir / "empty.profile");
   fs::create_directories(dir / "odd.profile" / "places.sqlite");
   fs::create_directories(dir / "dangling.profile");
   fs::create_symlink(dir / "nowhere.sqlite", dir / "dangling.profile" / "places.sqlite");
-  EXPECT_EQ(choose_firefox_profile(dir), std::nullopt);
-
-  write_file(dir / "small.profile" / "places.sqlite", std::string(1000, 'a'));
-  write_file(dir / "big.profile" / "places.sqlite", std::string(5000, 'b'));
-  // A link to a regular file is followed and its target's size counts.
-  write_file(home.root() / "elsewhere" / "places.sqlite", std::string(9000, 'c'));
-  fs::create_directories(dir / "linked.profile");
-  fs::create_symlink(home.root() / "elsewhere" / "places.sqlite", dir / "linked.profile" / "places.sqlite");
-  EXPECT_EQ(choose_firefox_profile(dir), dir / "linked.profile");
-}
-
-TEST(Firefox, EqualSizesPickTheFirstListed) {
-  FixtureHome home;
-  const fs::path dir = firefox_profiles();
-  for (const char* name : {"one.p", "two.p", "three.p", "four.p"})
-    write_file(dir / name / "places.sqlite", std::string(4096, 'x'));
-  std::optional<fs::path> first;
-  for (const auto& e : fs::directory_iterator(dir)) {
-    first = e.path();
-    break;
+  {
+    auto a = create_firefox_places(dir / "a.profile" / "places.sqlite");
+    add_firefox_place(a, {"https://shared.test/1", "One", 3, firefox_time(T0 + 100)});
+    add_firefox_place(a, {"https://only-a.test/", "A", 1, firefox_time(T0)});
+    auto b = create_firefox_places(dir / "b.profile" / "places.sqlite");
+    add_firefox_place(b, {"https://shared.test/2", "Two", 4, firefox_time(T0 + 900)});
+    add_firefox_place(b, {"https://only-b.test/", "B", 2, firefox_time(T0 + 40)});
   }
-  EXPECT_EQ(choose_firefox_profile(dir), first);
+  EventBus bus;
+  const BrowserScan b = scan_firefox(bus);
+  EXPECT_TRUE(b.installed);
+  std::vector<std::string> sorted = b.profiles;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, (std::vector<std::string>{"a.profile", "b.profile"}));
+  EXPECT_EQ(b.history_total, 4u);
+  EXPECT_EQ(b.history_oldest_unix, T0);
+  EXPECT_EQ(b.history_newest_unix, T0 + 900);
+  // Top sites are merged by host across profiles.
+  ASSERT_EQ(b.top_sites.size(), 3u);
+  EXPECT_EQ(b.top_sites[0].host, "shared.test");
+  EXPECT_EQ(b.top_sites[0].visit_count, 7u);
+  // Recent visits: newest first across profiles.
+  ASSERT_EQ(b.recent_visits.size(), 4u);
+  EXPECT_EQ(b.recent_visits[0].url, "https://shared.test/2");
+  EXPECT_EQ(b.recent_visits[1].url, "https://shared.test/1");
+  EXPECT_EQ(b.recent_visits[2].url, "https://only-b.test/");
+  EXPECT_EQ(b.recent_visits[3].url, "https://only-a.test/");
+  EXPECT_TRUE(home.tmp_entries().empty());
 }
 
 TEST(Firefox, NoCandidateMeansNotInstalled) {
