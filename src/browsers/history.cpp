@@ -71,7 +71,9 @@ void read_history_rows(sqlite3* db, const HistoryStore& store, const HistoryRead
 std::optional<StoreFailure> read_history(const HistoryStore& store, const HistoryRead& read,
                                          std::string_view snapshot_prefix, std::string_view snapshot_fallback,
                                          const HistoryVisitor& visit) {
-  Snapshot snap(store.file, snapshot_prefix, snapshot_fallback);
+  SnapshotLimits limits;
+  if (read.deadline) limits.deadline = *read.deadline;
+  Snapshot snap(store.file, snapshot_prefix, snapshot_fallback, limits);
   if (!snap.ok())
     return StoreFailure{snap.failure() == Snapshot::Failure::Snapshot ? StoreStep::Snapshot : StoreStep::Open,
                         snap.error()};

@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -43,6 +44,9 @@ struct HistoryRead {
   // as the engine's number type (the inventory's rule for the Chromium
   // family); otherwise such a title reads as "" and such a time as unknown.
   bool whole_rows_only = false;
+  // Copying and reading stop here (a read cut off says so as a failed read);
+  // none: the snapshots' default budget.
+  std::optional<std::chrono::steady_clock::time_point> deadline;
 };
 
 // Called once per entry; returns false to stop reading.
