@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstring>
 #include <mutex>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -131,6 +132,7 @@ LiveSet& live() {
 }
 
 std::atomic<std::uint64_t> next_serial{0};
+std::atomic<std::uint64_t> copies_made{0};
 
 bool register_live(const std::string& path) {
   LiveSet& l = live();
@@ -213,6 +215,7 @@ Result<fs::path> snapshot_db(const fs::path& source, std::string_view prefix, st
   // never misses it.
   unlink_with_companions(dest.string());
   if (!register_live(dest.string())) return failure("the process is ending");
+  copies_made.fetch_add(1);
   auto fail = [&](std::string error) -> Result<fs::path> {
     remove_snapshot(dest);
     return failure(std::move(error));
@@ -301,9 +304,78 @@ Result<SqliteDb> open_ro(const fs::path& path, SteadyClock::time_point deadline)
   return db;
 }
 
+std::uint64_t snapshots_made() { return copies_made.load(); }
+
+// One store's copy in a shared set: made once, by the first reader.
+struct SharedCopy {
+  std::once_flag made;
+  Result<fs::path> copy = failure(std::string());
+  ~SharedCopy() {
+    if (copy.ok) remove_snapshot(copy.value);
+  }
+};
+
+namespace {
+
+struct SharedSet {
+  std::mutex mutex;
+  std::map<std::string, std::shared_ptr<SharedCopy>> copies;
+};
+
+struct ActiveSets {
+  std::mutex mutex;
+  int scopes = 0;
+  std::shared_ptr<SharedSet> set;
+};
+
+ActiveSets& active() {
+  static ActiveSets* a = new ActiveSets;  // never destroyed: used until exit
+  return *a;
+}
+
+// The shared copy of `source` in the active set, made on first use; nothing
+// when no set is active.
+std::shared_ptr<SharedCopy> shared_copy(const fs::path& source, std::string_view prefix, std::string_view fallback,
+                                        const SnapshotLimits& limits) {
+  std::shared_ptr<SharedSet> set;
+  {
+    ActiveSets& a = active();
+    std::lock_guard lock(a.mutex);
+    set = a.set;
+  }
+  if (!set) return nullptr;
+  std::error_code ec;
+  fs::path key = fs::absolute(source, ec).lexically_normal();
+  if (ec) key = source;
+  std::shared_ptr<SharedCopy> entry;
+  {
+    std::lock_guard lock(set->mutex);
+    auto& slot = set->copies[key.native()];
+    if (!slot) slot = std::make_shared<SharedCopy>();
+    entry = slot;
+  }
+  std::call_once(entry->made, [&] { entry->copy = snapshot_db(source, prefix, fallback, limits); });
+  return entry;
+}
+
+}  // namespace
+
+SharedSnapshots::SharedSnapshots() {
+  ActiveSets& a = active();
+  std::lock_guard lock(a.mutex);
+  if (a.scopes++ == 0) a.set = std::make_shared<SharedSet>();
+}
+
+SharedSnapshots::~SharedSnapshots() {
+  ActiveSets& a = active();
+  std::lock_guard lock(a.mutex);
+  if (--a.scopes == 0) a.set.reset();
+}
+
 Snapshot::Snapshot(const fs::path& source, std::string_view prefix, std::string_view fallback,
                    const SnapshotLimits& limits) {
-  auto copied = snapshot_db(source, prefix, fallback, limits);
+  shared_ = shared_copy(source, prefix, fallback, limits);
+  auto copied = shared_ ? shared_->copy : snapshot_db(source, prefix, fallback, limits);
   if (!copied.ok) {
     failure_ = Failure::Snapshot;
     error_ = std::move(copied.error);
@@ -314,7 +386,7 @@ Snapshot::Snapshot(const fs::path& source, std::string_view prefix, std::string_
   if (!opened.ok) {
     failure_ = Failure::Open;
     error_ = std::move(opened.error);
-    remove_snapshot(path_);
+    if (!shared_) remove_snapshot(path_);
     path_.clear();
     return;
   }
@@ -323,7 +395,8 @@ Snapshot::Snapshot(const fs::path& source, std::string_view prefix, std::string_
 
 Snapshot::~Snapshot() {
   db_.reset();
-  if (!path_.empty()) remove_snapshot(path_);
+  // A shared copy goes with its last user (SharedCopy's destructor).
+  if (!shared_ && !path_.empty()) remove_snapshot(path_);
 }
 
 Statement::Statement(sqlite3* db, std::string_view sql) {

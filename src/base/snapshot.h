@@ -79,6 +79,27 @@ void remove_live_snapshots();
 // a link's target, another user's file or a live process's copy.
 void sweep_stale_snapshots();
 
+// The number of copies snapshot_db has made in this process (each store
+// copy counted once, whatever its companions).
+std::uint64_t snapshots_made();
+
+// While one of these lives, snapshots in this process are shared per source
+// file: the first Snapshot of a store copies it (within its limits), every
+// later Snapshot of the same file opens that same copy (or gets the same
+// failure), and the copy is deleted when the last scope has ended and the
+// last Snapshot using it is closed. A full scan holds one so that each
+// store is copied once and every reader reads the same picture of it.
+// Scopes may nest and overlap; they share one set.
+class SharedSnapshots {
+ public:
+  SharedSnapshots();
+  ~SharedSnapshots();
+  SharedSnapshots(const SharedSnapshots&) = delete;
+  SharedSnapshots& operator=(const SharedSnapshots&) = delete;
+};
+
+struct SharedCopy;
+
 struct SqliteCloser {
   void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 };
@@ -116,6 +137,7 @@ class Snapshot {
 
  private:
   fs::path path_;
+  std::shared_ptr<SharedCopy> shared_;  // set when the copy belongs to a SharedSnapshots set
   SqliteDb db_;
   Failure failure_ = Failure::None;
   std::string error_;

@@ -173,6 +173,40 @@ TEST_F(SnapshotTest, PlantedLinkOrStaleFileIsReplacedNeverFollowed) {
   EXPECT_TRUE(temp_entries().empty());
 }
 
+// Within a shared set, readers of one store open one copy (also across
+// prefixes); the copy stays while a reader still has it open, even past the
+// set's end, and is gone after the last one closes.
+TEST_F(SnapshotTest, SharedSetCopiesEachStoreOnceAndDeletesAfterTheLastReader) {
+  const fs::path src = make_db("History", /*wal=*/true);
+  const fs::path other = make_db("Cookies");
+  const std::uint64_t before = snapshots_made();
+  std::optional<Snapshot> late;
+  {
+    SharedSnapshots set;
+    Snapshot a(src);
+    Snapshot b(src, "cw_aihist_", "h");
+    Snapshot c(other);
+    ASSERT_TRUE(a.ok() && b.ok() && c.ok());
+    EXPECT_EQ(a.path(), b.path());
+    EXPECT_NE(a.path(), c.path());
+    for (const Snapshot* s : {&a, &b}) EXPECT_EQ(count_of(s->db(), "SELECT COUNT(*) FROM urls"), 2u);
+    late.emplace(src);
+    // A missing store fails the same way for every reader.
+    Snapshot m1(root_ / "Missing"), m2(root_ / "Missing");
+    EXPECT_FALSE(m1.ok() || m2.ok());
+    EXPECT_EQ(m1.error(), m2.error());
+  }
+  EXPECT_EQ(snapshots_made() - before, 2u);
+  ASSERT_TRUE(late->ok());
+  EXPECT_TRUE(fs::exists(late->path()));
+  EXPECT_EQ(count_of(late->db(), "SELECT COUNT(*) FROM urls"), 2u);
+  late.reset();
+  EXPECT_TRUE(temp_entries().empty()) << "left: " << temp_entries().front();
+  // Without a set each reader copies for itself again.
+  { Snapshot again(src); }
+  EXPECT_EQ(snapshots_made() - before, 3u);
+}
+
 // Start-up sweep: copies (and companions) of ended processes go; this
 // process's, a live process's, other files and a link's target stay.
 TEST_F(SnapshotTest, SweepRemovesOnlyStaleCopiesOfEndedProcesses) {
