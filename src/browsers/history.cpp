@@ -83,7 +83,10 @@ std::optional<StoreFailure> read_history(const HistoryStore& store, const Histor
 }
 
 std::optional<std::string> history_warning(const HistoryStore& store, const std::optional<StoreFailure>& failure) {
-  if (!failure || failure->step == StoreStep::Snapshot) return std::nullopt;
+  if (!failure) return std::nullopt;
+  if (failure->step == StoreStep::Snapshot && failure->error != SNAPSHOT_TOO_LARGE &&
+      failure->error != SNAPSHOT_TOO_SLOW)
+    return std::nullopt;
   std::string name = store.browser + " ";
   if (!store.profile.empty()) name += store.profile + "/";
   name += sanitize_utf8(store.file.filename().native());

@@ -207,6 +207,45 @@ TEST_F(SnapshotTest, SharedSetCopiesEachStoreOnceAndDeletesAfterTheLastReader) {
   EXPECT_EQ(snapshots_made() - before, 3u);
 }
 
+// A copy that would pass the size cap or the deadline is not made at all
+// (never a partial store read as whole), with a message saying which.
+TEST_F(SnapshotTest, CopiesOverTheirLimitsAreRefusedWhole) {
+  const fs::path src = make_db("History");
+  const auto size = fs::file_size(src);
+  const auto now = std::chrono::steady_clock::now();
+  struct Case {
+    const char* name;
+    SnapshotLimits limits;
+    std::string_view error;  // "" when the copy is made
+  };
+  const Case cases[] = {
+      {"within both", {now + std::chrono::hours(1), size}, ""},
+      {"one byte over the cap", {now + std::chrono::hours(1), size - 1}, SNAPSHOT_TOO_LARGE},
+      {"deadline passed", {now - std::chrono::seconds(1), UINT64_MAX}, SNAPSHOT_TOO_SLOW},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      Snapshot snap(src, "cw_", "cw-db", c.limits);
+      EXPECT_EQ(snap.ok(), c.error.empty());
+      EXPECT_EQ(snap.error(), c.error);
+    }
+    EXPECT_TRUE(temp_entries().empty());
+  }
+  // The cap counts the "-wal" too.
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open(src.c_str(), &writer), SQLITE_OK);
+  sqlite3_exec(writer, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; INSERT INTO urls(url) VALUES('c');",
+               nullptr, nullptr, nullptr);
+  const auto main_size = fs::file_size(src);
+  {
+    Snapshot snap(src, "cw_", "cw-db", {now + std::chrono::hours(1), main_size});
+    EXPECT_EQ(snap.error(), SNAPSHOT_TOO_LARGE);
+  }
+  sqlite3_close(writer);
+  EXPECT_TRUE(temp_entries().empty());
+}
+
 // Start-up sweep: copies (and companions) of ended processes go; this
 // process's, a live process's, other files and a link's target stay.
 TEST_F(SnapshotTest, SweepRemovesOnlyStaleCopiesOfEndedProcesses) {
