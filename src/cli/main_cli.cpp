@@ -86,14 +86,15 @@ int main(int argc, char** argv) {
   }
   if (args.empty()) return usage();
 
+  // Copies left by earlier runs that were killed go first.
+  cw::sweep_stale_snapshots();
   for (const auto& sub : cw::cli::extra_subcommands())
     if (args[0] == sub.name) return sub.run(std::vector<std::string>(args.begin() + 1, args.end()));
 
   // From here on the program copies browser stores and may start the
   // classifier helper: an interrupt removes the copies and ends the helper
-  // before the process ends, and copies left by earlier, killed runs go.
+  // before the process ends.
   cw::end_cleanly_on_signals(cw::classifier::end_shared_client);
-  cw::sweep_stale_snapshots();
   struct HelperEnd {
     ~HelperEnd() { cw::classifier::end_shared_client(); }
   } helper_end;
