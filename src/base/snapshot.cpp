@@ -1,11 +1,19 @@
 #include "base/snapshot.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <mutex>
+#include <map>
+#include <set>
+#include <vector>
 
 #include "base/platform.h"
 #include "base/text.h"
@@ -24,47 +32,174 @@ struct Fd {
   }
 };
 
-// Copies all of in to out; false with errno set on failure.
-bool copy_all(int in, int out) {
+using SteadyClock = std::chrono::steady_clock;
+
+// Bytes copied between two looks at the clock and the size cap.
+constexpr std::size_t COPY_STEP = 8 << 20;
+
+// Copies all of `in` (from its start) to `out` (truncated first), adding the
+// bytes to `copied`; the error's text on failure, also when the cap or the
+// deadline is passed on the way.
+std::optional<std::string> copy_all(int in, int out, std::uint64_t& copied, const SnapshotLimits& limits) {
+  if (::lseek(in, 0, SEEK_SET) != 0 || ::ftruncate(out, 0) != 0 || ::lseek(out, 0, SEEK_SET) != 0)
+    return errno_text(errno);
+  auto over = [&]() -> std::optional<std::string> {
+    if (copied > limits.max_bytes) return std::string(SNAPSHOT_TOO_LARGE);
+    if (SteadyClock::now() >= limits.deadline) return std::string(SNAPSHOT_TOO_SLOW);
+    return std::nullopt;
+  };
   for (;;) {
-    ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
-    if (n == 0) return true;
-    if (n > 0) continue;
+    if (auto stop = over()) return stop;
+    ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, COPY_STEP, 0);
+    if (n == 0) return std::nullopt;
+    if (n > 0) {
+      copied += static_cast<std::uint64_t>(n);
+      continue;
+    }
     if (errno == EINTR) continue;
     if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) break;
-    return false;
+    return errno_text(errno);
   }
   // Fallback: plain reads and writes (from wherever the first call stopped).
   char buf[1 << 16];
-  for (;;) {
+  for (std::size_t since_check = 0;; ) {
+    if (since_check >= COPY_STEP) {
+      since_check = 0;
+      if (auto stop = over()) return stop;
+    }
     ssize_t n = ::read(in, buf, sizeof buf);
-    if (n == 0) return true;
+    if (n == 0) return over();
     if (n < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return errno_text(errno);
     }
+    copied += static_cast<std::uint64_t>(n);
+    since_check += static_cast<std::size_t>(n);
     for (ssize_t off = 0; off < n;) {
       ssize_t w = ::write(out, buf + off, static_cast<std::size_t>(n - off));
       if (w < 0) {
         if (errno == EINTR) continue;
-        return false;
+        return errno_text(errno);
       }
       off += w;
     }
   }
 }
 
+constexpr const char* COMPANIONS[] = {"-wal", "-shm", "-journal"};
+
+bool same_version(const struct stat& a, const struct stat& b) {
+  return a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// Creates `path` exclusively, owner-only, never through a link.
+int create_private(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+// Tries copying a main file that keeps changing this many times.
+constexpr int COPY_ATTEMPTS = 4;
+
+// The progress handler's deadline travels in its user-data pointer, so it
+// needs no storage that must outlive the connection.
+static_assert(sizeof(void*) >= sizeof(SteadyClock::rep));
+
+int past_deadline(void* deadline) {
+  const auto ticks = static_cast<SteadyClock::rep>(reinterpret_cast<std::intptr_t>(deadline));
+  return SteadyClock::now().time_since_epoch().count() >= ticks ? 1 : 0;
+}
+
+// SQLite calls the handler every this many virtual-machine steps.
+constexpr int PROGRESS_STEPS = 10000;
+
+void unlink_with_companions(const std::string& path) {
+  ::unlink(path.c_str());
+  for (const char* suffix : COMPANIONS) ::unlink((path + suffix).c_str());
+}
+
+// The process's live snapshots. Once `closed` is set (the process is ending
+// on a signal), no new copy is made.
+struct LiveSet {
+  std::mutex mutex;
+  std::set<std::string> paths;
+  bool closed = false;
+};
+
+LiveSet& live() {
+  static LiveSet* set = new LiveSet;  // never destroyed: used until exit
+  return *set;
+}
+
+std::atomic<std::uint64_t> next_serial{0};
+std::atomic<std::uint64_t> copies_made{0};
+
+bool register_live(const std::string& path) {
+  LiveSet& l = live();
+  std::lock_guard lock(l.mutex);
+  if (l.closed) return false;
+  l.paths.insert(path);
+  return true;
+}
+
+void forget_live(const std::string& path) {
+  LiveSet& l = live();
+  std::lock_guard lock(l.mutex);
+  l.paths.erase(path);
+}
+
+std::optional<std::uint64_t> number_of(std::string_view digits) {
+  std::uint64_t n = 0;
+  if (digits.empty()) return std::nullopt;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return n;
+}
+
+// The process id in a snapshot's file name ("cw_<name>_<pid>_<serial>.sqlite"
+// or an older "cw_<name>_<pid>.sqlite", with or without a companion suffix).
+std::optional<pid_t> owner_pid(std::string_view file) {
+  if (!file.starts_with(INVENTORY_PREFIX)) return std::nullopt;
+  for (std::string_view suffix : COMPANIONS) {
+    if (file.ends_with(suffix)) {
+      file.remove_suffix(suffix.size());
+      break;
+    }
+  }
+  constexpr std::string_view EXT = ".sqlite";
+  if (!file.ends_with(EXT)) return std::nullopt;
+  file.remove_suffix(EXT.size());
+  auto last_number = [](std::string_view& s) -> std::optional<std::uint64_t> {
+    const auto cut = s.rfind('_');
+    if (cut == std::string_view::npos) return std::nullopt;
+    auto n = number_of(s.substr(cut + 1));
+    if (n) s = s.substr(0, cut);
+    return n;
+  };
+  const auto last = last_number(file);
+  if (!last) return std::nullopt;
+  const auto before = last_number(file);
+  const std::uint64_t pid = before ? *before : *last;
+  if (pid == 0 || pid > static_cast<std::uint64_t>(INT32_MAX)) return std::nullopt;
+  return static_cast<pid_t>(pid);
+}
+
+bool process_alive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
 }  // namespace
 
-fs::path snapshot_path(const fs::path& source, std::string_view prefix, std::string_view fallback) {
+fs::path snapshot_path(const fs::path& source, std::string_view prefix, std::string_view fallback,
+                       std::uint64_t serial) {
   std::string name = source.filename().string();
   if (name.empty() || name == "." || name == ".." || !is_valid_utf8(name)) name = std::string(fallback);
-  std::string file = std::string(prefix) + name + "_" + std::to_string(::getpid()) + ".sqlite";
+  std::string file =
+      std::string(prefix) + name + "_" + std::to_string(::getpid()) + "_" + std::to_string(serial) + ".sqlite";
   return platform::temp_dir() / file;
 }
 
-Result<fs::path> snapshot_db(const fs::path& source, std::string_view prefix, std::string_view fallback) {
-  const fs::path dest = snapshot_path(source, prefix, fallback);
+Result<fs::path> snapshot_db(const fs::path& source, std::string_view prefix, std::string_view fallback,
+                             const SnapshotLimits& limits) {
+  const fs::path dest = snapshot_path(source, prefix, fallback, next_serial.fetch_add(1));
   Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (in.fd < 0) return failure(errno_text(errno));
   struct stat st{};
@@ -72,50 +207,186 @@ Result<fs::path> snapshot_db(const fs::path& source, std::string_view prefix, st
   // Only a regular file is copied: a FIFO or device behind the name would
   // block or never end.
   if (!S_ISREG(st.st_mode)) return failure("not a regular file");
-  // Replace whatever has the snapshot's name (a stale copy, or a link planted
-  // by someone else) and create the copy exclusively, owner-only.
-  remove_snapshot(dest);
-  Fd out(::open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (out.fd < 0) return failure(errno_text(errno));
-  if (!copy_all(in.fd, out.fd)) {
-    const int err = errno;
-    ::unlink(dest.c_str());
-    return failure(errno_text(err));
+  if (static_cast<std::uint64_t>(st.st_size) > limits.max_bytes) return failure(std::string(SNAPSHOT_TOO_LARGE));
+  // The name is this call's alone within the process; whatever has it (a
+  // stale copy of an ended process with this id, or a link planted by
+  // someone else) is replaced, and the copy is created exclusively,
+  // owner-only. It is registered before it exists, so a signal clean-up
+  // never misses it.
+  unlink_with_companions(dest.string());
+  if (!register_live(dest.string())) return failure("the process is ending");
+  copies_made.fetch_add(1);
+  auto fail = [&](std::string error) -> Result<fs::path> {
+    remove_snapshot(dest);
+    return failure(std::move(error));
+  };
+  Fd out(create_private(dest.string()));
+  if (out.fd < 0) return fail(errno_text(errno));
+  const std::string source_wal = source.string() + "-wal";
+  const std::string dest_wal = dest.string() + "-wal";
+  std::optional<Fd> wal_out;
+  // Main file first, then its "-wal": the "-wal" only grows by whole frames
+  // that SQLite checks on reading, so the pair is consistent as long as no
+  // checkpoint rewrote the main file meanwhile; when one did, copy again.
+  for (int attempt = 0;; ++attempt) {
+    std::uint64_t copied = 0;
+    if (auto err = copy_all(in.fd, out.fd, copied, limits)) return fail(std::move(*err));
+    Fd wal_in(::open(source_wal.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+    if (wal_in.fd >= 0) {
+      struct stat wal_st{};
+      if (::fstat(wal_in.fd, &wal_st) != 0) return fail(errno_text(errno));
+      if (S_ISREG(wal_st.st_mode)) {
+        if (!wal_out) {
+          wal_out.emplace(create_private(dest_wal));
+          if (wal_out->fd < 0) return fail(errno_text(errno));
+        }
+        if (auto err = copy_all(wal_in.fd, wal_out->fd, copied, limits)) return fail(std::move(*err));
+      }
+    } else if (wal_out) {
+      // The "-wal" went away (checkpointed and deleted) since the last try.
+      if (::ftruncate(wal_out->fd, 0) != 0) return fail(errno_text(errno));
+    }
+    struct stat after{};
+    if (::fstat(in.fd, &after) != 0) return fail(errno_text(errno));
+    if (same_version(st, after)) break;
+    if (attempt + 1 >= COPY_ATTEMPTS) return fail("the store kept changing while it was copied");
+    st = after;
   }
   return dest;
 }
 
 void remove_snapshot(const fs::path& path) {
-  ::unlink(path.c_str());
-  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-    std::string companion = path.string() + suffix;
-    ::unlink(companion.c_str());
-  }
+  unlink_with_companions(path.string());
+  forget_live(path.string());
 }
 
-Result<SqliteDb> open_ro(const fs::path& path) {
+void remove_live_snapshots() {
+  LiveSet& l = live();
+  std::lock_guard lock(l.mutex);
+  l.closed = true;
+  for (const auto& path : l.paths) unlink_with_companions(path);
+  l.paths.clear();
+}
+
+void sweep_stale_snapshots() {
+  const fs::path dir = platform::temp_dir();
+  const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return;
+  DIR* d = ::fdopendir(dir_fd);
+  if (d == nullptr) {
+    ::close(dir_fd);
+    return;
+  }
+  const uid_t me = ::getuid();
+  const pid_t self = ::getpid();
+  std::vector<std::string> stale;
+  while (const dirent* e = ::readdir(d)) {
+    const auto pid = owner_pid(e->d_name);
+    if (!pid || *pid == self || process_alive(*pid)) continue;
+    struct stat st{};
+    if (::fstatat(dir_fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (st.st_uid != me || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) continue;
+    stale.emplace_back(e->d_name);
+  }
+  for (const auto& name : stale) ::unlinkat(dir_fd, name.c_str(), 0);
+  ::closedir(d);
+}
+
+Result<SqliteDb> open_ro(const fs::path& path, SteadyClock::time_point deadline) {
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
   SqliteDb db(raw);
   if (rc != SQLITE_OK) {
     return failure(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
   }
+  sqlite3_progress_handler(raw, PROGRESS_STEPS, past_deadline,
+                           reinterpret_cast<void*>(static_cast<std::intptr_t>(deadline.time_since_epoch().count())));
   return db;
 }
 
-Snapshot::Snapshot(const fs::path& source, std::string_view prefix, std::string_view fallback) {
-  auto copied = snapshot_db(source, prefix, fallback);
+std::uint64_t snapshots_made() { return copies_made.load(); }
+
+// One store's copy in a shared set: made once, by the first reader.
+struct SharedCopy {
+  std::once_flag made;
+  Result<fs::path> copy = failure(std::string());
+  ~SharedCopy() {
+    if (copy.ok) remove_snapshot(copy.value);
+  }
+};
+
+namespace {
+
+struct SharedSet {
+  std::mutex mutex;
+  std::map<std::string, std::shared_ptr<SharedCopy>> copies;
+};
+
+struct ActiveSets {
+  std::mutex mutex;
+  int scopes = 0;
+  std::shared_ptr<SharedSet> set;
+};
+
+ActiveSets& active() {
+  static ActiveSets* a = new ActiveSets;  // never destroyed: used until exit
+  return *a;
+}
+
+// The shared copy of `source` in the active set, made on first use; nothing
+// when no set is active.
+std::shared_ptr<SharedCopy> shared_copy(const fs::path& source, std::string_view prefix, std::string_view fallback,
+                                        const SnapshotLimits& limits) {
+  std::shared_ptr<SharedSet> set;
+  {
+    ActiveSets& a = active();
+    std::lock_guard lock(a.mutex);
+    set = a.set;
+  }
+  if (!set) return nullptr;
+  std::error_code ec;
+  fs::path key = fs::absolute(source, ec).lexically_normal();
+  if (ec) key = source;
+  std::shared_ptr<SharedCopy> entry;
+  {
+    std::lock_guard lock(set->mutex);
+    auto& slot = set->copies[key.native()];
+    if (!slot) slot = std::make_shared<SharedCopy>();
+    entry = slot;
+  }
+  std::call_once(entry->made, [&] { entry->copy = snapshot_db(source, prefix, fallback, limits); });
+  return entry;
+}
+
+}  // namespace
+
+SharedSnapshots::SharedSnapshots() {
+  ActiveSets& a = active();
+  std::lock_guard lock(a.mutex);
+  if (a.scopes++ == 0) a.set = std::make_shared<SharedSet>();
+}
+
+SharedSnapshots::~SharedSnapshots() {
+  ActiveSets& a = active();
+  std::lock_guard lock(a.mutex);
+  if (--a.scopes == 0) a.set.reset();
+}
+
+Snapshot::Snapshot(const fs::path& source, std::string_view prefix, std::string_view fallback,
+                   const SnapshotLimits& limits) {
+  shared_ = shared_copy(source, prefix, fallback, limits);
+  auto copied = shared_ ? shared_->copy : snapshot_db(source, prefix, fallback, limits);
   if (!copied.ok) {
     failure_ = Failure::Snapshot;
     error_ = std::move(copied.error);
     return;
   }
   path_ = std::move(copied.value);
-  auto opened = open_ro(path_);
+  auto opened = open_ro(path_, limits.deadline);
   if (!opened.ok) {
     failure_ = Failure::Open;
     error_ = std::move(opened.error);
-    remove_snapshot(path_);
+    if (!shared_) remove_snapshot(path_);
     path_.clear();
     return;
   }
@@ -124,7 +395,8 @@ Snapshot::Snapshot(const fs::path& source, std::string_view prefix, std::string_
 
 Snapshot::~Snapshot() {
   db_.reset();
-  if (!path_.empty()) remove_snapshot(path_);
+  // A shared copy goes with its last user (SharedCopy's destructor).
+  if (!shared_ && !path_.empty()) remove_snapshot(path_);
 }
 
 Statement::Statement(sqlite3* db, std::string_view sql) {

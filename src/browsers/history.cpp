@@ -71,7 +71,9 @@ void read_history_rows(sqlite3* db, const HistoryStore& store, const HistoryRead
 std::optional<StoreFailure> read_history(const HistoryStore& store, const HistoryRead& read,
                                          std::string_view snapshot_prefix, std::string_view snapshot_fallback,
                                          const HistoryVisitor& visit) {
-  Snapshot snap(store.file, snapshot_prefix, snapshot_fallback);
+  SnapshotLimits limits;
+  if (read.deadline) limits.deadline = *read.deadline;
+  Snapshot snap(store.file, snapshot_prefix, snapshot_fallback, limits);
   if (!snap.ok())
     return StoreFailure{snap.failure() == Snapshot::Failure::Snapshot ? StoreStep::Snapshot : StoreStep::Open,
                         snap.error()};
@@ -81,7 +83,10 @@ std::optional<StoreFailure> read_history(const HistoryStore& store, const Histor
 }
 
 std::optional<std::string> history_warning(const HistoryStore& store, const std::optional<StoreFailure>& failure) {
-  if (!failure || failure->step == StoreStep::Snapshot) return std::nullopt;
+  if (!failure) return std::nullopt;
+  if (failure->step == StoreStep::Snapshot && failure->error != SNAPSHOT_TOO_LARGE &&
+      failure->error != SNAPSHOT_TOO_SLOW)
+    return std::nullopt;
   std::string name = store.browser + " ";
   if (!store.profile.empty()) name += store.profile + "/";
   name += sanitize_utf8(store.file.filename().native());

@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -43,6 +44,9 @@ struct HistoryRead {
   // as the engine's number type (the inventory's rule for the Chromium
   // family); otherwise such a title reads as "" and such a time as unknown.
   bool whole_rows_only = false;
+  // Copying and reading stop here (a read cut off says so as a failed read);
+  // none: the snapshots' default budget.
+  std::optional<std::chrono::steady_clock::time_point> deadline;
 };
 
 // Called once per entry; returns false to stop reading.
@@ -65,8 +69,9 @@ std::optional<StoreFailure> read_history(const HistoryStore& store, const Histor
 
 // The warning a scan of many stores gives for a failed read_history: a failed
 // open or a damaged store, named by browser, profile folder and file
-// ("read Chrome Default/History: file is not a database"); nothing for a read
-// that worked or a copy that failed (no store to speak of, or no room).
+// ("read Chrome Default/History: file is not a database"), or a copy refused
+// by the time or size limits; nothing for a read that worked or a copy that
+// failed otherwise (no store to speak of, or no room).
 std::optional<std::string> history_warning(const HistoryStore& store, const std::optional<StoreFailure>& failure);
 
 // How many entries a store holds, and its oldest and newest visit.

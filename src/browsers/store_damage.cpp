@@ -5,6 +5,7 @@ namespace cw::browsers {
 std::optional<std::string> damage_of(sqlite3* db) {
   if (db == nullptr) return std::nullopt;
   const int code = sqlite3_extended_errcode(db) & 0xff;
+  if (code == SQLITE_INTERRUPT) return std::string("stopped at its time limit (the store may be hostile)");
   if (code != SQLITE_CORRUPT && code != SQLITE_NOTADB) return std::nullopt;
   return std::string(sqlite3_errmsg(db));
 }

@@ -14,7 +14,9 @@
 namespace cw::browsers {
 
 // SQLite's message when the last call on `db` ended with a corruption or
-// not-a-database error (SQLITE_CORRUPT, SQLITE_NOTADB); nothing otherwise.
+// not-a-database error (SQLITE_CORRUPT, SQLITE_NOTADB), a note when it was
+// stopped at its deadline (SQLITE_INTERRUPT: a read that never ends, as
+// over an endless recursive view, is cut off there); nothing otherwise.
 // A failed prepare or step leaves its error on the connection after the
 // statement is finalized, so this is asked right after each read.
 std::optional<std::string> damage_of(sqlite3* db);

@@ -40,6 +40,11 @@ using Classifier = std::function<std::optional<ClassifyResponse>(const std::stri
 // never waits (for the lock or the answer) past its deadline.
 std::optional<ClassifyResponse> classify_with_shared_client(const std::string& prompt, Clock::time_point deadline);
 
+// Ends the process-wide helper now (killed and reaped) without waiting for a
+// request in progress, which then gets no answer; no helper is started
+// after it. For a process about to exit (normally or on a signal).
+void end_shared_client();
+
 // The one normalisation of the model's category code: surrounding Unicode
 // white space removed, ASCII letters upper-cased (" health\n" -> "HEALTH").
 std::string normalize_category_code(std::string_view raw);

@@ -244,9 +244,16 @@ std::optional<std::string> FmClient::read_line(Clock::time_point limit) {
   for (;;) {
     auto newline = read_buffer_.find('\n');
     if (newline != std::string::npos) {
-      std::string line = read_buffer_.substr(0, newline + 1);
+      // An over-long line is no answer (an empty line parses as none).
+      std::string line = newline < MAX_ANSWER_LINE ? read_buffer_.substr(0, newline + 1) : std::string();
       read_buffer_.erase(0, newline + 1);
       return line;
+    }
+    if (read_buffer_.size() >= MAX_ANSWER_LINE) {
+      // Too long already: drop it and the rest of it as it arrives.
+      read_buffer_.clear();
+      skipping_line_ = true;
+      return std::string();
     }
     if (output_ended_) {
       if (read_buffer_.empty()) return std::nullopt;
@@ -256,7 +263,14 @@ std::optional<std::string> FmClient::read_line(Clock::time_point limit) {
     char chunk[READ_CHUNK];
     ssize_t n = ::read(stdout_fd_, chunk, sizeof chunk);
     if (n > 0) {
-      read_buffer_.append(chunk, static_cast<std::size_t>(n));
+      std::string_view got(chunk, static_cast<std::size_t>(n));
+      if (skipping_line_) {
+        const auto end = got.find('\n');
+        if (end == std::string_view::npos) continue;
+        got.remove_prefix(end + 1);
+        skipping_line_ = false;
+      }
+      read_buffer_.append(got);
     } else if (n == 0) {
       output_ended_ = true;
     } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {

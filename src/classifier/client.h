@@ -19,6 +19,9 @@ namespace cw::classifier {
 inline constexpr std::chrono::milliseconds ANSWER_WAIT{2500};
 // Bytes taken from the helper's output per read.
 inline constexpr std::size_t READ_CHUNK = 8192;
+// The longest answer line taken; a longer one is no answer and is skipped
+// as it arrives, without being kept or parsed.
+inline constexpr std::size_t MAX_ANSWER_LINE = 64 * 1024;
 
 class FmClient {
  public:
@@ -62,6 +65,7 @@ class FmClient {
   std::string read_buffer_;  // bytes read past the last line handed out
   std::string unsent_;       // request bytes the helper has not taken yet
   bool output_ended_ = false;
+  bool skipping_line_ = false;  // inside an over-long line, dropped up to its line feed
 };
 
 }  // namespace cw::classifier

@@ -1,8 +1,13 @@
 // GLOBAL_CLIENT: the one helper process shared by every scan, one request at
 // a time behind one lock. The lock is never held past a caller's deadline
 // (the request itself is bounded by it) and never taken with another lock.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <atomic>
 #include <functional>
 #include <mutex>
+#include <cerrno>
 #include <stdexcept>
 
 #include "classifier/client.h"
@@ -17,6 +22,10 @@ struct SharedClientSlot {
   std::timed_mutex lock;
   bool broken = false;  // a holder ended abnormally: no more answers
   std::optional<FmClient> client;
+  // The running helper's process id, readable without the lock (-1: none),
+  // and whether the process is ending (no helper is started any more).
+  std::atomic<pid_t> child{-1};
+  std::atomic<bool> ending{false};
 };
 
 // Created on first use and never destroyed: worker threads may still be
@@ -48,16 +57,41 @@ std::optional<ClassifyResponse> with_shared_client(Clock::time_point deadline, c
 
 std::optional<ClassifyResponse> classify_with_shared_client(const std::string& prompt, Clock::time_point deadline) {
   return with_shared_client(deadline, [&](std::optional<FmClient>& client) -> std::optional<ClassifyResponse> {
-    if (!client) client = FmClient::spawn();  // empty again on failure: the next call retries
+    SharedClientSlot& slot = shared_slot();
+    if (slot.ending) return std::nullopt;
+    if (!client) {
+      client = FmClient::spawn();  // empty again on failure: the next call retries
+      if (client) slot.child = client->child_pid();
+    }
     if (!client) return std::nullopt;
     return client->classify(prompt, deadline);
   });
+}
+
+void end_shared_client() {
+  SharedClientSlot& slot = shared_slot();
+  slot.ending = true;
+  std::unique_lock guard(slot.lock, std::try_to_lock);
+  if (guard.owns_lock()) {
+    slot.client.reset();  // kills and reaps
+    slot.child = -1;
+    return;
+  }
+  const pid_t pid = slot.child.exchange(-1);
+  if (pid <= 0) return;
+  // A request in progress sees the pipes close; whichever side reaps first,
+  // the other finds no child left.
+  ::kill(pid, SIGKILL);
+  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
 }
 
 void reset_shared_client_for_tests() {
   SharedClientSlot& slot = shared_slot();
   std::lock_guard guard(slot.lock);
   slot.client.reset();
+  slot.child = -1;
+  slot.ending = false;
   slot.broken = false;
 }
 

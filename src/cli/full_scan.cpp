@@ -3,9 +3,14 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "base/snapshot.h"
+
 namespace cw::cli {
 
 FullScan run_full_scan(commands::CommandContext& ctx) {
+  // Every store is copied once for the whole scan and read by each part
+  // from that copy; the copies go when the last part has finished.
+  SharedSnapshots one_copy_per_store;
   FullScan out;
   std::mutex m;
   std::condition_variable cv;

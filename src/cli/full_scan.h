@@ -17,6 +17,8 @@ struct FullScan {
   std::optional<commands::CommandResult> score;  // privacy_score, when the inventory succeeded
 };
 
+// Copies each browser store once for all four commands (base/snapshot.h's
+// SharedSnapshots) and deletes every copy before answering.
 FullScan run_full_scan(commands::CommandContext& ctx);
 
 // One JSON document with every result (null for a failed section, with its

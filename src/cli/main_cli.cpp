@@ -13,7 +13,10 @@
 #include "base/platform.h"
 #include "base/text.h"
 #include "base/scan_progress.h"
+#include "base/signal_cleanup.h"
+#include "base/snapshot.h"
 #include "base/task_pool.h"
+#include "classifier/classifier.h"
 #include "cli/full_scan.h"
 #include "cli/report.h"
 #include "cli/subcommands.h"
@@ -83,8 +86,18 @@ int main(int argc, char** argv) {
   }
   if (args.empty()) return usage();
 
+  // Copies left by earlier runs that were killed go first.
+  cw::sweep_stale_snapshots();
   for (const auto& sub : cw::cli::extra_subcommands())
     if (args[0] == sub.name) return sub.run(std::vector<std::string>(args.begin() + 1, args.end()));
+
+  // From here on the program copies browser stores and may start the
+  // classifier helper: an interrupt removes the copies and ends the helper
+  // before the process ends.
+  cw::end_cleanly_on_signals(cw::classifier::end_shared_client);
+  struct HelperEnd {
+    ~HelperEnd() { cw::classifier::end_shared_client(); }
+  } helper_end;
 
   cw::EventBus bus;
   std::mutex err_mutex;

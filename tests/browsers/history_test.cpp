@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -143,6 +145,69 @@ TEST(HistoryReader, DamagedStoreReportsTheReadFailure) {
       EXPECT_TRUE(home.tmp_entries().empty());
     }
   }
+}
+
+// Every file in `folder` with its bytes (to show a folder was left as it was).
+std::map<std::string, std::string> folder_bytes(const fs::path& folder) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::directory_iterator(folder)) out[e.path().filename().string()] = file_bytes(e.path());
+  return out;
+}
+
+// A running browser's history in WAL mode: its newest visits are only in the
+// "-wal" (no checkpoint yet). The files are copied while the writer is still
+// open, as a scan finds them; the read sees every visit and leaves the
+// store's folder byte for byte as it was, with or without the "-shm".
+TEST(HistoryReader, WalModeStoreIsReadWithItsNewestVisits) {
+  for (const bool with_shm : {false, true}) {
+    SCOPED_TRACE(with_shm ? "with -shm" : "without -shm");
+    FixtureHome home;
+    const fs::path live = home.root() / "live" / "History";
+    fs::create_directories(live.parent_path());
+    const fs::path store_dir = home.home() / "Default";
+    fs::create_directories(store_dir);
+    {
+      auto db = create_chromium_history(live);
+      ASSERT_EQ(sqlite3_exec(db.get(), "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;", nullptr, nullptr,
+                             nullptr),
+                SQLITE_OK);
+      for (int i = 0; i < 50; ++i)
+        add_chromium_url(db, {"https://" + std::to_string(i) + ".test/", "t", 1, chromium_time(T0 + i)});
+      ASSERT_GT(fs::file_size(live.string() + "-wal"), 0u);
+      fs::copy_file(live, store_dir / "History");
+      fs::copy_file(live.string() + "-wal", store_dir / "History-wal");
+      if (with_shm) fs::copy_file(live.string() + "-shm", store_dir / "History-shm");
+    }
+    const auto before = folder_bytes(store_dir);
+    const auto all = read_all({Engine::Chromium, store_dir / "History", "Chrome", "Default"}, {1000});
+    ASSERT_EQ(all.size(), 50u);
+    EXPECT_EQ(all[0].url, "https://49.test/");
+    EXPECT_EQ(folder_bytes(store_dir), before);
+    EXPECT_TRUE(home.tmp_entries().empty());
+  }
+}
+
+// A hostile store whose history table is an endless recursive view: the read
+// stops at its deadline, says so as a failed read, and leaves no copy.
+TEST(HistoryReader, EndlessViewStopsAtTheDeadlineWithAWarning) {
+  FixtureHome home;
+  const fs::path file = home.home() / "History";
+  {
+    auto db = create_db(file,
+                        "CREATE VIEW urls AS WITH RECURSIVE r(url, title, last_visit_time) AS "
+                        "(SELECT 'https://a.test/', 't', 1 UNION ALL "
+                        "SELECT url, title, last_visit_time + 1 FROM r) SELECT * FROM r;");
+  }
+  HistoryRead read{100};
+  read.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  const HistoryStore store{Engine::Chromium, file, "Chrome", "Default"};
+  const auto failed = read_history(store, read, "cw_test_", "h", [](HistoryEntry&&) { return true; });
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->step, StoreStep::Read);
+  const auto warning = history_warning(store, failed);
+  ASSERT_TRUE(warning);
+  EXPECT_EQ(warning->rfind("read Chrome Default/History: stopped at its time limit", 0), 0u) << *warning;
+  EXPECT_TRUE(home.tmp_entries().empty());
 }
 
 TEST(FirefoxProfiles, WithoutAProfileListEveryFolderWithPlacesInListingOrder) {

@@ -153,6 +153,22 @@ TEST(FmClient, BadAnswerLinesAreNoAnswerAndTheStreamStaysInStep) {
   EXPECT_LT(Clock::now() - t0, 300ms + SLACK);
 }
 
+// A hostile helper's 6 MB deeply nested line is no answer; it is dropped as
+// it arrives and the next answer is read in step.
+TEST(FmClient, OverlongAnswerLineIsRejectedAndTheStreamStaysInStep) {
+  TempDir tmp;
+  FmClient client = start(write_script(
+      tmp.path / "overlong",
+      "read -r line; head -c 6291456 /dev/zero | tr '\\0' '['; printf '\\n'\n"
+      "read -r line; printf '{\"id\":\"2\",\"available\":true,\"category\":\"DEBT\",\"score\":8}\\n'\n"
+      "while IFS= read -r line; do :; done\n"));
+  EXPECT_EQ(client.classify("x", in(10s)), std::nullopt);
+  auto second = client.classify("x", in(10s));
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->id, "2");
+  EXPECT_EQ(second->category, "DEBT");
+}
+
 TEST(FmClient, ALastAnswerWithoutLineFeedCountsAtTheEndOfTheStream) {
   TempDir tmp;
   FmClient client = start(write_script(

@@ -5,7 +5,14 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <string_view>
 
 #include <filesystem>
 #include <fstream>
@@ -103,6 +110,63 @@ TEST(EndToEnd, EveryRunOfTheProgramIsClean) {
   // The ChatGPT cache summary was reached (it counts the two .data files).
   const CliRun prompts = run_cli(scratch, {"call", "classify_ai_prompts", R"({"topN":50,"useFm":false})"});
   EXPECT_NE(prompts.out.find("2 ChatGPT conversations cached locally"), std::string::npos) << prompts.out;
+}
+
+// Blocks until a file whose name starts with `prefix` is created in `dir`
+// (watched with inotify, set up before `start` runs); false when `start`
+// failed or the watch could not be made.
+bool start_and_wait_for_file(const fs::path& dir, std::string_view prefix, const std::function<bool()>& start) {
+  const int fd = ::inotify_init1(IN_CLOEXEC);
+  if (fd < 0) return false;
+  bool seen = ::inotify_add_watch(fd, dir.c_str(), IN_CREATE) >= 0 && start();
+  for (alignas(inotify_event) char buf[4096]; seen;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) {
+      seen = false;
+      break;
+    }
+    bool found = false;
+    for (ssize_t off = 0; off < n;) {
+      const auto* ev = reinterpret_cast<const inotify_event*>(buf + off);
+      if (ev->len > 0 && std::string_view(ev->name).starts_with(prefix)) found = true;
+      off += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
+    }
+    if (found) break;
+  }
+  ::close(fd);
+  return seen;
+}
+
+// Interrupted while it holds a copy of a store (the history is an endless
+// view, so reading it lasts until the signal), the program removes its
+// copies and ends by that signal.
+TEST(EndToEnd, AnInterruptedScanLeavesNoCopyBehind) {
+  for (const int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(sig));
+    fixtures::FixtureHome home;
+    fixtures::create_db(*platform::location(Loc::ChromeProfile) / "History",
+                        "CREATE VIEW urls AS WITH RECURSIVE r(id, url, title, visit_count, last_visit_time) AS "
+                        "(SELECT 1, 'https://a.test/', 't', 1, 1 UNION ALL "
+                        "SELECT id + 1, url, title, visit_count, last_visit_time + 1 FROM r) SELECT * FROM r;");
+    const std::string exe = std::string(CW_BINARY_DIR) + "/clearwarden";
+    const char* argv[] = {exe.c_str(), "--layout", "macos", "scan", "--json", nullptr};
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const bool copying = start_and_wait_for_file(home.tmp(), "cw_", [&] {
+      return posix_spawn(&pid, exe.c_str(), &fa, nullptr, const_cast<char**>(argv), environ) == 0;
+    });
+    posix_spawn_file_actions_destroy(&fa);
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(copying);
+    ASSERT_EQ(::kill(pid, sig), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_TRUE(home.tmp_entries().empty()) << "left: " << home.tmp_entries().front();
+  }
 }
 
 }  // namespace

@@ -10,7 +10,9 @@ void read_store(const std::filesystem::path& file, std::string_view store, CopyW
   Snapshot snap(file);
   if (!snap.ok()) {
     const bool copy_failed = snap.failure() == Snapshot::Failure::Snapshot;
-    if (copy_failed && copy == CopyWarning::Silent) return;
+    // A copy refused by the scan's limits is always said: the store exists.
+    const bool limited = snap.error() == SNAPSHOT_TOO_LARGE || snap.error() == SNAPSHOT_TOO_SLOW;
+    if (copy_failed && copy == CopyWarning::Silent && !limited) return;
     out.warnings.push_back(
         browsers::store_warning({copy_failed ? StoreStep::Snapshot : StoreStep::Open, snap.error()}, store));
     return;

@@ -15,8 +15,9 @@
 
 namespace cw::inventory {
 
-// Whether a failed copy of the store is worth a warning; a failed open or a
-// damaged store always is.
+// Whether a failed copy of the store is worth a warning; a failed open, a
+// damaged store and a copy refused by the scan's time or size limits always
+// are.
 enum class CopyWarning { Warn, Silent };
 
 // Reads `file` through a snapshot with `read`, which checks `damage` after

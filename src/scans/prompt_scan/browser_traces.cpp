@@ -76,7 +76,10 @@ void history_row(AiPromptScan& scan, std::string_view url, std::string_view titl
 void read_history(const browsers::HistoryStore& store, const std::string& prefix, std::string_view source,
                   AiPromptScan& scan, Deadline deadline) {
   if (passed(deadline)) return;
-  browsers::read_history(store, {HISTORY_ROW_LIMIT}, prefix, "history", [&](browsers::HistoryEntry&& e) {
+  // The copy and every statement over it stop at the scan's deadline too.
+  browsers::HistoryRead read{HISTORY_ROW_LIMIT};
+  read.deadline = deadline;
+  browsers::read_history(store, read, prefix, "history", [&](browsers::HistoryEntry&& e) {
     history_row(scan, e.url, e.title, e.unix_time, source, e.browser);
     return !passed(deadline);
   });

@@ -68,7 +68,9 @@ TEST(Safari, CountsVisitsSitesAndRecentVisits) {
   EXPECT_TRUE(home.tmp_entries().empty());
 }
 
-TEST(Safari, RunningBrowserWithWritesStillInItsLogOnlyShowsTheMainFile) {
+// A running browser's newest writes, still only in History.db-wal, count
+// too; the store's files are left exactly as they were.
+TEST(Safari, RunningBrowserWithWritesStillInItsLogShowsThemToo) {
   FixtureHome home;
   auto db = create_safari_history(safari_file());
   const auto item = add_safari_item(db, "https://saved.test/", 1);
@@ -84,9 +86,10 @@ TEST(Safari, RunningBrowserWithWritesStillInItsLogOnlyShowsTheMainFile) {
 
   EventBus bus;
   const BrowserScan b = scan_safari(bus);
-  EXPECT_EQ(b.history_total, 1u);
-  ASSERT_EQ(b.recent_visits.size(), 1u);
-  EXPECT_EQ(b.recent_visits[0].title, "Saved");
+  EXPECT_EQ(b.history_total, 2u);
+  ASSERT_EQ(b.recent_visits.size(), 2u);
+  EXPECT_EQ(b.recent_visits[0].title, "Pending");
+  EXPECT_EQ(b.recent_visits[1].title, "Saved");
   EXPECT_EQ(file_bytes(safari_file()), main_before);
   EXPECT_EQ(file_bytes(wal), wal_before);
   EXPECT_TRUE(home.tmp_entries().empty());  // no copy, and no -wal or -shm of it

@@ -1,0 +1,131 @@
+// Benchmark of the full scan (`clearwarden scan --json`, run as its own
+// process) on the generated heavy home, against the read-once floor: `cat`
+// of every file in that home to /dev/null (the home holds only files the
+// scan reads). Prints wall time, CPU time (user + system of the process) and
+// peak memory (maximum resident set) of each, and the ratios against the
+// floor with the goals: wall <= 1.5x, CPU <= 2x, peak <= 64 MB.
+//   scan_bench [--scale=F] [DIR]
+// Builds the home in DIR (default: the temporary folder) and removes it
+// afterwards. The page cache is warm for both (one scan runs first): the
+// figures compare work, not the disk.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/platform.h"
+#include "support/heavy_home.h"
+#include "support/sqlite_tool.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using WallClock = std::chrono::steady_clock;
+
+struct Run {
+  double wall = 0;  // seconds
+  double cpu = 0;   // seconds, user + system
+  double peak_mb = 0;
+  int status = -1;
+};
+
+double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+
+// Runs `argv` with standard output to /dev/null and measures it.
+Run measure(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  Run r;
+  pid_t pid = -1;
+  const auto t0 = WallClock::now();
+  if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) {
+    std::perror("posix_spawn");
+    std::exit(1);
+  }
+  rusage use{};
+  ::wait4(pid, &r.status, 0, &use);
+  r.wall = std::chrono::duration<double>(WallClock::now() - t0).count();
+  posix_spawn_file_actions_destroy(&fa);
+  r.cpu = seconds(use.ru_utime) + seconds(use.ru_stime);
+  r.peak_mb = static_cast<double>(use.ru_maxrss) / 1024.0;
+  return r;
+}
+
+Run median(std::vector<Run> runs) {
+  auto mid = [&](auto field) {
+    std::vector<double> v;
+    for (const auto& r : runs) v.push_back(r.*field);
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  Run m;
+  m.wall = mid(&Run::wall);
+  m.cpu = mid(&Run::cpu);
+  m.peak_mb = mid(&Run::peak_mb);
+  m.status = runs.front().status;
+  return m;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const double scale = cw::bench::take_scale_flag(argc, argv);
+  const fs::path dir = (argc > 1 ? fs::path(argv[1]) : cw::platform::temp_dir()) /
+                       ("cw-scan-bench-" + std::to_string(::getpid()));
+  const fs::path home = dir / "home", tmp = dir / "tmp";
+  fs::create_directories(home);
+  fs::create_directories(tmp);
+  const fs::path cli = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "clearwarden";
+  ::setenv("HOME", home.c_str(), 1);
+  ::setenv("CLEARWARDEN_LAYOUT", "macos", 1);  // the heavy home is Mac-shaped
+  ::setenv("TMPDIR", tmp.c_str(), 1);          // the scan's copies go here
+
+  const auto t0 = WallClock::now();
+  cw::bench::build_heavy_home(home, cw::bench::heavy_sizes(scale));
+  std::vector<std::string> cat{"cat"};
+  std::uintmax_t bytes = 0;
+  for (const auto& e : fs::recursive_directory_iterator(home)) {
+    if (!e.is_regular_file()) continue;
+    cat.push_back(e.path().string());
+    bytes += e.file_size();
+  }
+  std::printf("heavy home (--scale=%.2f): %zu files, %.1f MB, built in %.1f s\n", scale, cat.size() - 1,
+              static_cast<double>(bytes) / 1e6, std::chrono::duration<double>(WallClock::now() - t0).count());
+
+  const std::vector<std::string> scan{cli.string(), "scan", "--json"};
+  measure(scan);  // warms the page cache for both
+  std::vector<Run> floors, scans;
+  constexpr int ROUNDS = 3;
+  for (int i = 0; i < ROUNDS; ++i) {
+    floors.push_back(measure(cat));
+    scans.push_back(measure(scan));
+  }
+  const Run f = median(floors), s = median(scans);
+  std::printf("median of %d runs          wall s    CPU s   peak MB\n", ROUNDS);
+  std::printf("  read-once floor (cat)  %7.2f  %7.2f  %8.1f\n", f.wall, f.cpu, f.peak_mb);
+  std::printf("  clearwarden scan       %7.2f  %7.2f  %8.1f   (exit status %d)\n", s.wall, s.cpu, s.peak_mb,
+              WIFEXITED(s.status) ? WEXITSTATUS(s.status) : -1);
+  std::printf("  scan / floor: wall %.2fx (goal <= 1.5x), CPU %.2fx (goal <= 2x); peak %.1f MB (goal <= 64 MB)\n",
+              s.wall / f.wall, s.cpu / std::max(f.cpu, 1e-3), s.peak_mb);
+  std::size_t left = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(tmp)) ++left;
+  std::printf("  copies left in the temporary folder after the runs: %zu\n", left);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  return 0;
+}

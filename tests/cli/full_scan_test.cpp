@@ -1,0 +1,52 @@
+// The full scan copies each browser store once for all its parts, every part
+// reads from that copy, and no copy outlives the scan.
+#include "cli/full_scan.h"
+
+#include <gtest/gtest.h>
+
+#include "base/platform.h"
+#include "base/snapshot.h"
+#include "fixtures/browser_fixtures.h"
+
+namespace cw::cli {
+namespace {
+
+using platform::Loc;
+
+TEST(FullScan, CopiesEachStoreOnceAndLeavesNoCopy) {
+  fixtures::FixtureHome home;
+  const fs::path chrome = *platform::location(Loc::ChromeProfile);
+  {
+    auto h = fixtures::create_chromium_history(chrome / "History");
+    fixtures::add_chromium_url(h, {"https://www.stake.com/casino", "Casino", 3, fixtures::chromium_time(1700000000)});
+    fixtures::add_chromium_url(h, {"https://chatgpt.com/c/1", "I feel anxious", 1, fixtures::chromium_time(1700000100)});
+    auto c = fixtures::create_chromium_cookies(chrome / "Cookies");
+    fixtures::add_chromium_cookie(c, ".doubleclick.net");
+    auto l = fixtures::create_chromium_login_data(chrome / "Login Data");
+    fixtures::add_chromium_login(l, "https://bank.test/", "me");
+    auto w = fixtures::create_chromium_web_data(chrome / "Web Data");
+    fixtures::add_chromium_autofill(w, "email", "me@example.com");
+    auto s = fixtures::create_safari_history(*platform::location(Loc::SafariHistory));
+    fixtures::add_safari_visit(s, fixtures::add_safari_item(s, "https://dating.test/", 1), fixtures::safari_time(1700000000));
+  }
+  constexpr std::uint64_t STORES = 5;  // four of the Chrome profile, Safari's history
+
+  EventBus bus;
+  TaskPool pool{2};
+  commands::CommandContext ctx{bus, pool, {}};
+  const std::uint64_t before = snapshots_made();
+  const FullScan scan = run_full_scan(ctx);
+  EXPECT_EQ(snapshots_made() - before, STORES);
+  EXPECT_TRUE(home.tmp_entries().empty()) << "left: " << home.tmp_entries().front();
+
+  // Every part read the shared copies.
+  ASSERT_TRUE(scan.browsers.ok) << scan.browsers.error;
+  ASSERT_TRUE(scan.history.ok) << scan.history.error;
+  ASSERT_TRUE(scan.ai_prompts.ok) << scan.ai_prompts.error;
+  EXPECT_EQ(scan.history.value.value("total_urls_scanned", 0), 3);
+  for (const char* total : {"total_history", "total_cookies", "total_passwords", "total_autofill"})
+    EXPECT_EQ(scan.browsers.value.value(total, 0), total == std::string_view("total_history") ? 3 : 1) << total;
+}
+
+}  // namespace
+}  // namespace cw::cli
