@@ -26,6 +26,7 @@ Json to_json(const AiPromptScan& s) {
   j["total_files_scanned"] = s.total_files_scanned;
   j["category_counts"] = count_list_json(s.category_counts);
   j["source_counts"] = count_list_json(s.source_counts);
+  j["warnings"] = s.warnings;
   return j;
 }
 

@@ -45,6 +45,9 @@ struct AiPromptScan {
   std::uint64_t total_files_scanned = 0;
   CountList category_counts;
   CountList source_counts;
+  // One text per browser history store that exists but failed to open or
+  // read as damaged ("read Chrome Default/History: file is not a database").
+  std::vector<std::string> warnings;
 };
 
 Json to_json(const AiPrompt& p);
