@@ -2,13 +2,14 @@
 #   make run    install what is missing, build, scan this account and print a report
 #   make test   install what is missing, build, run every test (also under ASan+UBSan)
 #   make app    build and open the desktop window
+#   make fuzz   build the libFuzzer targets and run each for FUZZ_SECONDS (60)
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all setup build build-asan run test test-unit test-asan test-ui app bench clean
+.PHONY: all setup build build-asan run test test-unit test-asan test-ui test-fuzz fuzz app bench clean
 
 all: build
 
@@ -40,7 +41,15 @@ test-asan: build-asan
 test-ui: build
 	@if [ -f ui/package.json ]; then bash scripts/test-ui; fi
 
-test: test-unit test-asan test-ui
+# A short smoke run of every fuzz target (a fixed number of inputs each);
+# `make fuzz` runs them for a set time.
+test-fuzz: setup
+	bash scripts/fuzz --smoke
+
+fuzz: setup
+	bash scripts/fuzz $(or $(FUZZ_SECONDS),60)
+
+test: test-unit test-asan test-ui test-fuzz
 
 app: build
 	./$(BUILD)/clearwarden-app
@@ -49,4 +58,4 @@ bench: build
 	bash bench/run
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz

@@ -24,6 +24,12 @@ void print_scalars(std::ostream& out, const Json& object) {
   }
 }
 
+void print_warnings(std::ostream& out, const Json& record) {
+  const Json& warnings = record.contains("warnings") ? record["warnings"] : Json(nullptr);
+  if (!warnings.is_array()) return;
+  for (const Json& w : warnings) out << "  warning: " << safe_text(w) << "\n";
+}
+
 void print_history(std::ostream& out, const Json& classification) {
   print_heading(out, "Sensitive history");
   const auto scanned = classification.value("total_urls_scanned", Json(0));
@@ -31,6 +37,7 @@ void print_history(std::ostream& out, const Json& classification) {
   out << "  " << dump_json(scanned) << " history entries examined, " << flagged.size() << " flagged"
       << (classification.value("used_foundation_models", false) ? " (re-judged by the on-device model)" : "")
       << "\n";
+  print_warnings(out, classification);
   for (const auto& f : flagged) {
     if (!f.is_object()) continue;
     out << "  " << safe_text(f.value("emoji", Json(nullptr)), 4) << " " << safe_text(f.value("category", Json(nullptr)), 60)

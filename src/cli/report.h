@@ -29,4 +29,7 @@ std::string safe_text(const Json& value, std::size_t max_chars = 200);
 // Scalar members of an object as "  key: value" lines (values made safe).
 void print_scalars(std::ostream& out, const Json& object);
 
+// One "  warning: ..." line per text of a record's "warnings" list.
+void print_warnings(std::ostream& out, const Json& record);
+
 }  // namespace cw::cli

@@ -43,6 +43,7 @@ void print_ai_prompts(std::ostream& out, const Json& ai_prompts) {
   const std::uint64_t files = count_of(ai_prompts.value("total_files_scanned", Json(0)));
   out << "  " << matched << (matched == 1 ? " text" : " texts") << " matched, " << files
       << (files == 1 ? " file" : " files") << " read\n";
+  print_warnings(out, ai_prompts);
   if (flagged.empty()) out << "  No sensitive prompts found.\n";
   int rank = 0;
   for (const Json& p : flagged) {

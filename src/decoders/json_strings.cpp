@@ -172,7 +172,7 @@ JsonStats text_or_json_strings(std::string_view text, const StringSink& sink, co
   }
   JsonStats stats;
   stats.strings = 1;
-  stats.stopped = !sink(text);
+  stats.stopped = !(is_valid_utf8(text) ? sink(text) : sink(sanitize_utf8(text)));
   return stats;
 }
 

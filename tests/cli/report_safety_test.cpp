@@ -6,11 +6,17 @@
 #include <sstream>
 #include <string>
 
+#include "base/platform.h"
+#include "base/task_pool.h"
 #include "base/text.h"
+#include "cli/full_scan.h"
 #include "cli/report.h"
+#include "fixtures/browser_fixtures.h"
 
 namespace cw::cli {
 namespace {
+
+namespace fs = std::filesystem;
 
 // A title as a hostile page or file could leave it: clear-screen, a
 // window-title command ended by a bell, a C1 control and invalid bytes.
@@ -83,6 +89,40 @@ TEST(ReportSafety, EverySectionPrintsForeignTextHarmlessly) {
     print_ai_history(out, Json{{kHostile, kHostile}});
     expect_harmless(out.str(), "scalars");
   }
+}
+
+// The whole report of a real scan, when a page title and a profile folder's
+// name hold bytes that are not UTF-8 (and that folder's store is damaged, so
+// its name also reaches the warnings).
+TEST(ReportSafety, WholeReportIsValidUtf8WithInvalidBytesInATitleAndAFolderName) {
+  namespace fx = cw::fixtures;
+  fx::FixtureHome home;
+  {
+    auto h = fx::create_chromium_history(*platform::location(platform::Loc::ChromeProfile) / "History");
+    fx::add_chromium_url(h, {"https://www.reddit.com/r/legaladvice/comments/1", "Help \xff\xfe with \xc3\x28 lease",
+                             1, fx::chromium_time(1700000000)});
+  }
+  const fs::path folder = *platform::location(platform::Loc::FirefoxProfiles) / "ab\xff\xfe.default";
+  {
+    auto db = fx::create_firefox_places(folder / "places.sqlite");
+    db.begin();
+    for (int i = 0; i < 2000; ++i)
+      fx::add_firefox_place(db, {"https://" + std::to_string(i) + ".test/", "Page \x80", 1, fx::firefox_time(1690000000)});
+    db.commit();
+  }
+  fx::damage_file(folder / "places.sqlite", fx::Damage::CorruptPage, "moz_places");
+
+  EventBus bus;
+  TaskPool pool;
+  commands::CommandContext ctx{bus, pool, {}};
+  const FullScan scan = run_full_scan(ctx);
+  std::ostringstream out;
+  print_report(out, scan);
+  const std::string report = out.str();
+  EXPECT_TRUE(is_valid_utf8(report)) << report;
+  EXPECT_NE(report.find("with"), std::string::npos) << report;          // the title was printed
+  EXPECT_NE(report.find("ab\xef\xbf\xbd"), std::string::npos) << report;  // the folder name, repaired
+  EXPECT_NE(report.find("warning: read Firefox ab"), std::string::npos) << report;
 }
 
 }  // namespace

@@ -182,7 +182,11 @@ TEST(JsonStrings, LimitsAndStoredTexts) {
   text_or_json_strings(R"({"draft":"my draft text"})", collect);
   text_or_json_strings("{not json, just a brace", collect);
   text_or_json_strings("a plain sentence", collect);
-  EXPECT_EQ(got, (std::vector<std::string>{"my draft text", "{not json, just a brace", "a plain sentence"}));
+  // Text that is not JSON is passed on repaired, like the strings of JSON.
+  text_or_json_strings("bad \xbb\xbb bytes", collect);
+  text_or_json_strings("{\"cut\":\"\xc3", collect);
+  EXPECT_EQ(got, (std::vector<std::string>{"my draft text", "{not json, just a brace", "a plain sentence",
+                                           "bad \xef\xbf\xbd\xef\xbf\xbd bytes", "{\"cut\":\"\xef\xbf\xbd"}));
 }
 
 }  // namespace

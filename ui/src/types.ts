@@ -113,6 +113,8 @@ export interface ClassificationResult {
   total_urls_scanned: number;
   category_counts: CountPair[];
   used_foundation_models: boolean;
+  /** History stores that exist but failed to open or read as damaged. */
+  warnings: string[];
 }
 
 // ---- AI tool inventory and caches (scan_ai_history, clear_ai_caches) ----
@@ -187,6 +189,8 @@ export interface AiPromptScan {
    * back end reports it; when absent, the interface claims no model use.
    */
   used_foundation_models?: boolean;
+  /** Browser history stores that exist but failed to open or read as damaged. */
+  warnings: string[];
 }
 
 // ---- On-device classifier status (fm_classifier_status) ----

@@ -31,11 +31,12 @@ void emit(const EventBus* events, const ScanProgress& p) {
   if (events != nullptr) emit_progress(*events, p);
 }
 
-// Reads one store's rows into `candidates`, counting every row with a text URL.
-void read_store(const HistoryStore& store, std::vector<Flagged>& candidates, std::uint64_t& total) {
-  browsers::read_history(store, {HISTORY_ROW_LIMIT}, HISTORY_SNAPSHOT_PREFIX, HISTORY_SNAPSHOT_FALLBACK,
-                         [&](browsers::HistoryEntry&& e) {
-                           ++total;
+// Reads one store's rows into `candidates`, counting every row with a text
+// URL; a store that fails to open or reads as damaged is named in a warning.
+void read_store(const HistoryStore& store, std::vector<Flagged>& candidates, ClassificationResult& result) {
+  const auto failure = browsers::read_history(store, {HISTORY_ROW_LIMIT}, HISTORY_SNAPSHOT_PREFIX,
+                                              HISTORY_SNAPSHOT_FALLBACK, [&](browsers::HistoryEntry&& e) {
+                           ++result.total_urls_scanned;
                            auto flagged = sensitivity::classify_one(e.url, e.title, e.browser);
                            if (flagged) {
                              flagged->last_visit_unix = e.unix_time;
@@ -43,6 +44,7 @@ void read_store(const HistoryStore& store, std::vector<Flagged>& candidates, std
                            }
                            return true;
                          });
+  if (auto warning = browsers::history_warning(store, failure)) result.warnings.push_back(std::move(*warning));
 }
 
 std::optional<std::string> first_pair(const url::Url& u, std::string_view name) {
@@ -124,7 +126,7 @@ ClassificationResult classify_history(std::uint32_t top_n, const EventBus* event
       if (b.engine == Engine::Chromium) emit(events, active_resource(stage::URL_CLASSIFY, name, "History database"));
       // Safari keeps one history without profiles.
       const std::string profile_label = b.engine == Engine::Safari ? std::string() : profile.name;
-      read_store({b.engine, history, name, profile_label}, candidates, result.total_urls_scanned);
+      read_store({b.engine, history, name, profile_label}, candidates, result);
     }
   }
 
@@ -156,6 +158,7 @@ Json to_json(const ClassificationResult& r) {
   j["total_urls_scanned"] = r.total_urls_scanned;
   j["category_counts"] = count_list_json(r.category_counts);
   j["used_foundation_models"] = r.used_foundation_models;
+  j["warnings"] = r.warnings;
   return j;
 }
 

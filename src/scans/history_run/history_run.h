@@ -25,6 +25,9 @@ struct ClassificationResult {
   std::uint64_t total_urls_scanned = 0;
   CountList category_counts;
   bool used_foundation_models = false;
+  // One text per history store that exists but failed to open or read as
+  // damaged ("read Chrome Default/History: file is not a database").
+  std::vector<std::string> warnings;
 };
 
 Json to_json(const ClassificationResult& r);

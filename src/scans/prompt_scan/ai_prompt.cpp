@@ -28,6 +28,7 @@ Json to_json(const AiPromptScan& s) {
   j["category_counts"] = count_list_json(s.category_counts);
   j["source_counts"] = count_list_json(s.source_counts);
   j["used_foundation_models"] = s.used_foundation_models;
+  j["warnings"] = s.warnings;
   return j;
 }
 

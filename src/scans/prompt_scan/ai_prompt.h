@@ -51,6 +51,9 @@ struct AiPromptScan {
   CountList source_counts;
   // True only when the on-device model re-judged at least one finding.
   bool used_foundation_models = false;
+  // One text per browser history store that exists but failed to open or
+  // read as damaged ("read Chrome Default/History: file is not a database").
+  std::vector<std::string> warnings;
   // Working state, not reported: bytes the decoders produced so far.
   std::uint64_t decoded_bytes = 0;
 };

@@ -72,17 +72,19 @@ void history_row(AiPromptScan& scan, std::string_view url, std::string_view titl
 }
 
 // Reads one history store's newest rows through a snapshot named with
-// `prefix`; rows stop at the deadline.
+// `prefix`; rows stop at the deadline. A store that fails to open or reads as
+// damaged is named in a warning.
 void read_history(const browsers::HistoryStore& store, const std::string& prefix, std::string_view source,
                   AiPromptScan& scan, Deadline deadline) {
   if (passed(deadline)) return;
   // The copy and every statement over it stop at the scan's deadline too.
   browsers::HistoryRead read{HISTORY_ROW_LIMIT};
   read.deadline = deadline;
-  browsers::read_history(store, read, prefix, "history", [&](browsers::HistoryEntry&& e) {
+  const auto failure = browsers::read_history(store, read, prefix, "history", [&](browsers::HistoryEntry&& e) {
     history_row(scan, e.url, e.title, e.unix_time, source, e.browser);
     return !passed(deadline);
   });
+  if (auto warning = browsers::history_warning(store, failure)) scan.warnings.push_back(std::move(*warning));
 }
 
 void scan_indexeddb(const ChromiumProfile& profile, AiPromptScan& scan, Deadline deadline) {

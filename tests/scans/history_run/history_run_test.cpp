@@ -62,6 +62,41 @@ void build_home() {
   fs::create_directories((*platform::location(Loc::FirefoxData) / "Profiles") / "empty.profile");
 }
 
+// Damaged stores are named in warnings; the sound ones are still read.
+TEST(HistoryRun, DamagedStoresAreNamedAndTheRestStillRead) {
+  for (const fixtures::Damage how : fixtures::ALL_DAMAGE) {
+    SCOPED_TRACE(fixtures::damage_name(how));
+    FixtureHome home;
+    build_home();
+    const fs::path chrome = *platform::location(Loc::ChromeProfile) / "History";
+    const fs::path firefox = *platform::location(Loc::FirefoxProfiles) / "abc.default" / "places.sqlite";
+    for (const fs::path& f : {chrome, firefox}) {
+      {
+        fixtures::FixtureDb db(f);
+        db.begin();
+        for (int i = 0; i < 3000; ++i)
+          db.run("INSERT INTO " + std::string(f == chrome ? "urls(url, title, last_visit_time)"
+                                                          : "moz_places(url, title, last_visit_date)") +
+                     " VALUES(?, 't', 1)",
+                 {"https://" + std::to_string(i) + ".test/"});
+        db.commit();
+      }
+      fixtures::damage_file(f, how, f == chrome ? "urls" : "moz_places");
+    }
+    auto r = classify_history(8, nullptr, classifier::classify_with_shared_client);
+    ASSERT_EQ(r.warnings.size(), 2u);
+    for (const auto& [w, store] : {std::pair{r.warnings[0], std::string("read Chrome Default/History: ")},
+                                   std::pair{r.warnings[1], std::string("read Firefox abc.default/places.sqlite: ")}}) {
+      ASSERT_TRUE(w.starts_with(store)) << w;
+      const std::string error = w.substr(store.size());
+      EXPECT_TRUE(error == "file is not a database" || error == "database disk image is malformed") << w;
+    }
+    EXPECT_EQ(dump_json(to_json(r)["warnings"]), dump_json(Json(r.warnings)));
+    EXPECT_NE(hosts_of(r).find("indeed.com"), std::string::npos) << hosts_of(r);  // Safari's store is sound
+    EXPECT_TRUE(home.tmp_entries().empty());
+  }
+}
+
 TEST(HistoryRun, NoBrowserGivesAnEmptyResultAndThreeEvents) {
   FixtureHome home;
   Recorder rec;
@@ -71,7 +106,7 @@ TEST(HistoryRun, NoBrowserGivesAnEmptyResultAndThreeEvents) {
   EXPECT_EQ(r.total_urls_scanned, 0u);
   EXPECT_FALSE(r.used_foundation_models);
   EXPECT_EQ(dump_json(to_json(r)),
-            R"({"flagged":[],"total_urls_scanned":0,"category_counts":[],"used_foundation_models":false})");
+            R"({"flagged":[],"total_urls_scanned":0,"category_counts":[],"used_foundation_models":false,"warnings":[]})");
   const std::vector<std::string> want = {
       R"({"stage":"url_classify","status":"started","label":"URL sensitivity classifier"})",
       R"({"stage":"url_classify","status":"active","counts":{"urls":0}})",
@@ -132,6 +167,8 @@ TEST(HistoryRun, DamagedAndLockedStoresAreSkipped) {
   EXPECT_EQ(r.total_urls_scanned, 1u);
   ASSERT_EQ(r.flagged.size(), 1u);
   EXPECT_EQ(r.flagged[0].browser, "Microsoft Edge");
+  // The garbage store is named; a store another program is writing is not damaged.
+  EXPECT_EQ(r.warnings, std::vector<std::string>{"read Chrome Default/History: file is not a database"});
   edge.commit();
   EXPECT_TRUE(home.tmp_entries().empty());
 }

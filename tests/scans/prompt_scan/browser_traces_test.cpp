@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -170,6 +171,53 @@ TEST_F(BrowserTraces, SafariAndEveryFirefoxProfile) {
   }
   EXPECT_NE(result.flagged[1].prompt, result.flagged[2].prompt);
   EXPECT_TRUE(home_->tmp_entries().empty());
+}
+
+// A damaged history store is named in a warning with SQLite's error; the
+// sound stores beside it are still read.
+TEST_F(BrowserTraces, DamagedHistoryStoresAreNamedAndTheRestStillRead) {
+  for (const fixtures::Damage how : fixtures::ALL_DAMAGE) {
+    SCOPED_TRACE(fixtures::damage_name(how));
+    testing::PromptHome::TearDown();
+    testing::PromptHome::SetUp();
+    const fs::path chrome = at(Loc::ChromeProfile) / "History";
+    const fs::path firefox = at(Loc::FirefoxProfiles) / "abcd.default-release" / "places.sqlite";
+    {
+      auto db = fixtures::create_chromium_history(chrome);
+      db.begin();
+      for (int i = 0; i < 3000; ++i)
+        fixtures::add_chromium_url(db, {"https://chatgpt.com/c/" + std::to_string(i), THERAPY_PROMPT, 1,
+                                        chromium_time(1700000000)});
+      db.commit();
+      db.close();
+      auto ff = fixtures::create_firefox_places(firefox);
+      ff.begin();
+      for (int i = 0; i < 3000; ++i)
+        fixtures::add_firefox_place(ff, {"https://poe.com/chat/" + std::to_string(i), LEGAL_PROMPT, 1,
+                                         fixtures::firefox_time(1690000000)});
+      ff.commit();
+      ff.close();
+      auto safari = fixtures::create_safari_history(at(Loc::SafariHistory));
+      fixtures::add_safari_visit(safari, fixtures::add_safari_item(safari, "https://claude.ai/chat/1", 1),
+                                 fixtures::safari_time(1700000000), DEBT_PROMPT);
+      safari.close();
+    }
+    fixtures::damage_file(chrome, how, "urls");
+    fixtures::damage_file(firefox, how, "moz_places");
+    const auto result = scan();
+    ASSERT_EQ(result.warnings.size(), 2u);
+    for (const auto& [w, store] : {std::pair{result.warnings[0], std::string("read Chrome Default/History: ")},
+                                   std::pair{result.warnings[1], std::string("read Firefox abcd.default-release/places.sqlite: ")}}) {
+      ASSERT_TRUE(w.starts_with(store)) << w;
+      const std::string error = w.substr(store.size());
+      EXPECT_TRUE(error == "file is not a database" || error == "database disk image is malformed") << w;
+    }
+    EXPECT_EQ(dump_json(to_json(result)["warnings"]), dump_json(Json(result.warnings)));
+    const bool safari_read = std::any_of(result.flagged.begin(), result.flagged.end(),
+                                         [](const AiPrompt& p) { return p.source == "safari_history"; });
+    EXPECT_TRUE(safari_read);
+    EXPECT_TRUE(home_->tmp_entries().empty());
+  }
 }
 
 TEST_F(BrowserTraces, NothingIsReadOnceTheDeadlineHasPassed) {

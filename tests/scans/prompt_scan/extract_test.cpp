@@ -8,12 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <random>
 
 #include "scans/prompt_scan/file_read.h"
 #include "scans/prompt_scan/heuristics.h"
 #include "sensitivity/matcher.h"
+#include "extract_reference.h"
 #include "prompt_fixture.h"
 
 namespace cw::prompt_scan {
@@ -24,6 +24,7 @@ using testing::framed;
 using testing::LEGAL_PROMPT;
 using testing::PLAIN_PROMPT;
 using testing::THERAPY_PROMPT;
+using testing::reference_findings;
 
 const SourceTag TAG{"test_source", "Test (label)", "\U0001F9EA"};
 
@@ -102,25 +103,6 @@ TEST(ExtractStrings, ChecksDeadlineAndCapOnEvery256thCandidate) {
   extract_strings_and_classify(bytes, TAG, full, testing::far_deadline());
   EXPECT_EQ(full.flagged.size(), CANDIDATE_CAP + 255);
   EXPECT_EQ(extract(bytes).flagged.size(), 300u);
-}
-
-// The definition, byte by byte: every run of printable ASCII ended by another
-// byte, 60 bytes or more with a space, judged and matched.
-std::vector<std::string> reference_findings(std::string_view bytes) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    if (c >= 0x20 && c <= 0x7E) continue;
-    const std::string_view run = bytes.substr(start, i - start);
-    start = i + 1;
-    if (run.size() < MIN_RUN_BYTES || run.find(' ') == std::string_view::npos) continue;
-    if (!looks_like_human_prompt(run)) continue;
-    std::string lowered(run);
-    for (char& ch : lowered) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    if (sensitivity::match_haystack(lowered)) out.push_back(truncate_for_display(run));
-  }
-  return out;
 }
 
 TEST(ExtractStrings, AgreesWithTheByteByByteDefinitionOnRandomBuffers) {

@@ -83,7 +83,7 @@ TEST_F(PromptScan, EmptyHomeGivesAnEmptyResultAndThreeEvents) {
   const auto result = run(8, true);
   EXPECT_EQ(dump_json(to_json(result)),
             R"({"flagged":[],"total_prompts_scanned":0,"total_files_scanned":0,"category_counts":[],"source_counts":[],)"
-            R"("used_foundation_models":false})");
+            R"("used_foundation_models":false,"warnings":[]})");
   EXPECT_EQ(log_.payloads, (std::vector<std::string>{
                                R"({"stage":"ai_prompts","status":"started","label":"AI prompt classifier"})",
                                R"({"stage":"ai_prompts","status":"active","counts":{"files":0,"ai_prompts":0}})",

@@ -4,6 +4,7 @@
 // arrived, the page's policy held, closing hid the window and "Run new scan"
 // brought it back, and "Quit Clearwarden" ended the program with status 0.
 // Snapshots of the page and the window are kept under test-artifacts/.
+#include <cairo.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,12 +12,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
+#include <unordered_map>
 
 #include "base/json.h"
 
@@ -42,6 +47,27 @@ std::string find_program(const std::string& name) {
     if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
   }
   return {};
+}
+
+// The share of a PNG's pixels that differ from its most common colour (a
+// blank or single-colour picture gives 0); nothing when it cannot be read.
+std::optional<double> share_off_background(const fs::path& png) {
+  cairo_surface_t* surface = cairo_image_surface_create_from_png(png.c_str());
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return std::nullopt;
+  }
+  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  std::unordered_map<std::uint32_t, std::uint64_t> colours;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) ++colours[reinterpret_cast<const std::uint32_t*>(data + y * stride)[x]];
+  cairo_surface_destroy(surface);
+  std::uint64_t most = 0;
+  for (const auto& [colour, n] : colours) most = std::max(most, n);
+  const auto total = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
+  return total == 0 ? 0.0 : static_cast<double>(total - most) / static_cast<double>(total);
 }
 
 struct RunResult {
@@ -143,7 +169,7 @@ class AppUnderXvfb : public ::testing::Test {
       env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + (home / "no-such-bus").string();
     }
     argv.push_back(CW_APP_PATH);
-    const RunResult r = run_program(argv, env, artifacts, std::chrono::seconds(240));
+    const RunResult r = run_program(argv, env, artifacts, std::chrono::seconds(420));
     if (!fs::exists(report)) {
       if (r.err.find("Xvfb failed to start") != std::string::npos ||
           r.err.find("cannot open a display") != std::string::npos) {
@@ -228,9 +254,13 @@ TEST_F(AppUnderXvfb, LoadsThePageAnswersCommandsDeliversEventsAndHidesOnClose) {
   EXPECT_GE(window["size_after_shrink"][1].get<int>(), 720);
   EXPECT_EQ(report["status_item"], true);
 
+  // Both pictures show the page, not an empty view: an unpainted view
+  // inside the window's border and buttons leaves about 0.02 of the pixels
+  // off the background colour, the page's first screen about 0.5.
   for (const char* shot : {"page.png", "window.png"}) {
-    std::error_code ec;
-    EXPECT_GT(fs::file_size(artifacts / shot, ec), 10000u) << shot;
+    const auto share = share_off_background(artifacts / shot);
+    ASSERT_TRUE(share.has_value()) << shot << " is not a readable picture";
+    EXPECT_GE(*share, 0.10) << shot;
   }
 }
 

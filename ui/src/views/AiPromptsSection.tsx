@@ -10,6 +10,7 @@ import { PROMPT_CATEGORY_CHIPS, PROMPT_SOURCE_CHIPS, toggleRevealed } from '../l
 import type { AiPromptScan, FmClassifierStatus } from '../types';
 import { CountChip } from './CountChip';
 import { AiPromptRow } from './AiPromptRow';
+import { StoreWarnings } from './StoreWarnings';
 import './classifierSections.css';
 
 interface AiPromptsSectionProps {
@@ -27,7 +28,10 @@ function browserList(names: readonly string[]): string {
 
 export function AiPromptsSection({ scan, browsers, classifier }: AiPromptsSectionProps) {
   const [revealed, setRevealed] = useState<ReadonlySet<number>>(() => new Set());
-  if (!scan || !scan.flagged || scan.flagged.length === 0) return null;
+  if (!scan) return null;
+  const flagged = scan.flagged ?? [];
+  const warnings = scan.warnings ?? [];
+  if (flagged.length === 0 && warnings.length === 0) return null;
   const said = promptWording(modelUse(scan.used_foundation_models, classifier));
   const sources = (scan.source_counts ?? []).slice(0, PROMPT_SOURCE_CHIPS);
   const categories = (scan.category_counts ?? []).slice(0, PROMPT_CATEGORY_CHIPS);
@@ -41,15 +45,20 @@ export function AiPromptsSection({ scan, browsers, classifier }: AiPromptsSectio
           <span class="classifier-badge is-solid">NEW</span>
           <span class={`classifier-badge is-${said.badgeStyle}`}>{said.badge}</span>
         </p>
-        <h2 class="headline classifier-title" id="prompts-title">
-          We found <span class="classifier-title-n">{scan.flagged.length}</span> AI prompts on {deviceNoun} you’d least want read aloud.
-        </h2>
-        <p class="classifier-lede">
-          Pulled from Claude &amp; ChatGPT desktop apps + their caches and OS temp folders, plus IndexedDB / Local Storage / HTTP cache / history
-          across <strong>{browserList(browsers)}</strong> for {promptScanWebHosts.join(' · ')} ({formatCount(scan.total_files_scanned)} files
-          inspected in &lt;8s).<strong>{said.strong}</strong>
-          {said.after}
-        </p>
+        {flagged.length > 0 && (
+          <>
+            <h2 class="headline classifier-title" id="prompts-title">
+              We found <span class="classifier-title-n">{flagged.length}</span> AI prompts on {deviceNoun} you’d least want read aloud.
+            </h2>
+            <p class="classifier-lede">
+              Pulled from Claude &amp; ChatGPT desktop apps + their caches and OS temp folders, plus IndexedDB / Local Storage / HTTP cache / history
+              across <strong>{browserList(browsers)}</strong> for {promptScanWebHosts.join(' · ')} ({formatCount(scan.total_files_scanned)} files
+              inspected in &lt;8s).<strong>{said.strong}</strong>
+              {said.after}
+            </p>
+          </>
+        )}
+        <StoreWarnings warnings={warnings} subject="AI prompts" class="classifier-warnings" />
         {sources.length > 0 && (
           <div class="classifier-sources">
             <span class="classifier-foot-label">Sources:</span>
@@ -63,7 +72,7 @@ export function AiPromptsSection({ scan, browsers, classifier }: AiPromptsSectio
       </header>
 
       <ul class="classifier-rows">
-        {scan.flagged.map((p, i) => (
+        {flagged.map((p, i) => (
           <AiPromptRow key={i} prompt={p} revealed={revealed.has(i)} onToggle={() => setRevealed(toggleRevealed(revealed, i))} />
         ))}
       </ul>

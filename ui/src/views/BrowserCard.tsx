@@ -2,6 +2,7 @@
 
 import { formatCount } from '../lib/format';
 import type { BrowserScan } from '../types';
+import { StoreWarnings } from './StoreWarnings';
 import './BrowserCard.css';
 
 interface BrowserCardProps {
@@ -31,15 +32,7 @@ export function BrowserCard({ browser, index }: BrowserCardProps) {
           </div>
         ))}
       </dl>
-      {browser.warnings.length > 0 && (
-        // Stores that exist but could not be read: the figures above hold
-        // only what was read, so say which store failed and why.
-        <ul class="browser-card-warnings" role="note" aria-label={`${browser.browser}: stores not fully read`}>
-          {browser.warnings.map((w, i) => (
-            <li key={i}>{w}</li>
-          ))}
-        </ul>
-      )}
+      <StoreWarnings warnings={browser.warnings} subject={browser.browser} class="browser-card-warnings" />
     </div>
   );
 }

@@ -8,6 +8,7 @@ import { FLAGGED_TITLE_CHARS, FLAGGED_URL_CHARS, HISTORY_CATEGORY_CHIPS, toggleR
 import type { ClassificationResult, FmClassifierStatus } from '../types';
 import { CountChip } from './CountChip';
 import { RevealButton } from './RevealButton';
+import { StoreWarnings } from './StoreWarnings';
 import './classifierSections.css';
 
 interface FlaggedHistorySectionProps {
@@ -18,8 +19,10 @@ interface FlaggedHistorySectionProps {
 
 export function FlaggedHistorySection({ result, classifier }: FlaggedHistorySectionProps) {
   const [revealed, setRevealed] = useState<ReadonlySet<number>>(() => new Set());
-  if (!result || !result.flagged || result.flagged.length === 0) return null;
-  const { flagged } = result;
+  if (!result) return null;
+  const flagged = result.flagged ?? [];
+  const warnings = result.warnings ?? [];
+  if (flagged.length === 0 && warnings.length === 0) return null;
   const chips = (result.category_counts ?? []).slice(0, HISTORY_CATEGORY_CHIPS);
   const said = historyWording(modelUse(result.used_foundation_models, classifier), result.total_urls_scanned ?? 0);
 
@@ -31,14 +34,19 @@ export function FlaggedHistorySection({ result, classifier }: FlaggedHistorySect
           <span class="classifier-dot anim-blink-dot" aria-hidden="true" />
           <span class={`classifier-badge is-${said.badgeStyle}`}>{said.badge}</span>
         </p>
-        <h2 class="headline classifier-title" id="flagged-title">
-          The {flagged.length} URLs you’d least like read out loud.
-        </h2>
-        <p class="classifier-lede">
-          {said.before}
-          <strong>{said.strong}</strong>
-          {said.after}
-        </p>
+        {flagged.length > 0 && (
+          <>
+            <h2 class="headline classifier-title" id="flagged-title">
+              The {flagged.length} URLs you’d least like read out loud.
+            </h2>
+            <p class="classifier-lede">
+              {said.before}
+              <strong>{said.strong}</strong>
+              {said.after}
+            </p>
+          </>
+        )}
+        <StoreWarnings warnings={warnings} subject="Sensitive history" class="classifier-warnings" />
       </header>
 
       <ul class="classifier-rows">

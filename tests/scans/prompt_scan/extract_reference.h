@@ -1,0 +1,51 @@
+// The printable-run extractor's definition, byte by byte: every run of
+// printable ASCII ended by another byte, 60 bytes or more with a space,
+// judged and matched. The word-at-a-time extractor must give the same
+// findings; its tests and its fuzz target compare against this.
+#pragma once
+
+#include <cctype>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scans/prompt_scan/extract.h"
+#include "scans/prompt_scan/heuristics.h"
+#include "sensitivity/matcher.h"
+
+namespace cw::prompt_scan::testing {
+
+// The display texts of the findings, in order (no cap: for buffers with
+// fewer than CANDIDATE_CHECK_EVERY candidate runs).
+inline std::vector<std::string> reference_findings(std::string_view bytes) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c >= 0x20 && c <= 0x7E) continue;
+    const std::string_view run = bytes.substr(start, i - start);
+    start = i + 1;
+    if (run.size() < MIN_RUN_BYTES || run.find(' ') == std::string_view::npos) continue;
+    if (!looks_like_human_prompt(run)) continue;
+    std::string lowered(run);
+    for (char& ch : lowered) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (sensitivity::match_haystack(lowered)) out.push_back(truncate_for_display(run));
+  }
+  return out;
+}
+
+// How many candidate runs (60 bytes or more with a space, ended by another
+// byte) the buffer holds.
+inline std::size_t reference_candidates(std::string_view bytes) {
+  std::size_t n = 0, start = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c >= 0x20 && c <= 0x7E) continue;
+    const std::string_view run = bytes.substr(start, i - start);
+    start = i + 1;
+    if (run.size() >= MIN_RUN_BYTES && run.find(' ') != std::string_view::npos) ++n;
+  }
+  return n;
+}
+
+}  // namespace cw::prompt_scan::testing
