@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/json.h"
+#include "base/result.h"
 #include "base/scan_progress.h"
 #include "browsers/catalog.h"
 
@@ -89,6 +91,13 @@ struct Report {
 inline constexpr std::string_view ERASE_TITLE = "Erasing browser data";
 
 Report erase_browser_data(const Request& request);
+
+// The answer record: {"dry_run", "profiles": [{"browser", "profile", "outcome",
+// "deleted": {category: rows, ...}, "message"}], "skipped": [{"browser",
+// "profile", "reason"}], "backup"}. Paths that are not UTF-8 are repaired.
+Json to_json(const Report& report);
+// The browser called `name` in records ("Microsoft Edge"), not Arc.
+std::optional<browsers::BrowserKind> browser_named(std::string_view name);
 
 // A kept host as matched: lower-case, without surrounding dots or a leading
 // "www."; empty when nothing is left.
