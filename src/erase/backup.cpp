@@ -175,6 +175,51 @@ Result<BackupFile> copy_with_companions(const fs::path& original, const fs::path
   return file;
 }
 
+Result<std::string> read_whole_file(const fs::path& file) {
+  Fd in{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (in.fd < 0) return failure(errno_text("cannot read", file));
+  std::string text;
+  std::array<char, 1 << 16> buf{};
+  for (;;) {
+    const ssize_t n = ::read(in.fd, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return failure(errno_text("cannot read", file));
+    if (n == 0) return text;
+    text.append(buf.data(), static_cast<std::size_t>(n));
+  }
+}
+
+Result<> replace_file(const fs::path& target, std::string_view bytes, mode_t mode) {
+  fs::path tmp = target;
+  tmp += ".clearwarden-erase";
+  (void)remove_if_there(tmp);
+  {
+    Fd out{::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)};
+    if (out.fd < 0) return failure(errno_text("cannot create", tmp));
+    for (std::size_t done = 0; done < bytes.size();) {
+      const ssize_t w = ::write(out.fd, bytes.data() + done, bytes.size() - done);
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) {
+        auto err = errno_text("cannot write", tmp);
+        (void)remove_if_there(tmp);
+        return failure(err);
+      }
+      done += static_cast<std::size_t>(w);
+    }
+    if (::fchmod(out.fd, mode) != 0 || ::fsync(out.fd) != 0) {
+      auto err = errno_text("cannot write", tmp);
+      (void)remove_if_there(tmp);
+      return failure(err);
+    }
+  }
+  if (::rename(tmp.c_str(), target.c_str()) != 0) {
+    auto err = errno_text("cannot replace", target);
+    (void)remove_if_there(tmp);
+    return failure(err);
+  }
+  return {};
+}
+
 bool same_bytes(const fs::path& a, const fs::path& b) {
   Fd fa{::open(a.c_str(), O_RDONLY | O_CLOEXEC)}, fb{::open(b.c_str(), O_RDONLY | O_CLOEXEC)};
   if (fa.fd < 0 || fb.fd < 0) return false;
@@ -213,26 +258,14 @@ Result<> write_manifest(const fs::path& backup, const Manifest& manifest) {
   }
   const std::string text =
       dump_json_pretty(Json{{"created_unix", manifest.created_unix}, {"entries", std::move(entries)}});
-  const fs::path tmp = backup / (std::string(MANIFEST_NAME) + ".tmp");
-  (void)remove_if_there(tmp);
-  {
-    Fd out{::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)};
-    if (out.fd < 0) return failure(errno_text("cannot create", tmp));
-    if (::write(out.fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) || ::fsync(out.fd) != 0)
-      return failure(errno_text("cannot write", tmp));
-  }
-  if (::rename(tmp.c_str(), (backup / MANIFEST_NAME).c_str()) != 0) return failure(errno_text("cannot write", tmp));
-  return {};
+  return replace_file(backup / MANIFEST_NAME, text, 0600);
 }
 
 Result<Manifest> read_manifest(const fs::path& backup) {
   const fs::path file = backup / MANIFEST_NAME;
-  Fd in{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (in.fd < 0) return failure(errno_text("cannot read", file));
-  std::string text;
-  std::array<char, 1 << 14> buf{};
-  for (ssize_t n; (n = ::read(in.fd, buf.data(), buf.size())) > 0;) text.append(buf.data(), static_cast<std::size_t>(n));
-  const Json j = Json::parse(text, nullptr, false);
+  auto text = read_whole_file(file);
+  if (!text.ok) return failure(text.error);
+  const Json j = Json::parse(text.value, nullptr, false);
   const std::string bad = "not a backup manifest: " + sanitize_utf8(file.string());
   if (!j.is_object() || !j.contains("entries") || !j["entries"].is_array()) return failure(bad);
   Manifest m;

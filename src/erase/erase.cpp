@@ -51,6 +51,7 @@ struct Work {
   SqliteDb db;
   FileStamp before;
   BackupFile backup;
+  std::string new_bytes;  // stores that are not databases: what replaces them
 };
 
 std::vector<Work> works_for(browsers::Engine engine, const fs::path& profile, const Selection& sel) {
@@ -98,6 +99,16 @@ void emit_store(const Request& req, const ProfileResult& r, const Work& w) {
   if (req.events) emit_progress(*req.events, active_resource(stage::ERASE, r.browser, std::string(w.spec->label)));
 }
 
+// A store that is not a database: its new bytes, read from `file`.
+Result<> rewrite(Work& w, const fs::path& file, const EraseContext& ctx, Deleted& deleted) {
+  auto bytes = read_whole_file(file);
+  if (!bytes.ok) return failure(bytes.error);
+  auto out = w.spec->rewrite(bytes.value, ctx, deleted);
+  if (!out.ok) return failure(out.error);
+  w.new_bytes = std::move(out.value);
+  return {};
+}
+
 // The counts a real erase would give, from private copies (with their
 // companions) that are changed and then thrown away.
 void dry_run(const Request& req, const EraseContext& ctx, std::vector<Work>& works, ProfileResult& r) {
@@ -114,7 +125,9 @@ void dry_run(const Request& req, const EraseContext& ctx, std::vector<Work>& wor
     emit_store(req, r, w);
     auto copy = copy_with_companions(w.file, dir, w.stored);
     Result<> step = copy.ok ? Result<>{} : Result<>(failure(copy.error));
-    if (step.ok) {
+    if (step.ok && w.spec->rewrite) {
+      step = rewrite(w, dir / w.stored, ctx, deleted);
+    } else if (step.ok) {
       auto db = open_rw(dir / w.stored);
       if (!db.ok) step = failure(db.error);
       else {
@@ -234,6 +247,12 @@ class Eraser {
     };
     for (auto& w : works) {
       emit_store(req_, r, w);
+      if (w.spec->rewrite) continue;
+      if (database_open_elsewhere(w.file)) {
+        release();
+        drop_copies();
+        return refuse(r);
+      }
       auto db = open_rw(w.file);
       if (!db.ok) {
         release();
@@ -262,7 +281,9 @@ class Eraser {
     // Every database of the profile is changed and checked before any commits.
     Deleted deleted{};
     for (auto& w : works) {
-      auto step = apply_and_check(w, ctx, deleted);
+      auto step = w.spec->rewrite ? (stamp_of(w.file) == w.before ? rewrite(w, w.file, ctx, deleted)
+                                                                   : Result<>(failure("changed while erasing")))
+                                  : apply_and_check(w, ctx, deleted);
       if (!step.ok) {
         release();
         std::string outcome;
@@ -274,9 +295,14 @@ class Eraser {
     std::string failures, kept_going;
     for (auto& w : works) {
       auto hook = commit_hook(w.file);
-      auto commit = hook.ok ? run_statement(w.db.get(), "COMMIT") : Result<std::uint64_t>(failure(hook.error));
+      Result<> commit = hook;
+      if (commit.ok && w.spec->rewrite) commit = replace_file(w.file, w.new_bytes, w.backup.mode);
+      else if (commit.ok) {
+        auto done = run_statement(w.db.get(), "COMMIT");
+        if (!done.ok) commit = failure(done.error);
+      }
       if (!commit.ok) {
-        (void)run_statement(w.db.get(), "ROLLBACK");
+        if (w.db) (void)run_statement(w.db.get(), "ROLLBACK");
         w.db.reset();
         failures += (failures.empty() ? "" : "; ") + store_name(w) + ": " + commit.error + " (" +
                     put_back_if_changed(entry_folder, w) + ")";

@@ -53,19 +53,31 @@ bool firefox_link_held(const std::string& target) {
   return pid_alive(std::string_view(target).substr(plus + 2));
 }
 
-// Whether another process holds a record lock on the file.
-bool record_lock_held(const fs::path& file) {
+// Whether another process holds a record lock on the file's byte range
+// (`len` 0: to the end).
+bool record_lock_held(const fs::path& file, off_t start = 0, off_t len = 0) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
   struct flock fl{};
   fl.l_type = F_WRLCK;
   fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = len;
   const bool held = ::fcntl(fd, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
   ::close(fd);
   return held;
 }
 
+// The WAL index's "dead man switch" byte: (22 + 8) * 4 + 8.
+constexpr off_t WAL_INDEX_DMS_BYTE = 128;
+
 }  // namespace
+
+bool database_open_elsewhere(const fs::path& database) {
+  fs::path shm = database;
+  shm += "-shm";
+  return record_lock_held(shm, WAL_INDEX_DMS_BYTE, 1);
+}
 
 std::optional<std::string> held_profile_lock(browsers::Engine engine, const fs::path& profile) {
   switch (engine) {

@@ -14,6 +14,12 @@
 
 namespace cw::erase {
 
+// Whether another process has the database open in write-ahead-log mode:
+// every such connection holds a read lock on the WAL index ("-shm") at the
+// byte SQLite reserves for that. A WAL database can be written beside a
+// reader, so the exclusive transaction alone would not show it.
+bool database_open_elsewhere(const std::filesystem::path& database);
+
 // Which lock shows the browser running, or nothing when none does.
 std::optional<std::string> held_profile_lock(browsers::Engine engine, const std::filesystem::path& profile);
 

@@ -17,6 +17,7 @@ namespace {
 // Whether some process holds the database (a failed exclusive lock).
 bool database_held(const fs::path& file) {
   if (!path_exists(file)) return false;
+  if (database_open_elsewhere(file)) return true;
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   SqliteDb db(raw);

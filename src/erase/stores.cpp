@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "base/json.h"
 #include "base/text.h"
 
 namespace cw::erase {
@@ -148,6 +149,84 @@ Result<> chromium_web_data(sqlite3* db, const EraseContext&, Deleted& d) {
   return {};
 }
 
+// ---- Firefox -----------------------------------------------------------------
+
+// Visits go; a place stays only where a bookmark or keyword still needs it,
+// with its visit data cleared. Counted: the places that had a visit date
+// (the entries the results page counts).
+Result<> firefox_history(sqlite3* db, const EraseContext& ctx, Deleted& d) {
+  if (!ctx.selection.history) return {};
+  auto visited = run_statement(
+      db, "UPDATE moz_places SET visit_count = 0, last_visit_date = NULL WHERE last_visit_date IS NOT NULL");
+  if (!visited.ok) return failure(visited.error);
+  add(d, Category::History, visited.value);
+  auto rest = clear_tables(
+      db, {{"moz_historyvisits", "DELETE FROM moz_historyvisits"},
+           {"moz_inputhistory", "DELETE FROM moz_inputhistory"},
+           {"moz_places_metadata", "DELETE FROM moz_places_metadata"},
+           {"moz_places_metadata_search_queries", "DELETE FROM moz_places_metadata_search_queries"},
+           {"moz_places",
+            "DELETE FROM moz_places WHERE foreign_count = 0"
+            " AND id NOT IN (SELECT fk FROM moz_bookmarks WHERE fk IS NOT NULL)"
+            " AND id NOT IN (SELECT place_id FROM moz_keywords WHERE place_id IS NOT NULL)"},
+           {"moz_annos", "DELETE FROM moz_annos WHERE place_id NOT IN (SELECT id FROM moz_places)"},
+           {"moz_origins",
+            "DELETE FROM moz_origins WHERE id NOT IN (SELECT origin_id FROM moz_places WHERE origin_id IS NOT NULL)"}});
+  if (!rest.ok) return failure(rest.error);
+  return {};
+}
+
+Result<> firefox_cookies(sqlite3* db, const EraseContext& ctx, Deleted& d) {
+  return erase_cookies(db, ctx, d, "SELECT id, host FROM moz_cookies", "DELETE FROM moz_cookies WHERE id = ?1");
+}
+
+// The search bar's entries are form history under one field name.
+Result<> firefox_form_history(sqlite3* db, const EraseContext& ctx, Deleted& d) {
+  if (ctx.selection.search_history) {
+    auto n = run_statement(db, "DELETE FROM moz_formhistory WHERE fieldname = ?1", {"searchbar-history"});
+    if (!n.ok) return failure(n.error);
+    add(d, Category::SearchHistory, n.value);
+  }
+  if (ctx.selection.autofill) {
+    auto n = run_statement(db, "DELETE FROM moz_formhistory WHERE fieldname <> ?1", {"searchbar-history"});
+    if (!n.ok) return failure(n.error);
+    add(d, Category::Autofill, n.value);
+  }
+  auto rest = clear_tables(
+      db, {{"moz_history_to_sources",
+            "DELETE FROM moz_history_to_sources WHERE history_id NOT IN (SELECT id FROM moz_formhistory)"}});
+  if (!rest.ok) return failure(rest.error);
+  return {};
+}
+
+// logins.json keeps its other members (the next id, breach-alert records,
+// the version) and loses its logins.
+Result<std::string> firefox_logins(const std::string& bytes, const EraseContext&, Deleted& d) {
+  Json j = Json::parse(bytes, nullptr, false);
+  if (!j.is_object() || !j.contains("logins") || !j["logins"].is_array())
+    return failure("not a saved-logins file this program knows");
+  add(d, Category::SavedLogins, j["logins"].size());
+  j["logins"] = Json::array();
+  if (j.contains("potentiallyVulnerablePasswords") && j["potentiallyVulnerablePasswords"].is_array())
+    j["potentiallyVulnerablePasswords"] = Json::array();
+  return j.dump();
+}
+
+// ---- Safari --------------------------------------------------------------------
+
+// Counted: visits (the entries the results page counts for Safari).
+Result<> safari_history(sqlite3* db, const EraseContext& ctx, Deleted& d) {
+  if (!ctx.selection.history) return {};
+  auto tags = clear_tables(db, {{"history_items_to_tags", "DELETE FROM history_items_to_tags"}});
+  if (!tags.ok) return failure(tags.error);
+  auto visits = clear_tables(db, {{"history_visits", "DELETE FROM history_visits"}});
+  if (!visits.ok) return failure(visits.error);
+  add(d, Category::History, visits.value);
+  auto items = clear_tables(db, {{"history_items", "DELETE FROM history_items"}});
+  if (!items.ok) return failure(items.error);
+  return {};
+}
+
 }  // namespace
 
 Result<std::uint64_t> run_statement(sqlite3* db, std::string_view sql, const std::vector<std::string>& params) {
@@ -185,13 +264,21 @@ const std::vector<StoreSpec>& stores_for(browsers::Engine engine) {
       {"Login store", {"Login Data For Account"}, {C::SavedLogins}, chromium_logins},
       {"Form-data store", {"Web Data"}, {C::Autofill}, chromium_web_data},
   };
-  static const std::vector<StoreSpec> NONE;
+  static const std::vector<StoreSpec> FIREFOX = {
+      {"places.sqlite (history)", {"places.sqlite"}, {C::History}, firefox_history},
+      {"Cookie jar", {"cookies.sqlite"}, {C::CookiesThirdParty, C::CookiesFirstParty}, firefox_cookies},
+      {"Form-data store", {"formhistory.sqlite"}, {C::SearchHistory, C::Autofill}, firefox_form_history},
+      {"Login store", {"logins.json"}, {C::SavedLogins}, nullptr, firefox_logins},
+  };
+  static const std::vector<StoreSpec> SAFARI = {
+      {"History database", {"History.db"}, {C::History}, safari_history},
+  };
   switch (engine) {
-    case browsers::Engine::Chromium:
-      return CHROMIUM;
-    default:
-      return NONE;
+    case browsers::Engine::Chromium: return CHROMIUM;
+    case browsers::Engine::Firefox: return FIREFOX;
+    case browsers::Engine::Safari: return SAFARI;
   }
+  return CHROMIUM;
 }
 
 }  // namespace cw::erase

@@ -27,6 +27,8 @@ struct EraseContext {
 };
 
 using Applier = Result<> (*)(sqlite3* db, const EraseContext& ctx, Deleted& deleted);
+// A store that is not a database: its new bytes from its current ones.
+using Rewriter = Result<std::string> (*)(const std::string& bytes, const EraseContext& ctx, Deleted& deleted);
 
 struct StoreSpec {
   // The label in progress events ("History database").
@@ -34,7 +36,9 @@ struct StoreSpec {
   // Paths relative to the profile folder; the first that exists is used.
   std::vector<std::string_view> files;
   std::vector<Category> categories;
-  Applier apply;
+  // Exactly one of the two.
+  Applier apply = nullptr;
+  Rewriter rewrite = nullptr;
 };
 
 // The stores of a profile of this engine, in the order they are erased.

@@ -4,6 +4,7 @@
 #include "erase/erase.h"
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/json.h"
 #include "base/platform.h"
 #include "erase/restore.h"
 #include "fixtures/browser_fixtures.h"
@@ -389,6 +391,131 @@ TEST_F(Erase, NotInstalledBrowsersAreNotListedAndAnEmptySelectionWritesNothing) 
   EXPECT_EQ(report.profiles[0].browser, "Chrome");
   EXPECT_FALSE(report.backup.has_value());
   EXPECT_EQ(tree_bytes(profile_), before);
+}
+
+// Firefox: visits go, bookmarked and keyword places stay without their visit
+// data, cookies and form history split as for Chromium, logins.json keeps its
+// format; Safari: visits and items go.
+TEST_F(Erase, FirefoxAndSafariProfiles) {
+  const fs::path ff = home_ / "Library/Application Support/Firefox/Profiles/ab12.default-release";
+  fs::create_directories(ff);
+  std::int64_t bookmarked = 0;
+  {
+    auto p = fixtures::create_firefox_places(ff / "places.sqlite");
+    const auto t = fixtures::firefox_time(1'700'000'000);
+    const auto a = fixtures::add_firefox_place(p, {"https://news.example/", "News", 2, t});
+    bookmarked = fixtures::add_firefox_place(p, {"https://x.com/", "X", 1, t});
+    const auto keyword = fixtures::add_firefox_place(p, {"https://search.example/?q=%s", "", 1, t});
+    for (auto id : {a, a, bookmarked, keyword})
+      p.run("INSERT INTO moz_historyvisits(place_id, visit_date, visit_type) VALUES(?, ?, 1)", {id, t});
+    p.run("INSERT INTO moz_bookmarks(type, fk, parent, position, title, guid) VALUES(1, ?, 1, 0, 'X', 'bm1')",
+          {bookmarked});
+    p.run("INSERT INTO moz_keywords(keyword, place_id) VALUES('s', ?)", {keyword});
+  }
+  {
+    auto c = fixtures::create_db(ff / "cookies.sqlite", fixtures::schema::FIREFOX_COOKIES);
+    for (const char* host : {".doubleclick.net", ".x.com", "other.org"})
+      c.run("INSERT INTO moz_cookies(name, value, host, path) VALUES('n', 'secret-value', ?, '/')", {std::string(host)});
+  }
+  {
+    auto f = fixtures::create_db(ff / "formhistory.sqlite", fixtures::schema::FIREFOX_FORM_HISTORY);
+    for (const char* field : {"searchbar-history", "searchbar-history", "email", "name"})
+      f.run("INSERT INTO moz_formhistory(fieldname, value) VALUES(?, 'v')", {std::string(field)});
+  }
+  fixtures::write_file(ff / "logins.json",
+                       R"({"nextId":3,"logins":[{"id":1,"hostname":"https://x.com"},{"id":2,"hostname":"https://o.org"}],)"
+                       R"("potentiallyVulnerablePasswords":[],"dismissedBreachAlertsByLoginGUID":{},"version":3})");
+  const fs::path safari = home_ / "Library/Safari";
+  fs::create_directories(safari);
+  {
+    auto h = fixtures::create_safari_history(safari / "History.db");
+    const auto item = fixtures::add_safari_item(h, "https://news.example/", 2);
+    fixtures::add_safari_visit(h, item, fixtures::safari_time(1'700'000'000));
+    fixtures::add_safari_visit(h, item, fixtures::safari_time(1'700'000'100), "News");
+  }
+  const auto before_ff = tree_bytes(ff), before_safari = tree_bytes(safari);
+
+  Selection all{true, true, true, true, true, true, {"x.com"}};
+  const auto report = erase_browser_data(
+      Request{all, false, {browsers::BrowserKind::Firefox, browsers::BrowserKind::Safari}, TRACKERS, nullptr});
+  ASSERT_EQ(report.profiles.size(), 2u);
+  std::map<std::string, const ProfileResult*> by;
+  for (const auto& p : report.profiles) by[p.browser] = &p;
+  const auto& f = *by.at("Firefox");
+  EXPECT_EQ(f.outcome, Outcome::Erased) << f.message;
+  auto at = [](const ProfileResult& p, Category c) { return p.deleted[static_cast<std::size_t>(c)]; };
+  EXPECT_EQ(at(f, Category::History), 3u);
+  EXPECT_EQ(at(f, Category::CookiesThirdParty), 1u);
+  EXPECT_EQ(at(f, Category::CookiesFirstParty), 1u);
+  EXPECT_EQ(at(f, Category::SearchHistory), 2u);
+  EXPECT_EQ(at(f, Category::Autofill), 2u);
+  EXPECT_EQ(at(f, Category::SavedLogins), 2u);
+  EXPECT_EQ(count_rows(ff / "places.sqlite", "moz_historyvisits"), 0);
+  EXPECT_EQ(count_rows(ff / "places.sqlite", "moz_places"), 2) << "the bookmarked and the keyword place stay";
+  EXPECT_EQ(count_rows(ff / "places.sqlite", "moz_places WHERE last_visit_date IS NOT NULL OR visit_count > 0"), 0);
+  EXPECT_EQ(count_rows(ff / "places.sqlite", "moz_places WHERE id = " + std::to_string(bookmarked)), 1);
+  EXPECT_EQ(count_rows(ff / "cookies.sqlite", "moz_cookies"), 1);
+  EXPECT_EQ(count_rows(ff / "cookies.sqlite", "moz_cookies WHERE host = '.x.com'"), 1);
+  EXPECT_EQ(count_rows(ff / "formhistory.sqlite", "moz_formhistory"), 0);
+  const Json logins = Json::parse(fixtures::file_bytes(ff / "logins.json"));
+  EXPECT_EQ(logins["logins"], Json::array());
+  EXPECT_EQ(logins["nextId"], 3);
+  EXPECT_EQ(logins["version"], 3);
+
+  const auto& s = *by.at("Safari");
+  EXPECT_EQ(s.outcome, Outcome::Erased) << s.message;
+  EXPECT_EQ(at(s, Category::History), 2u);
+  EXPECT_EQ(count_rows(safari / "History.db", "history_visits"), 0);
+  EXPECT_EQ(count_rows(safari / "History.db", "history_items"), 0);
+
+  ASSERT_TRUE(report.backup);
+  auto restored = restore_backup(*report.backup);
+  ASSERT_TRUE(restored.ok) << restored.error;
+  for (const auto& r : restored.value) EXPECT_TRUE(r.restored) << r.browser << ": " << r.message;
+  EXPECT_EQ(tree_bytes(ff), before_ff);
+  EXPECT_EQ(tree_bytes(safari), before_safari);
+}
+
+TEST_F(Erase, AFirefoxProfileLockHeldByAnotherProcessIsRefused) {
+  const fs::path ff = home_ / "Library/Application Support/Firefox/Profiles/ab12.default-release";
+  fs::create_directories(ff);
+  { auto p = fixtures::create_firefox_places(ff / "places.sqlite"); fixtures::add_firefox_place(p, {"https://a.example/", "", 1, 5}); }
+  fixtures::write_file(ff / ".parentlock", "");
+  const auto before = tree_bytes(ff);
+  // A child holds the record lock, as a running Firefox does, until told to go.
+  int ready[2], quit[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(quit), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(quit[1]);
+    ::close(ready[0]);
+    const int fd = ::open((ff / ".parentlock").c_str(), O_RDWR);
+    struct flock fl{};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    if (fd < 0 || ::fcntl(fd, F_SETLK, &fl) != 0) ::_exit(1);
+    char c = 'r';
+    (void)!::write(ready[1], &c, 1);
+    (void)!::read(quit[0], &c, 1);
+    ::_exit(0);
+  }
+  ASSERT_GT(child, 0);
+  ::close(ready[1]);
+  ::close(quit[0]);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1) << "the child could not take the lock";
+  const auto report = erase_browser_data(Request{Selection{}, false, {browsers::BrowserKind::Firefox}, TRACKERS, nullptr});
+  ::close(quit[1]);
+  ::waitpid(child, nullptr, 0);
+  ::close(ready[0]);
+  ASSERT_EQ(report.profiles.size(), 1u);
+  EXPECT_EQ(report.profiles[0].outcome, Outcome::Refused);
+  EXPECT_EQ(report.profiles[0].message, "close Firefox first");
+  EXPECT_EQ(tree_bytes(ff), before);
+  // The same profile, once the lock is gone, is erased.
+  const auto later = erase_browser_data(Request{Selection{}, false, {browsers::BrowserKind::Firefox}, TRACKERS, nullptr});
+  EXPECT_EQ(later.profiles.at(0).outcome, Outcome::Erased) << later.profiles[0].message;
 }
 
 }  // namespace
