@@ -52,12 +52,12 @@ std::optional<fs::path> xdg_base(const char* name) {
   return fs::path(*v);
 }
 
-// A home-relative Linux entry below ".config/" or ".cache/" moves under the
+// A home-relative Linux entry below ".config/", ".cache/" or ".local/share/" moves under the
 // XDG base folder when one is set; only for the account's own home.
 fs::path below_home(const fs::path& home, std::string_view rel, bool follow_xdg) {
   if (follow_xdg) {
     static constexpr std::pair<std::string_view, const char*> BASES[] = {
-        {".config", "XDG_CONFIG_HOME"}, {".cache", "XDG_CACHE_HOME"}};
+        {".config", "XDG_CONFIG_HOME"}, {".cache", "XDG_CACHE_HOME"}, {".local/share", "XDG_DATA_HOME"}};
     for (const auto& [prefix, var] : BASES) {
       if (rel.substr(0, prefix.size()) != prefix) continue;
       if (rel.size() != prefix.size() && rel[prefix.size()] != '/') continue;
@@ -143,6 +143,7 @@ const Layout MACOS_LAYOUT = {"macos", {{
     {Loc::VsCodiumCachedData, "", false},
     {Loc::SystemCacheRoot, "/private/var/folders", true},
     {Loc::ApplicationsDir, "/Applications", true},
+    {Loc::BackupsDir, "Library/Application Support/Clearwarden/backups", false},
 }}};
 
 // Entries with an empty path do not exist on Linux: Safari, Arc, the ChatGPT
@@ -226,6 +227,7 @@ const Layout LINUX_LAYOUT = {"linux", {{
     // No per-user system cache root like the Mac's.
     {Loc::SystemCacheRoot, "", true},
     {Loc::ApplicationsDir, "/usr/share/applications", true},
+    {Loc::BackupsDir, ".local/share/clearwarden/backups", false},
 }}};
 
 const Layout& native_layout() {

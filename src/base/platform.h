@@ -110,6 +110,8 @@ enum class Loc {
   SystemCacheRoot,
   // Absolute: where applications are installed.
   ApplicationsDir,
+  // This program's own data: the folder that holds erase backups.
+  BackupsDir,
   Count_
 };
 
@@ -133,7 +135,8 @@ struct Layout {
 // Locations as laid out on a Mac.
 extern const Layout MACOS_LAYOUT;
 // Locations as laid out on Linux. Entries below ".config/" or ".cache/"
-// follow XDG_CONFIG_HOME / XDG_CACHE_HOME when those are set to absolute paths.
+// follow XDG_CONFIG_HOME / XDG_CACHE_HOME (".local/share/": XDG_DATA_HOME)
+// when those are set to absolute paths.
 extern const Layout LINUX_LAYOUT;
 
 // The layout of the system this program runs on.

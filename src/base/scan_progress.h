@@ -23,6 +23,7 @@ inline constexpr std::string_view URL_CLASSIFY = "url_classify";
 inline constexpr std::string_view AI_HISTORY = "ai_history";
 inline constexpr std::string_view AI_PROMPTS = "ai_prompts";
 inline constexpr std::string_view SCORE = "score";
+inline constexpr std::string_view ERASE = "erase";
 }  // namespace stage
 
 enum class ScanStatus { Started, Active, Done };

@@ -2,6 +2,8 @@
 //   clearwarden [--layout macos|linux] [--home DIR] COMMAND ...
 //   clearwarden scan [--json] [--events]
 //   clearwarden call COMMAND [JSON-ARGS] [--events]
+//   clearwarden erase [--dry-run] [--keep HOST]... [--only CATEGORY,...] [--browser NAME]... [--json]
+//   clearwarden restore [BACKUP] [--json]
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -20,6 +22,7 @@
 #include "cli/full_scan.h"
 #include "cli/report.h"
 #include "cli/subcommands.h"
+#include "cli/erase_cmd.h"
 #include "commands/commands.h"
 
 namespace {
@@ -30,7 +33,8 @@ int usage() {
                "  --home DIR                             scan the home folder DIR instead of this account's\n"
                "  clearwarden scan [--json] [--events]   full scan of this account, as a report or JSON\n"
                "  clearwarden call COMMAND [JSON-ARGS] [--events]\n"
-               "                                         run one command and print its JSON result\n";
+               "                                         run one command and print its JSON result\n"
+            << "  " << cw::cli::ERASE_USAGE << "\n  " << cw::cli::RESTORE_USAGE << "\n";
   for (const auto& sub : cw::cli::extra_subcommands()) std::cerr << "  " << sub.usage << "\n";
   return 2;
 }
@@ -111,6 +115,8 @@ int main(int argc, char** argv) {
   cw::TaskPool pool;
   cw::commands::CommandContext ctx{bus, pool, {}};
 
+  if (args[0] == "erase") return cw::cli::run_erase({args.begin() + 1, args.end()}, json, ctx);
+  if (args[0] == "restore") return cw::cli::run_restore({args.begin() + 1, args.end()}, json);
   if (args[0] == "scan" && args.size() == 1) {
     auto scan = cw::cli::run_full_scan(ctx);
     if (json) std::cout << cw::dump_json_pretty(cw::cli::to_json(scan)) << "\n";

@@ -9,11 +9,13 @@
 #include "ai_tools/caches.h"
 #include "classifier/classifier.h"
 #include "commands/args.h"
+#include "commands/erase_args.h"
 #include "installer/installer.h"
 #include "scans/ai_tool_scan/ai_tool_scan.h"
 #include "scans/history_run/history_run.h"
 #include "scans/inventory/multi_scan.h"
 #include "scans/inventory/privacy_score.h"
+#include "scans/inventory/trackers.h"
 #include "scans/prompt_scan/prompt_scan.h"
 
 namespace cw::commands {
@@ -43,7 +45,7 @@ constexpr std::string_view kClassifyHistory = "classify_history";
 constexpr std::string_view kClassifyAiPrompts = "classify_ai_prompts";
 constexpr std::string_view kPrivacyScore = "privacy_score";
 
-const std::array<Row, 12> ROWS = {{
+const std::array<Row, 13> ROWS = {{
     {{"scan_browsers", RunsOn::Inline, {}},
      [](const Json&, CommandContext& ctx) -> Prepared {
        return Operation([&ctx] {
@@ -89,6 +91,16 @@ const std::array<Row, 12> ROWS = {{
     {{"clear_ai_caches", RunsOn::Task, "clear task failed: "},
      [](const Json&, CommandContext&) -> Prepared {
        return Operation([] { return CommandResult::success(ai_tools::to_json(ai_tools::clear_ai_caches_blocking())); });
+     }},
+    {{ERASE_BROWSER_DATA, RunsOn::Task, "erase task failed: "},
+     [](const Json& args, CommandContext& ctx) -> Prepared {
+       auto request = erase_request(args);
+       if (!request.ok) return failure(request.error);
+       request.value.is_tracker = [](std::string_view host) { return inventory::matching_tracker(host).has_value(); };
+       request.value.events = &ctx.events;
+       return Operation([req = std::move(request.value)] {
+         return CommandResult::success(erase::to_json(erase::erase_browser_data(req)));
+       });
      }},
     {{"estimate_ai_cache_size", RunsOn::Task, "estimate task failed: "},
      [](const Json&, CommandContext&) -> Prepared {

@@ -152,13 +152,17 @@ TEST(Platform, AbsoluteLocationsOnlyForTheNativeLayoutAndTheAccountsOwnHome) {
 }
 
 TEST(Platform, LinuxLocationsFollowXdgBaseFoldersOnlyForTheOwnHome) {
-  EnvGuard g("HOME"), e("CLEARWARDEN_LAYOUT"), c("XDG_CONFIG_HOME"), k("XDG_CACHE_HOME");
+  EnvGuard g("HOME"), e("CLEARWARDEN_LAYOUT"), c("XDG_CONFIG_HOME"), k("XDG_CACHE_HOME"), d("XDG_DATA_HOME");
   unsetenv("CLEARWARDEN_LAYOUT");
   setenv("HOME", "/h", 1);
   Selection linux(&LINUX_LAYOUT, {});
   unsetenv("XDG_CONFIG_HOME");
   unsetenv("XDG_CACHE_HOME");
+  unsetenv("XDG_DATA_HOME");
   EXPECT_EQ(location(Loc::CursorDir), fs::path("/h/.config/Cursor"));
+  EXPECT_EQ(location(Loc::BackupsDir), fs::path("/h/.local/share/clearwarden/backups"));
+  setenv("XDG_DATA_HOME", "/x/data", 1);
+  EXPECT_EQ(location(Loc::BackupsDir), fs::path("/x/data/clearwarden/backups"));
   EXPECT_EQ(location(Loc::ChromeCacheRoot), fs::path("/h/.cache/google-chrome"));
   setenv("XDG_CONFIG_HOME", "/x/conf", 1);
   setenv("XDG_CACHE_HOME", "/x/cache", 1);

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "base/json.h"
 #include "base/platform.h"
 #include "fixtures/browser_fixtures.h"
 
@@ -167,6 +168,66 @@ TEST(EndToEnd, AnInterruptedScanLeavesNoCopyBehind) {
     EXPECT_EQ(WTERMSIG(status), sig);
     EXPECT_TRUE(home.tmp_entries().empty()) << "left: " << home.tmp_entries().front();
   }
+}
+
+TEST(EndToEnd, EraseThenRestorePutsTheProfileBackExactly) {
+  fixtures::FixtureHome home;
+  fill_home();
+  const fs::path profile = *platform::location(Loc::ChromeProfile);
+  {
+    auto c = fixtures::create_chromium_cookies(profile / "Cookies");
+    for (const char* host : {".doubleclick.net", ".kept.org", "www.kept.org", "other.org"}) fixtures::add_chromium_cookie(c, host);
+  }
+  const fs::path scratch = home.root() / "runs";
+  fs::create_directories(scratch);
+  const std::string history = fixtures::file_bytes(profile / "History"), cookies = fixtures::file_bytes(profile / "Cookies");
+  auto clean = [](const CliRun& r, const std::string& label) {
+    ASSERT_TRUE(WIFEXITED(r.status)) << label << "\n" << r.err;
+    for (const char* marker : {"AddressSanitizer", "LeakSanitizer", "runtime error:"})
+      EXPECT_EQ(r.err.find(marker), std::string::npos) << label << "\n" << r.err;
+  };
+
+  const CliRun dry = run_cli(scratch, {"erase", "--dry-run", "--keep", "kept.org"});
+  clean(dry, "dry run");
+  EXPECT_EQ(WEXITSTATUS(dry.status), 0) << dry.err;
+  EXPECT_NE(dry.out.find("Chrome ("), std::string::npos) << dry.out;
+  EXPECT_NE(dry.out.find("would erase 3 history entries, 1 tracker cookies, 1 other cookies"), std::string::npos) << dry.out;
+  EXPECT_EQ(fixtures::file_bytes(profile / "History"), history);
+  EXPECT_EQ(fixtures::file_bytes(profile / "Cookies"), cookies);
+
+  const CliRun bad = run_cli(scratch, {"erase", "--only", "history,passwords"});
+  clean(bad, "bad category");
+  EXPECT_EQ(WEXITSTATUS(bad.status), 2);
+
+  const CliRun real = run_cli(scratch, {"erase", "--keep", "kept.org", "--json"});
+  clean(real, "erase");
+  EXPECT_EQ(WEXITSTATUS(real.status), 0) << real.err;
+  const Json out = Json::parse(real.out, nullptr, false);
+  ASSERT_TRUE(out.is_object()) << real.out;
+  EXPECT_EQ(out["profiles"][0]["deleted"]["history"], 3);
+  ASSERT_TRUE(out["backup"].is_string());
+  EXPECT_NE(fixtures::file_bytes(profile / "Cookies"), cookies);
+
+  const CliRun list = run_cli(scratch, {"restore"});
+  clean(list, "list");
+  const std::string name = fs::path(out["backup"].get<std::string>()).filename().string();
+  EXPECT_NE(list.out.find(name + "  Chrome"), std::string::npos) << list.out;
+
+  // Refused while Chrome runs; put back once it is closed.
+  const fs::path lock = profile.parent_path() / "SingletonLock";
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  fs::create_symlink(std::string(host) + "-" + std::to_string(::getpid()), lock);
+  const CliRun refused = run_cli(scratch, {"restore", name});
+  clean(refused, "restore while running");
+  EXPECT_EQ(WEXITSTATUS(refused.status), 1);
+  EXPECT_NE(refused.out.find("close Chrome first"), std::string::npos) << refused.out;
+  fs::remove(lock);
+  const CliRun restored = run_cli(scratch, {"restore", name});
+  clean(restored, "restore");
+  EXPECT_EQ(WEXITSTATUS(restored.status), 0) << restored.out << restored.err;
+  EXPECT_EQ(fixtures::file_bytes(profile / "History"), history);
+  EXPECT_EQ(fixtures::file_bytes(profile / "Cookies"), cookies);
 }
 
 }  // namespace

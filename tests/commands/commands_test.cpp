@@ -2,6 +2,7 @@
 // and the failure texts of task commands.
 #include "commands/commands.h"
 #include "base/platform.h"
+#include "fixtures/browser_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,21 @@ TEST_F(CommandsTest, RefusesBadArgumentsBeforeTheOperationStarts) {
        "only http and https addresses can be opened"},
       {"plugin:opener|open_url", R"j({"url": "javascript:alert(1)"})j",
        "only http and https addresses can be opened"},
+      {"erase_browser_data", R"({"dryRun": true})",
+       "invalid args `selection` for command `erase_browser_data`: command erase_browser_data missing required key "
+       "selection"},
+      {"erase_browser_data", R"({"selection": 5})",
+       "invalid args `selection` for command `erase_browser_data`: invalid type: integer `5`, expected a map"},
+      {"erase_browser_data", R"({"selection": {"history": "yes"}})",
+       "invalid args `selection` for command `erase_browser_data`: field history: invalid type: string \"yes\", "
+       "expected a boolean"},
+      {"erase_browser_data", R"({"selection": {"keep_signed_in_hosts": ["x.com", 3]}})",
+       "invalid args `selection` for command `erase_browser_data`: field keep_signed_in_hosts: invalid type: "
+       "integer `3`, expected a string"},
+      {"erase_browser_data", R"({"selection": {}, "dryRun": "no"})",
+       "invalid args `dryRun` for command `erase_browser_data`: invalid type: string \"no\", expected a boolean"},
+      {"erase_browser_data", R"({"selection": {}, "browsers": ["Netscape"]})",
+       "invalid args `browsers` for command `erase_browser_data`: unknown browser string \"Netscape\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + c.args);
@@ -110,6 +126,38 @@ TEST_F(CommandsTest, AbsentOrNullOptionalArgumentsAreNotGiven) {
   }
 }
 
+TEST_F(CommandsTest, EraseAnswersPerProfileWithTheTrackerListAndTheBackupFolder) {
+  const fs::path profile = home_ / "Library/Application Support/Google/Chrome/Default";
+  fs::create_directories(profile);
+  {
+    auto c = fixtures::create_chromium_cookies(profile / "Cookies");
+    for (const char* host : {".doubleclick.net", ".kept.org", "a.kept.org", "other.org"}) fixtures::add_chromium_cookie(c, host);
+  }
+  const Json selection = Json::parse(R"({"history": true, "cookies_third_party": true, "cookies_first_party": true,
+      "search_history": true, "autofill": true, "saved_logins": false, "keep_signed_in_hosts": ["kept.org"]})");
+  for (const bool dry : {true, false}) {
+    SCOPED_TRACE(dry ? "dry run" : "erase");
+    auto r = call("erase_browser_data", Json{{"selection", selection}, {"dryRun", dry}, {"browsers", {"Chrome"}}});
+    ASSERT_TRUE(r.ok) << r.error;
+    const Json& out = r.value;
+    EXPECT_EQ(out["dry_run"], dry);
+    ASSERT_EQ(out["profiles"].size(), 1u);
+    EXPECT_EQ(out["profiles"][0]["browser"], "Chrome");
+    EXPECT_EQ(out["profiles"][0]["outcome"], dry ? "would_erase" : "erased");
+    EXPECT_EQ(out["profiles"][0]["deleted"], Json::parse(R"({"cookies_third_party": 1, "cookies_first_party": 1})"));
+    EXPECT_TRUE(out["skipped"].empty());
+    if (dry) {
+      EXPECT_TRUE(out["backup"].is_null());
+    } else {
+      ASSERT_TRUE(out["backup"].is_string());
+      EXPECT_TRUE(fs::exists(fs::path(out["backup"].get<std::string>()) / "manifest.json"));
+    }
+  }
+  std::lock_guard lock(m_);
+  ASSERT_FALSE(events_.empty());
+  EXPECT_EQ(events_.front(), R"({"stage":"erase","status":"started","label":"Erasing browser data"})");
+}
+
 TEST_F(CommandsTest, UnknownNamesAreLeftUnhandled) {
   bool replied = false;
   EXPECT_FALSE(dispatch("no_such_command", Json::object(), ctx_, [&](CommandResult) { replied = true; }));
@@ -126,6 +174,7 @@ TEST_F(CommandsTest, TableListsEveryCommandWithWhereItRuns) {
       {"classify_history", {RunsOn::Task, "classify_history task failed: "}},
       {"classify_ai_prompts", {RunsOn::Task, "scan task failed: "}},
       {"clear_ai_caches", {RunsOn::Task, "clear task failed: "}},
+      {"erase_browser_data", {RunsOn::Task, "erase task failed: "}},
       {"estimate_ai_cache_size", {RunsOn::Task, "estimate task failed: "}},
       {"fm_classifier_status", {RunsOn::Inline, ""}},
       {"is_running_from_dmg", {RunsOn::Inline, ""}},

@@ -1,0 +1,188 @@
+// The erase and restore subcommands.
+#include "cli/erase_cmd.h"
+
+#include <algorithm>
+#include <iostream>
+#include <map>
+
+#include "base/text.h"
+#include "erase/erase.h"
+#include "commands/erase_args.h"
+#include "erase/restore.h"
+
+namespace cw::cli {
+
+namespace {
+
+constexpr std::size_t DEFAULT_KEPT_SITES = 5;
+
+int usage_error(const std::string& what) {
+  std::cerr << "clearwarden erase: " << terminal_safe(what) << "\nusage: " << ERASE_USAGE << "\n";
+  return 2;
+}
+
+// The erase dialog's default: the five hosts with the most visits over every browser.
+std::vector<std::string> most_visited_hosts(commands::CommandContext& ctx) {
+  auto scan = commands::call_blocking("scan_browsers", Json::object(), ctx);
+  std::vector<std::pair<std::string, std::uint64_t>> totals;
+  if (!scan.ok) return {};
+  for (const auto& b : scan.value.value("browsers", Json::array()))
+    for (const auto& s : b.value("top_sites", Json::array())) {
+      const std::string host = s.value("host", "");
+      const auto visits = s.value("visit_count", std::uint64_t{0});
+      auto it = std::find_if(totals.begin(), totals.end(), [&](const auto& t) { return t.first == host; });
+      if (it == totals.end()) totals.emplace_back(host, visits);
+      else it->second += visits;
+    }
+  std::stable_sort(totals.begin(), totals.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < totals.size() && i < DEFAULT_KEPT_SITES; ++i) out.push_back(totals[i].first);
+  return out;
+}
+
+const std::map<std::string, std::string> NOUNS = {
+    {"history", "history entries"},         {"cookies_third_party", "tracker cookies"},
+    {"cookies_first_party", "other cookies"}, {"search_history", "search terms"},
+    {"autofill", "form entries"},           {"saved_logins", "saved logins"}};
+
+void print_summary(const Json& out, const std::vector<std::string>& kept) {
+  const bool dry = out.value("dry_run", false);
+  std::cout << (dry ? "Dry run: nothing was changed.\n" : "");
+  if (!kept.empty()) {
+    std::cout << "Cookies kept for:";
+    for (const auto& h : kept) std::cout << " " << terminal_safe(h);
+    std::cout << "\n";
+  }
+  if (out["profiles"].empty()) std::cout << "No installed browser was found.\n";
+  for (const auto& p : out["profiles"]) {
+    std::cout << terminal_safe(p.value("browser", "")) << " (" << terminal_safe(p.value("profile", "")) << "): ";
+    const std::string outcome = p.value("outcome", "");
+    if (outcome == "refused" || outcome == "failed") {
+      std::cout << (outcome == "refused" ? "skipped, " : "failed: ") << terminal_safe(p.value("message", "")) << "\n";
+      continue;
+    }
+    std::string parts;
+    for (const auto& [key, n] : p["deleted"].items())
+      parts += (parts.empty() ? "" : ", ") + std::to_string(n.get<std::uint64_t>()) + " " + NOUNS.at(key);
+    std::cout << (dry ? "would erase " : "erased ") << (parts.empty() ? "nothing" : parts) << "\n";
+  }
+  if (out["backup"].is_string()) {
+    const std::string backup = out["backup"].get<std::string>();
+    std::cout << "Backup: " << terminal_safe(backup) << "\n"
+              << "Put it back with: clearwarden restore "
+              << terminal_safe(backup.substr(backup.find_last_of('/') + 1)) << "\n";
+  }
+}
+
+bool category_key(const std::string& key) {
+  return std::find(erase::CATEGORY_KEYS.begin(), erase::CATEGORY_KEYS.end(), key) != erase::CATEGORY_KEYS.end();
+}
+
+}  // namespace
+
+int run_erase(const std::vector<std::string>& args, bool json, commands::CommandContext& ctx) {
+  Json selection = {{"history", true},         {"cookies_third_party", true}, {"cookies_first_party", true},
+                    {"search_history", true},  {"autofill", true},            {"saved_logins", false}};
+  bool dry = false, keep_given = false;
+  std::vector<std::string> kept;
+  Json browsers = Json::array();
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
+    if (a == "--dry-run") {
+      dry = true;
+    } else if (a == "--keep") {
+      auto v = value();
+      if (!v) return usage_error("--keep needs a host");
+      kept.push_back(*v);
+      keep_given = true;
+    } else if (a == "--browser") {
+      auto v = value();
+      if (!v) return usage_error("--browser needs a name");
+      if (!erase::browser_named(*v)) return usage_error("unknown browser '" + *v + "'");
+      browsers.push_back(*v);
+    } else if (a == "--only") {
+      auto v = value();
+      if (!v) return usage_error("--only needs categories");
+      for (auto& [key, on] : selection.items()) on = false;
+      std::string list = *v + ",";
+      for (std::size_t start = 0, comma; (comma = list.find(',', start)) != std::string::npos; start = comma + 1) {
+        const std::string key = list.substr(start, comma - start);
+        if (!category_key(key)) return usage_error("unknown category '" + key + "'");
+        selection[key] = true;
+      }
+    } else {
+      return usage_error("unknown argument '" + a + "'");
+    }
+  }
+  if (!keep_given && selection["cookies_first_party"].get<bool>()) kept = most_visited_hosts(ctx);
+  selection["keep_signed_in_hosts"] = kept;
+  Json call_args = {{"selection", selection}, {"dryRun", dry}};
+  if (!browsers.empty()) call_args["browsers"] = browsers;
+  auto result = commands::call_blocking(commands::ERASE_BROWSER_DATA, call_args, ctx);
+  if (!result.ok) {
+    std::cerr << "clearwarden erase: " << terminal_safe(result.error) << "\n";
+    return 1;
+  }
+  if (json) std::cout << dump_json_pretty(result.value) << "\n";
+  else print_summary(result.value, kept);
+  return result.value["skipped"].empty() ? 0 : 1;
+}
+
+int run_restore(const std::vector<std::string>& args, bool json) {
+  if (args.size() > 1) {
+    std::cerr << "usage: " << RESTORE_USAGE << "\n";
+    return 2;
+  }
+  if (args.empty()) {
+    const auto backups = erase::list_erase_backups();
+    Json list = Json::array();
+    for (const auto& b : backups) {
+      list.push_back(Json{{"name", sanitize_utf8(b.folder.filename().string())},
+                          {"path", sanitize_utf8(b.folder.string())},
+                          {"created_unix", b.created_unix},
+                          {"browsers", b.browsers}});
+    }
+    if (json) {
+      std::cout << dump_json_pretty(list) << "\n";
+      return 0;
+    }
+    if (backups.empty()) std::cout << "No erase backups.\n";
+    for (const auto& b : list) {
+      std::cout << terminal_safe(b["name"].get<std::string>()) << "  ";
+      std::string names;
+      for (const auto& n : b["browsers"]) names += (names.empty() ? "" : ", ") + n.get<std::string>();
+      std::cout << terminal_safe(names) << "\n";
+    }
+    return 0;
+  }
+  auto backup = erase::find_backup(args[0]);
+  if (!backup.ok) {
+    std::cerr << "clearwarden restore: " << terminal_safe(backup.error) << "\n";
+    return 1;
+  }
+  auto restored = erase::restore_backup(backup.value);
+  if (!restored.ok) {
+    std::cerr << "clearwarden restore: " << terminal_safe(restored.error) << "\n";
+    return 1;
+  }
+  bool all = true;
+  Json out = Json::array();
+  for (const auto& r : restored.value) {
+    all = all && r.restored;
+    out.push_back(Json{{"browser", r.browser},
+                       {"profile", sanitize_utf8(r.profile.string())},
+                       {"restored", r.restored},
+                       {"message", r.message}});
+  }
+  if (json) std::cout << dump_json_pretty(Json{{"backup", sanitize_utf8(backup.value.string())}, {"profiles", out}}) << "\n";
+  else
+    for (const auto& r : out)
+      std::cout << terminal_safe(r["browser"].get<std::string>()) << " ("
+                << terminal_safe(r["profile"].get<std::string>()) << "): "
+                << (r["restored"].get<bool>() ? "restored" : "not restored, " + r["message"].get<std::string>())
+                << "\n";
+  return all ? 0 : 1;
+}
+
+}  // namespace cw::cli

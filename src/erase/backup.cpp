@@ -1,0 +1,329 @@
+// Backup folders, copies, manifests and restoring.
+#include "erase/backup.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <system_error>
+
+#include "base/files.h"
+#include "base/json.h"
+#include "base/text.h"
+
+namespace cw::erase {
+
+namespace {
+
+std::string errno_text(const std::string& what, const fs::path& path) {
+  return what + " " + sanitize_utf8(path.string()) + ": " + std::strerror(errno);
+}
+
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+Result<> make_private_dirs(const fs::path& dir) {
+  std::error_code ec;
+  if (fs::is_directory(dir, ec)) return {};
+  if (!dir.parent_path().empty() && dir.parent_path() != dir) {
+    auto up = make_private_dirs(dir.parent_path());
+    if (!up.ok) return up;
+  }
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return failure(errno_text("cannot create", dir));
+  return {};
+}
+
+Result<> copy_file_exact(const fs::path& from, const fs::path& to, mode_t mode) {
+  Fd in{::open(from.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (in.fd < 0) return failure(errno_text("cannot read", from));
+  Fd out{::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode)};
+  if (out.fd < 0) return failure(errno_text("cannot create", to));
+  std::array<char, 1 << 16> buf{};
+  for (;;) {
+    const ssize_t n = ::read(in.fd, buf.data(), buf.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return failure(errno_text("cannot read", from));
+    }
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::write(out.fd, buf.data() + done, static_cast<std::size_t>(n - done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return failure(errno_text("cannot write", to));
+      }
+      done += w;
+    }
+  }
+  if (::fchmod(out.fd, mode) != 0 || ::fsync(out.fd) != 0) return failure(errno_text("cannot write", to));
+  return {};
+}
+
+std::string hex(std::string_view bytes) {
+  static constexpr char D[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += D[c >> 4];
+    out += D[c & 15];
+  }
+  return out;
+}
+
+std::optional<std::string> unhex(std::string_view text) {
+  if (text.size() % 2) return std::nullopt;
+  auto val = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    const int hi = val(text[i]), lo = val(text[i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out += static_cast<char>(hi * 16 + lo);
+  }
+  return out;
+}
+
+// Paths are kept as their bytes (hex), since they need not be UTF-8; the
+// readable form beside them is for people only.
+Json path_json(const fs::path& p) { return Json{{"bytes_hex", hex(p.string())}, {"text", sanitize_utf8(p.string())}}; }
+
+std::optional<fs::path> path_from_json(const Json& j) {
+  if (!j.is_object() || !j.contains("bytes_hex") || !j["bytes_hex"].is_string()) return std::nullopt;
+  auto bytes = unhex(j["bytes_hex"].get<std::string>());
+  if (!bytes) return std::nullopt;
+  return fs::path(*bytes);
+}
+
+// A stored name or folder name must stay inside the backup.
+bool plain_name(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+Result<> remove_if_there(const fs::path& p) {
+  if (::unlink(p.c_str()) != 0 && errno != ENOENT) return failure(errno_text("cannot remove", p));
+  return {};
+}
+
+// Copies `from` next to `to` and renames it over `to`.
+Result<> put_back(const fs::path& from, const fs::path& to, mode_t mode) {
+  fs::path tmp = to;
+  tmp += ".clearwarden-restore";
+  auto gone = remove_if_there(tmp);
+  if (!gone.ok) return gone;
+  auto copied = copy_file_exact(from, tmp, mode);
+  if (!copied.ok) {
+    (void)remove_if_there(tmp);
+    return copied;
+  }
+  if (::rename(tmp.c_str(), to.c_str()) != 0) {
+    auto err = errno_text("cannot replace", to);
+    (void)remove_if_there(tmp);
+    return failure(err);
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<fs::path> create_backup_folder(const fs::path& root) {
+  auto made = make_private_dirs(root);
+  if (!made.ok) return failure(made.error);
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  ::gmtime_r(&now, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &tm);
+  for (int n = 1; n < 1000; ++n) {
+    fs::path dir = root / (n == 1 ? std::string(stamp) : std::string(stamp) + "-" + std::to_string(n));
+    if (::mkdir(dir.c_str(), 0700) == 0) {
+      ::chmod(dir.c_str(), 0700);
+      return dir;
+    }
+    if (errno != EEXIST) return failure(errno_text("cannot create", dir));
+  }
+  return failure("cannot create a backup folder in " + sanitize_utf8(root.string()));
+}
+
+Result<BackupFile> copy_with_companions(const fs::path& original, const fs::path& folder, const std::string& stored) {
+  auto made = make_private_dirs(folder);
+  if (!made.ok) return failure(made.error);
+  struct stat st{};
+  if (::stat(original.c_str(), &st) != 0) return failure(errno_text("cannot read", original));
+  BackupFile file{original, stored, static_cast<mode_t>(st.st_mode & 07777), {}};
+  auto main = copy_file_exact(original, folder / stored, 0600);
+  if (!main.ok) return failure(main.error);
+  for (const char* suffix : COMPANIONS) {
+    fs::path companion = original;
+    companion += suffix;
+    if (!path_exists(companion)) continue;
+    auto c = copy_file_exact(companion, folder / (stored + suffix), 0600);
+    if (!c.ok) return failure(c.error);
+    file.companions.emplace_back(suffix);
+  }
+  return file;
+}
+
+Result<std::string> read_whole_file(const fs::path& file) {
+  Fd in{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (in.fd < 0) return failure(errno_text("cannot read", file));
+  std::string text;
+  std::array<char, 1 << 16> buf{};
+  for (;;) {
+    const ssize_t n = ::read(in.fd, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return failure(errno_text("cannot read", file));
+    if (n == 0) return text;
+    text.append(buf.data(), static_cast<std::size_t>(n));
+  }
+}
+
+Result<> replace_file(const fs::path& target, std::string_view bytes, mode_t mode) {
+  fs::path tmp = target;
+  tmp += ".clearwarden-erase";
+  (void)remove_if_there(tmp);
+  {
+    Fd out{::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)};
+    if (out.fd < 0) return failure(errno_text("cannot create", tmp));
+    for (std::size_t done = 0; done < bytes.size();) {
+      const ssize_t w = ::write(out.fd, bytes.data() + done, bytes.size() - done);
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) {
+        auto err = errno_text("cannot write", tmp);
+        (void)remove_if_there(tmp);
+        return failure(err);
+      }
+      done += static_cast<std::size_t>(w);
+    }
+    if (::fchmod(out.fd, mode) != 0 || ::fsync(out.fd) != 0) {
+      auto err = errno_text("cannot write", tmp);
+      (void)remove_if_there(tmp);
+      return failure(err);
+    }
+  }
+  if (::rename(tmp.c_str(), target.c_str()) != 0) {
+    auto err = errno_text("cannot replace", target);
+    (void)remove_if_there(tmp);
+    return failure(err);
+  }
+  return {};
+}
+
+bool same_bytes(const fs::path& a, const fs::path& b) {
+  Fd fa{::open(a.c_str(), O_RDONLY | O_CLOEXEC)}, fb{::open(b.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (fa.fd < 0 || fb.fd < 0) return false;
+  std::array<char, 1 << 16> ba{}, bb{};
+  for (;;) {
+    const ssize_t na = ::read(fa.fd, ba.data(), ba.size());
+    ssize_t nb = 0;
+    while (nb < na) {  // read b up to the same length
+      const ssize_t r = ::read(fb.fd, bb.data() + nb, static_cast<std::size_t>(na - nb));
+      if (r <= 0) return false;
+      nb += r;
+    }
+    if (na < 0) return false;
+    if (na == 0) {
+      char extra;
+      return ::read(fb.fd, &extra, 1) == 0;
+    }
+    if (std::memcmp(ba.data(), bb.data(), static_cast<std::size_t>(na)) != 0) return false;
+  }
+}
+
+Result<> write_manifest(const fs::path& backup, const Manifest& manifest) {
+  Json entries = Json::array();
+  for (const auto& e : manifest.entries) {
+    Json files = Json::array();
+    for (const auto& f : e.files)
+      files.push_back(Json{{"original", path_json(f.original)},
+                           {"stored", f.stored},
+                           {"mode", static_cast<unsigned>(f.mode)},
+                           {"companions", f.companions}});
+    entries.push_back(Json{{"browser", std::string(browsers::display_name(e.kind))},
+                           {"kind", static_cast<int>(e.kind)},
+                           {"profile", path_json(e.profile)},
+                           {"folder", e.folder},
+                           {"files", std::move(files)}});
+  }
+  const std::string text =
+      dump_json_pretty(Json{{"created_unix", manifest.created_unix}, {"entries", std::move(entries)}});
+  return replace_file(backup / MANIFEST_NAME, text, 0600);
+}
+
+Result<Manifest> read_manifest(const fs::path& backup) {
+  const fs::path file = backup / MANIFEST_NAME;
+  auto text = read_whole_file(file);
+  if (!text.ok) return failure(text.error);
+  const Json j = Json::parse(text.value, nullptr, false);
+  const std::string bad = "not a backup manifest: " + sanitize_utf8(file.string());
+  if (!j.is_object() || !j.contains("entries") || !j["entries"].is_array()) return failure(bad);
+  Manifest m;
+  if (j.contains("created_unix") && j["created_unix"].is_number_integer()) m.created_unix = j["created_unix"].get<std::int64_t>();
+  for (const auto& e : j["entries"]) {
+    if (!e.is_object() || !e.contains("kind") || !e["kind"].is_number_integer() || !e.contains("folder") ||
+        !e["folder"].is_string() || !e.contains("files") || !e["files"].is_array())
+      return failure(bad);
+    const int kind = e["kind"].get<int>();
+    auto profile = path_from_json(e.value("profile", Json()));
+    std::string folder = e["folder"].get<std::string>();
+    if (kind < 0 || kind >= static_cast<int>(browsers::BROWSERS.size()) || !profile || !plain_name(folder))
+      return failure(bad);
+    BackupEntry entry{static_cast<browsers::BrowserKind>(kind), *profile, folder, {}};
+    for (const auto& f : e["files"]) {
+      if (!f.is_object() || !f.contains("stored") || !f["stored"].is_string() || !f.contains("mode") ||
+          !f["mode"].is_number_unsigned())
+        return failure(bad);
+      auto original = path_from_json(f.value("original", Json()));
+      std::string stored = f["stored"].get<std::string>();
+      if (!original || !plain_name(stored)) return failure(bad);
+      BackupFile file{*original, stored, static_cast<mode_t>(f["mode"].get<unsigned>() & 07777), {}};
+      for (const auto& c : f.value("companions", Json::array())) {
+        const std::string s = c.is_string() ? c.get<std::string>() : "";
+        if (std::find_if(std::begin(COMPANIONS), std::end(COMPANIONS), [&](const char* k) { return s == k; }) ==
+            std::end(COMPANIONS))
+          return failure(bad);
+        file.companions.push_back(s);
+      }
+      entry.files.push_back(std::move(file));
+    }
+    m.entries.push_back(std::move(entry));
+  }
+  return m;
+}
+
+Result<> restore_file(const fs::path& entry_folder, const BackupFile& file) {
+  auto main = put_back(entry_folder / file.stored, file.original, file.mode);
+  if (!main.ok) return main;
+  for (const char* suffix : COMPANIONS) {
+    fs::path target = file.original;
+    target += suffix;
+    const bool had = std::find(file.companions.begin(), file.companions.end(), suffix) != file.companions.end();
+    auto r = had ? put_back(entry_folder / (file.stored + suffix), target, file.mode) : remove_if_there(target);
+    if (!r.ok) return r;
+  }
+  // The WAL index describes the log that was there; SQLite rebuilds it.
+  fs::path shm = file.original;
+  shm += "-shm";
+  return remove_if_there(shm);
+}
+
+std::vector<fs::path> list_backups(const fs::path& root) {
+  std::vector<fs::path> out;
+  for (auto& entry : list_folder(root))
+    if (path_exists(entry / MANIFEST_NAME)) out.push_back(std::move(entry));
+  std::sort(out.begin(), out.end(), [](const fs::path& a, const fs::path& b) { return a.filename() > b.filename(); });
+  return out;
+}
+
+}  // namespace cw::erase

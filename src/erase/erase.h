@@ -1,0 +1,113 @@
+// Erasing chosen kinds of browser data from the browsers' own stores: the one
+// code path of this program that writes browser files. Per profile it refuses
+// while the browser runs, copies every file it will change into a new
+// owner-only backup folder before the first write, deletes inside one
+// transaction per database, checks the database's integrity before it
+// commits, and rolls a database back (from its backup when anything reached
+// the file) on any failure. A dry run works on private copies and changes
+// nothing, not even the backup folder. Never prints or returns a cookie
+// value, password or form value; kept hosts only ever reach SQL as bound
+// parameters.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/json.h"
+#include "base/result.h"
+#include "base/scan_progress.h"
+#include "browsers/catalog.h"
+
+namespace cw::erase {
+
+namespace fs = std::filesystem;
+
+// What the user chose; the defaults are the erase dialog's.
+struct Selection {
+  bool history = true;
+  bool cookies_third_party = true;
+  bool cookies_first_party = true;
+  bool search_history = true;
+  bool autofill = true;
+  bool saved_logins = false;
+  // Sites whose cookies stay (with their subdomains), in the order added.
+  std::vector<std::string> keep_signed_in_hosts;
+};
+
+enum class Category { History, CookiesThirdParty, CookiesFirstParty, SearchHistory, Autofill, SavedLogins };
+inline constexpr std::size_t CATEGORY_COUNT = 6;
+// The record keys, in Category order.
+inline constexpr std::array<std::string_view, CATEGORY_COUNT> CATEGORY_KEYS = {
+    "history", "cookies_third_party", "cookies_first_party", "search_history", "autofill", "saved_logins"};
+bool chosen(const Selection& s, Category c);
+
+// Whether a cookie host (without leading dots) is a tracking host.
+using TrackerTest = std::function<bool(std::string_view host)>;
+
+struct Request {
+  Selection selection;
+  bool dry_run = false;
+  // Only these browsers; empty: every installed one.
+  std::vector<browsers::BrowserKind> browsers;
+  TrackerTest is_tracker;
+  // Progress under the "erase" stage; none when null.
+  const EventBus* events = nullptr;
+};
+
+enum class Outcome {
+  Erased,      // every chosen store of the profile was erased and committed
+  WouldErase,  // dry run: the counts say what an erase would delete
+  Refused,     // the browser runs (or holds a database): nothing was touched
+  Failed,      // something failed; `message` says which stores were rolled back
+};
+std::string_view to_string(Outcome o);
+
+struct ProfileResult {
+  browsers::BrowserKind kind;
+  std::string browser;  // display name
+  fs::path profile;     // the profile folder (Safari: the history file's folder)
+  Outcome outcome = Outcome::Erased;
+  // Rows deleted (or that would be) per category, in Category order; absent
+  // where the category was not chosen or the profile has no store for it.
+  std::array<std::optional<std::uint64_t>, CATEGORY_COUNT> deleted{};
+  // "close Chrome first", or what failed; empty when all went well.
+  std::string message;
+};
+
+struct Report {
+  bool dry_run = false;
+  std::vector<ProfileResult> profiles;
+  // The backup folder made for this erase; none on a dry run or when nothing
+  // was written.
+  std::optional<fs::path> backup;
+};
+
+inline constexpr std::string_view ERASE_TITLE = "Erasing browser data";
+
+Report erase_browser_data(const Request& request);
+
+// The answer record: {"dry_run", "profiles": [{"browser", "profile", "outcome",
+// "deleted": {category: rows, ...}, "message"}], "skipped": [{"browser",
+// "profile", "reason"}], "backup"}. Paths that are not UTF-8 are repaired.
+Json to_json(const Report& report);
+// The browser called `name` in records ("Microsoft Edge"), not Arc.
+std::optional<browsers::BrowserKind> browser_named(std::string_view name);
+
+// A kept host as matched: lower-case, without surrounding dots or a leading
+// "www."; empty when nothing is left.
+std::string normalize_kept_host(std::string_view host);
+// Whether a cookie host (leading dots allowed) is a kept host or lies below one.
+bool is_kept_cookie_host(std::string_view cookie_host, const std::vector<std::string>& normalized_kept);
+
+// Tests only: called before each database of a real erase is committed; a
+// failure it answers is handled as a failed commit of that database.
+using CommitHook = std::function<Result<>(const fs::path& database)>;
+void set_commit_hook_for_tests(CommitHook hook);
+
+}  // namespace cw::erase

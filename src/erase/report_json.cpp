@@ -1,0 +1,39 @@
+// The erase's answer as JSON.
+#include "base/text.h"
+#include "erase/erase.h"
+
+namespace cw::erase {
+
+namespace {
+
+Json path_text(const fs::path& p) { return sanitize_utf8(p.string()); }
+
+}  // namespace
+
+Json to_json(const Report& report) {
+  Json profiles = Json::array(), skipped = Json::array();
+  for (const auto& p : report.profiles) {
+    Json deleted = Json::object();
+    for (std::size_t i = 0; i < CATEGORY_COUNT; ++i)
+      if (p.deleted[i]) deleted[std::string(CATEGORY_KEYS[i])] = *p.deleted[i];
+    profiles.push_back(Json{{"browser", p.browser},
+                            {"profile", path_text(p.profile)},
+                            {"outcome", std::string(to_string(p.outcome))},
+                            {"deleted", std::move(deleted)},
+                            {"message", p.message}});
+    if (p.outcome == Outcome::Refused || p.outcome == Outcome::Failed)
+      skipped.push_back(Json{{"browser", p.browser}, {"profile", path_text(p.profile)}, {"reason", p.message}});
+  }
+  return Json{{"dry_run", report.dry_run},
+              {"profiles", std::move(profiles)},
+              {"skipped", std::move(skipped)},
+              {"backup", report.backup ? path_text(*report.backup) : Json()}};
+}
+
+std::optional<browsers::BrowserKind> browser_named(std::string_view name) {
+  for (const auto& info : browsers::BROWSERS)
+    if (info.kind != browsers::BrowserKind::Arc && info.name == name) return info.kind;
+  return std::nullopt;
+}
+
+}  // namespace cw::erase

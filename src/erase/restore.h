@@ -1,0 +1,44 @@
+// Listing erase backups and putting one back: every file exactly as it was
+// before the erase, companions included. A browser that runs (its profile
+// lock, or a database it holds) is refused and its files are left alone.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "browsers/catalog.h"
+
+namespace cw::erase {
+
+struct BackupSummary {
+  std::filesystem::path folder;
+  std::int64_t created_unix = 0;
+  // Display names of the browsers it holds files of, one per profile.
+  std::vector<std::string> browsers;
+};
+
+// The backups in the user's data folder, newest first; unreadable ones are left out.
+std::vector<BackupSummary> list_erase_backups();
+
+// A backup named by its folder's path, or by its name in the backups folder.
+Result<std::filesystem::path> find_backup(std::string_view path_or_name);
+
+struct RestoredProfile {
+  browsers::BrowserKind kind;
+  std::string browser;
+  std::filesystem::path profile;
+  bool restored = false;
+  // "close Firefox first", or what failed.
+  std::string message;
+};
+
+// Puts the backup's files back, per profile; fails only when the backup
+// cannot be read.
+Result<std::vector<RestoredProfile>> restore_backup(const std::filesystem::path& backup);
+
+}  // namespace cw::erase

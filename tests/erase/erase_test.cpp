@@ -1,0 +1,522 @@
+// The erase on fixture profiles with the browsers' real schemas: what each
+// category deletes, kept hosts, backups and restoring, running browsers,
+// failures in the middle of an erase, and dry runs.
+#include "erase/erase.h"
+
+#include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "base/platform.h"
+#include "erase/restore.h"
+#include "fixtures/browser_fixtures.h"
+#include "support/event_recorder.h"
+#include "support/temp_home.h"
+
+namespace cw::erase {
+namespace {
+
+namespace fs = std::filesystem;
+using cw::testing::TempHome;
+
+const TrackerTest TRACKERS = [](std::string_view host) { return host.find("doubleclick.net") != std::string_view::npos; };
+
+// The tables an erase may touch, as "<store>.<table>".
+const std::vector<std::pair<std::string, std::string>> TABLES = {
+    {"History", "urls"},          {"History", "visits"},         {"History", "keyword_search_terms"},
+    {"Network/Cookies", "cookies"}, {"Login Data", "logins"},   {"Web Data", "autofill"}};
+
+std::int64_t count_rows(const fs::path& db_file, const std::string& table) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(db_file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* st = nullptr;
+  std::int64_t n = -1;
+  if (sqlite3_prepare_v2(db, ("SELECT COUNT(*) FROM " + table).c_str(), -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW)
+    n = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return n;
+}
+
+std::vector<std::string> cookie_hosts(const fs::path& profile) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2((profile / "Network/Cookies").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* st = nullptr;
+  std::vector<std::string> out;
+  sqlite3_prepare_v2(db, "SELECT host_key FROM cookies ORDER BY host_key", -1, &st, nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return out;
+}
+
+// Every file below the folder, by relative path, with its size and a digest
+// of its bytes.
+std::map<std::string, std::string> tree_bytes(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  for (auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file()) {
+      const auto bytes = fixtures::file_bytes(e.path());
+      out[fs::relative(e.path(), root).string()] =
+          std::to_string(bytes.size()) + ":" + std::to_string(std::hash<std::string>{}(bytes));
+    }
+  return out;
+}
+
+class Erase : public TempHome {
+ protected:
+  void SetUp() override {
+    TempHome::SetUp();
+    profile_ = home_ / "Library/Application Support/Google/Chrome/Default";
+    backups_ = home_ / "Library/Application Support/Clearwarden/backups";
+    fs::create_directories(profile_ / "Network");
+    {
+      auto h = fixtures::create_chromium_history(profile_ / "History");
+      const auto t = fixtures::chromium_time(1'700'000'000);
+      const auto a = fixtures::add_chromium_url(h, {"https://x.com/home", "X", 3, t});
+      fixtures::add_chromium_url(h, {"https://news.example/", "News", 1, t});
+      fixtures::add_chromium_url(h, {"https://ads.doubleclick.net/x", "", 1, t});
+      fixtures::add_chromium_search(h, a, "private question");
+    }
+    {
+      auto c = fixtures::create_chromium_cookies(profile_ / "Network/Cookies");
+      for (const char* host : {".doubleclick.net", "stats.doubleclick.net", ".x.com", "x.com", "a.x.com",
+                               ".notx.com", "x.com.evil.org", "other.org"})
+        fixtures::add_chromium_cookie(c, host);
+    }
+    {
+      auto l = fixtures::create_chromium_login_data(profile_ / "Login Data");
+      fixtures::add_chromium_login(l, "https://x.com/", "me");
+      fixtures::add_chromium_login(l, "https://other.org/", "me");
+    }
+    {
+      auto w = fixtures::create_chromium_web_data(profile_ / "Web Data");
+      fixtures::add_chromium_autofill(w, "email", "me@example.org");
+      fixtures::add_chromium_autofill(w, "name", "Me");
+      fixtures::add_chromium_autofill(w, "city", "Somewhere");
+    }
+  }
+
+  Report run(Selection sel, bool dry_run = false, const EventBus* events = nullptr) {
+    sel.keep_signed_in_hosts = {"x.com"};
+    return erase_browser_data(Request{sel, dry_run, {browsers::BrowserKind::Chrome}, TRACKERS, events});
+  }
+
+  std::map<std::string, std::int64_t> rows() const {
+    std::map<std::string, std::int64_t> out;
+    for (const auto& [store, table] : TABLES) out[table] = count_rows(profile_ / store, table);
+    return out;
+  }
+
+  // Holds Chrome's profile lock as a live process of this host would.
+  void hold_singleton_lock(const std::string& target) const {
+    fs::create_symlink(target, profile_.parent_path() / "SingletonLock");
+  }
+  static std::string this_host() {
+    char buf[256] = {};
+    ::gethostname(buf, sizeof buf - 1);
+    return buf;
+  }
+
+  fs::path profile_, backups_;
+};
+
+Selection only(Category c) {
+  Selection s{false, false, false, false, false, false, {}};
+  switch (c) {
+    case Category::History: s.history = true; break;
+    case Category::CookiesThirdParty: s.cookies_third_party = true; break;
+    case Category::CookiesFirstParty: s.cookies_first_party = true; break;
+    case Category::SearchHistory: s.search_history = true; break;
+    case Category::Autofill: s.autofill = true; break;
+    case Category::SavedLogins: s.saved_logins = true; break;
+  }
+  return s;
+}
+
+TEST_F(Erase, EachCategoryDeletesExactlyItsRowsAndCountsThem) {
+  struct Case {
+    std::string name;
+    Selection sel;
+    std::map<Category, std::uint64_t> reported;
+    std::vector<std::string> cookies_left;
+  };
+  const std::vector<std::string> all_cookies = {".doubleclick.net", ".notx.com", ".x.com", "a.x.com",
+                                                "other.org", "stats.doubleclick.net", "x.com", "x.com.evil.org"};
+  const std::vector<std::string> no_trackers = {".notx.com", ".x.com", "a.x.com", "other.org", "x.com", "x.com.evil.org"};
+  const std::vector<std::string> kept_and_trackers = {".doubleclick.net", ".x.com", "a.x.com", "stats.doubleclick.net", "x.com"};
+  const std::vector<std::string> kept_only = {".x.com", "a.x.com", "x.com"};
+  const std::vector<Case> cases = {
+      {"history", only(Category::History), {{Category::History, 3}}, all_cookies},
+      {"tracker cookies", only(Category::CookiesThirdParty), {{Category::CookiesThirdParty, 2}}, no_trackers},
+      {"other cookies", only(Category::CookiesFirstParty), {{Category::CookiesFirstParty, 3}}, kept_and_trackers},
+      {"search history", only(Category::SearchHistory), {{Category::SearchHistory, 1}}, all_cookies},
+      {"autofill", only(Category::Autofill), {{Category::Autofill, 3}}, all_cookies},
+      {"saved logins", only(Category::SavedLogins), {{Category::SavedLogins, 2}}, all_cookies},
+      {"dialog defaults",
+       Selection{},
+       {{Category::History, 3}, {Category::CookiesThirdParty, 2}, {Category::CookiesFirstParty, 3},
+        {Category::SearchHistory, 1}, {Category::Autofill, 3}},
+       kept_only},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    const auto before = rows();
+    const auto report = run(c.sel);
+    ASSERT_EQ(report.profiles.size(), 1u);
+    const auto& p = report.profiles[0];
+    EXPECT_EQ(p.outcome, Outcome::Erased) << p.message;
+    for (std::size_t i = 0; i < CATEGORY_COUNT; ++i) {
+      auto want = c.reported.find(static_cast<Category>(i));
+      EXPECT_EQ(p.deleted[i], want == c.reported.end() ? std::nullopt : std::optional<std::uint64_t>(want->second))
+          << CATEGORY_KEYS[i];
+    }
+    const auto after = rows();
+    // What the answer says went is what sqlite3 no longer finds.
+    EXPECT_EQ(before.at("urls") - after.at("urls"), c.sel.history ? 3 : 0);
+    EXPECT_EQ(after.at("visits"), c.sel.history ? 0 : before.at("visits"));
+    EXPECT_EQ(after.at("keyword_search_terms"), c.sel.history || c.sel.search_history ? 0 : 1);
+    EXPECT_EQ(before.at("logins") - after.at("logins"), c.sel.saved_logins ? 2 : 0);
+    EXPECT_EQ(before.at("autofill") - after.at("autofill"), c.sel.autofill ? 3 : 0);
+    EXPECT_EQ(cookie_hosts(profile_), c.cookies_left);
+    for (const auto& [store, table] : TABLES) {
+      sqlite3* db = nullptr;
+      sqlite3_open_v2((profile_ / store).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr);
+      ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+      EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") << store;
+      sqlite3_finalize(st);
+      sqlite3_close(db);
+    }
+    EXPECT_TRUE(report.backup.has_value());
+  }
+}
+
+TEST(KeptHosts, AKeptHostKeepsItselfAndItsSubdomainsOnly) {
+  struct Case {
+    std::string kept, cookie_host;
+    bool kept_expected;
+  };
+  const std::vector<Case> cases = {
+      {"x.com", "x.com", true},         {"x.com", ".x.com", true},         {"x.com", "a.x.com", true},
+      {"x.com", "..a.b.x.com", true},   {"X.COM", ".x.com", true},         {"www.x.com", ".x.com", true},
+      {".x.com.", "a.x.com", true},     {"x.com", "notx.com", false},      {"x.com", "x.com.evil.org", false},
+      {"x.com", "com", false},          {"a.x.com", "x.com", false},       {"", "x.com", false},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> kept;
+    if (auto n = normalize_kept_host(c.kept); !n.empty()) kept.push_back(n);
+    EXPECT_EQ(is_kept_cookie_host(c.cookie_host, kept), c.kept_expected) << c.kept << " / " << c.cookie_host;
+  }
+}
+
+TEST_F(Erase, BackupIsPrivateAndRestoresEveryFileByteIdentical) {
+  // A companion that exists at backup time comes back; one that did not is removed.
+  fixtures::write_file(profile_ / "Web Data-journal", "");
+  const auto before = tree_bytes(profile_);
+  const auto report = run(Selection{.saved_logins = true});
+  ASSERT_EQ(report.profiles.at(0).outcome, Outcome::Erased) << report.profiles[0].message;
+  ASSERT_TRUE(report.backup);
+  EXPECT_EQ(report.backup->parent_path(), backups_);
+  EXPECT_NE(tree_bytes(profile_), before);
+  struct stat st{};
+  ASSERT_EQ(::stat(report.backup->c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  for (auto& e : fs::recursive_directory_iterator(*report.backup)) {
+    ASSERT_EQ(::stat(e.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, e.is_directory() ? 0700u : 0600u) << e.path();
+  }
+  fixtures::write_file(profile_ / "History-journal", "left by a crash after the erase");
+
+  const auto listed = list_erase_backups();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].browsers, std::vector<std::string>{"Chrome"});
+  // By name, as `clearwarden restore NAME` passes it, and by path.
+  for (const std::string& name : {report.backup->filename().string(), report.backup->string()}) {
+    auto found = find_backup(name);
+    ASSERT_TRUE(found.ok) << found.error;
+    auto restored = restore_backup(found.value);
+    ASSERT_TRUE(restored.ok) << restored.error;
+    ASSERT_EQ(restored.value.size(), 1u);
+    EXPECT_TRUE(restored.value[0].restored) << restored.value[0].message;
+    EXPECT_EQ(tree_bytes(profile_), before);
+  }
+  EXPECT_TRUE(fs::exists(*report.backup / "manifest.json")) << "restoring keeps the backup";
+  EXPECT_FALSE(find_backup("no-such-backup").ok);
+  EXPECT_FALSE(find_backup("..").ok);
+}
+
+TEST_F(Erase, ARunningBrowserIsRefusedAndNothingChanges) {
+  struct Case {
+    std::string name;
+    std::function<void()> hold;
+  };
+  sqlite3* writer = nullptr;
+  const std::vector<Case> cases = {
+      {"live SingletonLock", [&] { hold_singleton_lock(this_host() + "-" + std::to_string(::getpid())); }},
+      {"SingletonLock of another host", [&] { hold_singleton_lock("elsewhere.invalid-1"); }},
+      {"open write transaction on the cookie jar",
+       [&] {
+         sqlite3_open_v2((profile_ / "Network/Cookies").c_str(), &writer, SQLITE_OPEN_READWRITE, nullptr);
+         ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE; DELETE FROM meta WHERE key = 'mmap_status';", nullptr,
+                                nullptr, nullptr),
+                   SQLITE_OK);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    const auto before = tree_bytes(profile_);
+    c.hold();
+    const auto report = run(Selection{});
+    ASSERT_EQ(report.profiles.size(), 1u);
+    EXPECT_EQ(report.profiles[0].outcome, Outcome::Refused);
+    EXPECT_EQ(report.profiles[0].message, "close Chrome first");
+    for (const auto& d : report.profiles[0].deleted) EXPECT_FALSE(d.has_value());
+    if (writer) {
+      sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+      sqlite3_close(writer);
+      writer = nullptr;
+    }
+    EXPECT_EQ(tree_bytes(profile_), before);
+    EXPECT_FALSE(report.backup.has_value());
+    EXPECT_TRUE(!fs::exists(backups_) || fs::is_empty(backups_));
+  }
+}
+
+TEST_F(Erase, AStaleLockOfAGoneProcessDoesNotBlock) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  hold_singleton_lock(this_host() + "-" + std::to_string(child));
+  const auto report = run(Selection{});
+  EXPECT_EQ(report.profiles.at(0).outcome, Outcome::Erased) << report.profiles[0].message;
+}
+
+TEST_F(Erase, RestoreIsRefusedWhileTheBrowserRuns) {
+  const auto report = run(Selection{});
+  ASSERT_TRUE(report.backup);
+  hold_singleton_lock(this_host() + "-" + std::to_string(::getpid()));
+  const auto after_erase = tree_bytes(profile_);
+  auto restored = restore_backup(*report.backup);
+  ASSERT_TRUE(restored.ok) << restored.error;
+  EXPECT_FALSE(restored.value.at(0).restored);
+  EXPECT_EQ(restored.value[0].message, "close Chrome first");
+  EXPECT_EQ(tree_bytes(profile_), after_erase);
+}
+
+TEST_F(Erase, AFailureInTheMiddleRollsBackEveryDatabaseOfTheProfile) {
+  // The last store fails after the others have deleted their rows.
+  {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2((profile_ / "Web Data").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TRIGGER fail_erase BEFORE DELETE ON autofill BEGIN "
+                           "SELECT RAISE(ABORT, 'injected failure'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  const auto before = tree_bytes(profile_);
+  const auto report = run(Selection{});
+  const auto& p = report.profiles.at(0);
+  EXPECT_EQ(p.outcome, Outcome::Failed);
+  EXPECT_NE(p.message.find("injected failure"), std::string::npos) << p.message;
+  EXPECT_NE(p.message.find("nothing was erased"), std::string::npos) << p.message;
+  for (const auto& d : p.deleted) EXPECT_FALSE(d.has_value());
+  EXPECT_EQ(tree_bytes(profile_), before);
+}
+
+TEST_F(Erase, AFailedCommitIsPutBackFromTheBackupAndReported) {
+  const auto cookies_before = fixtures::file_bytes(profile_ / "Network/Cookies");
+  set_commit_hook_for_tests([](const fs::path& db) -> Result<> {
+    if (db.filename() == "Cookies") return failure("disk full");
+    return {};
+  });
+  const auto report = run(Selection{});
+  set_commit_hook_for_tests(nullptr);
+  const auto& p = report.profiles.at(0);
+  EXPECT_EQ(p.outcome, Outcome::Failed);
+  EXPECT_NE(p.message.find("Cookies: disk full"), std::string::npos) << p.message;
+  EXPECT_NE(p.message.find("erased: History, Web Data"), std::string::npos) << p.message;
+  EXPECT_EQ(p.deleted[static_cast<std::size_t>(Category::History)], 3u);
+  EXPECT_FALSE(p.deleted[static_cast<std::size_t>(Category::CookiesThirdParty)].has_value());
+  EXPECT_FALSE(p.deleted[static_cast<std::size_t>(Category::CookiesFirstParty)].has_value());
+  EXPECT_EQ(fixtures::file_bytes(profile_ / "Network/Cookies"), cookies_before);
+  EXPECT_EQ(count_rows(profile_ / "History", "urls"), 0);
+}
+
+TEST_F(Erase, ADryRunChangesNothingAndCountsWhatTheEraseThenDeletes) {
+  EventBus bus;
+  cw::testing::EventRecorder events(bus);
+  const auto before = tree_bytes(profile_);
+  std::map<std::string, std::int64_t> mtimes;
+  for (auto& e : fs::recursive_directory_iterator(profile_)) mtimes[e.path()] = fixtures::mtime_ns(e.path());
+  const auto dry = run(Selection{.saved_logins = true}, true, &bus);
+  ASSERT_EQ(dry.profiles.size(), 1u);
+  EXPECT_EQ(dry.profiles[0].outcome, Outcome::WouldErase) << dry.profiles[0].message;
+  EXPECT_FALSE(dry.backup.has_value());
+  EXPECT_FALSE(fs::exists(backups_));
+  EXPECT_EQ(tree_bytes(profile_), before);
+  for (auto& e : fs::recursive_directory_iterator(profile_)) EXPECT_EQ(fixtures::mtime_ns(e.path()), mtimes[e.path()]);
+  const auto lines = events.lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), R"({"stage":"erase","status":"started","label":"Erasing browser data"})");
+  EXPECT_EQ(lines.back(), R"({"stage":"erase","status":"done"})");
+
+  const auto real = run(Selection{.saved_logins = true});
+  EXPECT_EQ(real.profiles.at(0).outcome, Outcome::Erased);
+  EXPECT_EQ(real.profiles[0].deleted, dry.profiles[0].deleted);
+}
+
+TEST_F(Erase, NotInstalledBrowsersAreNotListedAndAnEmptySelectionWritesNothing) {
+  const auto before = tree_bytes(profile_);
+  const auto report = erase_browser_data(Request{Selection{false, false, false, false, false, false, {}}, false, {}, TRACKERS, nullptr});
+  ASSERT_EQ(report.profiles.size(), 1u);
+  EXPECT_EQ(report.profiles[0].browser, "Chrome");
+  EXPECT_FALSE(report.backup.has_value());
+  EXPECT_EQ(tree_bytes(profile_), before);
+}
+
+// Firefox: visits go, bookmarked and keyword places stay without their visit
+// data, cookies and form history split as for Chromium, logins.json keeps its
+// format; Safari: visits and items go.
+TEST_F(Erase, FirefoxAndSafariProfiles) {
+  const fs::path ff = home_ / "Library/Application Support/Firefox/Profiles/ab12.default-release";
+  fs::create_directories(ff);
+  std::int64_t bookmarked = 0;
+  {
+    auto p = fixtures::create_firefox_places(ff / "places.sqlite");
+    const auto t = fixtures::firefox_time(1'700'000'000);
+    const auto a = fixtures::add_firefox_place(p, {"https://news.example/", "News", 2, t});
+    bookmarked = fixtures::add_firefox_place(p, {"https://x.com/", "X", 1, t});
+    const auto keyword = fixtures::add_firefox_place(p, {"https://search.example/?q=%s", "", 1, t});
+    for (auto id : {a, a, bookmarked, keyword})
+      p.run("INSERT INTO moz_historyvisits(place_id, visit_date, visit_type) VALUES(?, ?, 1)", {id, t});
+    p.run("INSERT INTO moz_bookmarks(type, fk, parent, position, title, guid) VALUES(1, ?, 1, 0, 'X', 'bm1')",
+          {bookmarked});
+    p.run("INSERT INTO moz_keywords(keyword, place_id) VALUES('s', ?)", {keyword});
+  }
+  {
+    auto c = fixtures::create_db(ff / "cookies.sqlite", fixtures::schema::FIREFOX_COOKIES);
+    for (const char* host : {".doubleclick.net", ".x.com", "other.org"})
+      c.run("INSERT INTO moz_cookies(name, value, host, path) VALUES('n', 'secret-value', ?, '/')", {std::string(host)});
+  }
+  {
+    auto f = fixtures::create_db(ff / "formhistory.sqlite", fixtures::schema::FIREFOX_FORM_HISTORY);
+    for (const char* field : {"searchbar-history", "searchbar-history", "email", "name"})
+      f.run("INSERT INTO moz_formhistory(fieldname, value) VALUES(?, 'v')", {std::string(field)});
+  }
+  fixtures::write_file(ff / "logins.json",
+                       R"({"nextId":3,"logins":[{"id":1,"hostname":"https://x.com"},{"id":2,"hostname":"https://o.org"}],)"
+                       R"("potentiallyVulnerablePasswords":[],"dismissedBreachAlertsByLoginGUID":{},"version":3})");
+  const fs::path safari = home_ / "Library/Safari";
+  fs::create_directories(safari);
+  {
+    auto h = fixtures::create_safari_history(safari / "History.db");
+    const auto item = fixtures::add_safari_item(h, "https://news.example/", 2);
+    fixtures::add_safari_visit(h, item, fixtures::safari_time(1'700'000'000));
+    fixtures::add_safari_visit(h, item, fixtures::safari_time(1'700'000'100), "News");
+  }
+  const auto before_ff = tree_bytes(ff), before_safari = tree_bytes(safari);
+
+  Selection all{true, true, true, true, true, true, {"x.com"}};
+  const auto report = erase_browser_data(
+      Request{all, false, {browsers::BrowserKind::Firefox, browsers::BrowserKind::Safari}, TRACKERS, nullptr});
+  ASSERT_EQ(report.profiles.size(), 2u);
+  std::map<std::string, const ProfileResult*> by;
+  for (const auto& p : report.profiles) by[p.browser] = &p;
+  const auto& f = *by.at("Firefox");
+  EXPECT_EQ(f.outcome, Outcome::Erased) << f.message;
+  auto at = [](const ProfileResult& p, Category c) { return p.deleted[static_cast<std::size_t>(c)]; };
+  EXPECT_EQ(at(f, Category::History), 3u);
+  EXPECT_EQ(at(f, Category::CookiesThirdParty), 1u);
+  EXPECT_EQ(at(f, Category::CookiesFirstParty), 1u);
+  EXPECT_EQ(at(f, Category::SearchHistory), 2u);
+  EXPECT_EQ(at(f, Category::Autofill), 2u);
+  EXPECT_EQ(at(f, Category::SavedLogins), 2u);
+  EXPECT_EQ(count_rows(ff / "places.sqlite", "moz_historyvisits"), 0);
+  EXPECT_EQ(count_rows(ff / "places.sqlite", "moz_places"), 2) << "the bookmarked and the keyword place stay";
+  EXPECT_EQ(count_rows(ff / "places.sqlite", "moz_places WHERE last_visit_date IS NOT NULL OR visit_count > 0"), 0);
+  EXPECT_EQ(count_rows(ff / "places.sqlite", "moz_places WHERE id = " + std::to_string(bookmarked)), 1);
+  EXPECT_EQ(count_rows(ff / "cookies.sqlite", "moz_cookies"), 1);
+  EXPECT_EQ(count_rows(ff / "cookies.sqlite", "moz_cookies WHERE host = '.x.com'"), 1);
+  EXPECT_EQ(count_rows(ff / "formhistory.sqlite", "moz_formhistory"), 0);
+  const Json logins = Json::parse(fixtures::file_bytes(ff / "logins.json"));
+  EXPECT_EQ(logins["logins"], Json::array());
+  EXPECT_EQ(logins["nextId"], 3);
+  EXPECT_EQ(logins["version"], 3);
+
+  const auto& s = *by.at("Safari");
+  EXPECT_EQ(s.outcome, Outcome::Erased) << s.message;
+  EXPECT_EQ(at(s, Category::History), 2u);
+  EXPECT_EQ(count_rows(safari / "History.db", "history_visits"), 0);
+  EXPECT_EQ(count_rows(safari / "History.db", "history_items"), 0);
+
+  ASSERT_TRUE(report.backup);
+  auto restored = restore_backup(*report.backup);
+  ASSERT_TRUE(restored.ok) << restored.error;
+  for (const auto& r : restored.value) EXPECT_TRUE(r.restored) << r.browser << ": " << r.message;
+  EXPECT_EQ(tree_bytes(ff), before_ff);
+  EXPECT_EQ(tree_bytes(safari), before_safari);
+}
+
+TEST_F(Erase, AFirefoxProfileLockHeldByAnotherProcessIsRefused) {
+  const fs::path ff = home_ / "Library/Application Support/Firefox/Profiles/ab12.default-release";
+  fs::create_directories(ff);
+  { auto p = fixtures::create_firefox_places(ff / "places.sqlite"); fixtures::add_firefox_place(p, {"https://a.example/", "", 1, 5}); }
+  fixtures::write_file(ff / ".parentlock", "");
+  const auto before = tree_bytes(ff);
+  // A child holds the record lock, as a running Firefox does, until told to go.
+  int ready[2], quit[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(quit), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(quit[1]);
+    ::close(ready[0]);
+    const int fd = ::open((ff / ".parentlock").c_str(), O_RDWR);
+    struct flock fl{};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    if (fd < 0 || ::fcntl(fd, F_SETLK, &fl) != 0) ::_exit(1);
+    char c = 'r';
+    (void)!::write(ready[1], &c, 1);
+    (void)!::read(quit[0], &c, 1);
+    ::_exit(0);
+  }
+  ASSERT_GT(child, 0);
+  ::close(ready[1]);
+  ::close(quit[0]);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1) << "the child could not take the lock";
+  const auto report = erase_browser_data(Request{Selection{}, false, {browsers::BrowserKind::Firefox}, TRACKERS, nullptr});
+  ::close(quit[1]);
+  ::waitpid(child, nullptr, 0);
+  ::close(ready[0]);
+  ASSERT_EQ(report.profiles.size(), 1u);
+  EXPECT_EQ(report.profiles[0].outcome, Outcome::Refused);
+  EXPECT_EQ(report.profiles[0].message, "close Firefox first");
+  EXPECT_EQ(tree_bytes(ff), before);
+  // The same profile, once the lock is gone, is erased.
+  const auto later = erase_browser_data(Request{Selection{}, false, {browsers::BrowserKind::Firefox}, TRACKERS, nullptr});
+  EXPECT_EQ(later.profiles.at(0).outcome, Outcome::Erased) << later.profiles[0].message;
+}
+
+}  // namespace
+}  // namespace cw::erase
