@@ -18,6 +18,7 @@
 #include <map>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "base/platform.h"
 #include "browsers/catalog.h"
@@ -290,6 +291,99 @@ TEST(RealChromium, ProfileWrittenByChromiumMatchesTheSqlite3Tool) {
   EXPECT_EQ(b.top_trackers.size(), 3u);  // doubleclick.net, b.scorecardresearch.com, scorecardresearch.com
   EXPECT_EQ(b.passwords_count, 0u);
   EXPECT_EQ(b.autofill_entries, 0u);
+}
+
+// Chromium started with HOME pointing at a fixture home writes the default
+// Linux location; a second run with --profile-directory adds a second
+// profile there. (Headless Chromium keeps a throw-away profile unless it is
+// given a user-data folder, so the default folder is named explicitly.) The inventory finds both
+// profiles and sums them to what the sqlite3 tool reads from each; the
+// browser's files are left as they were and no snapshot stays behind.
+TEST(RealChromium, LinuxDefaultLocationWithTwoProfiles) {
+#ifdef CW_UNDER_SANITIZER
+  GTEST_SKIP() << "slow browser run skipped under sanitizers";
+#endif
+  if (::access(kChromium, X_OK) != 0) GTEST_SKIP() << kChromium << " is not installed";
+  if (::access(kSqlite3, X_OK) != 0) GTEST_SKIP() << kSqlite3 << " is not installed";
+
+  FixtureHome home;
+  std::vector<std::pair<std::string, std::string>> saved;
+  for (const char* v : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "CHROME_CONFIG_HOME"}) {
+    if (const char* old = std::getenv(v)) saved.emplace_back(v, old);
+    ::unsetenv(v);
+  }
+  platform::select_layout(&platform::LINUX_LAYOUT);
+
+  PageServer server;
+  const int port = server.port();
+  ASSERT_GT(port, 0);
+  const std::string p = ":" + std::to_string(port);
+  const std::string rules = "MAP www.example.com 127.0.0.1, MAP news.example.org 127.0.0.1, MAP * ~NOTFOUND";
+  struct Run {
+    std::vector<std::string> profile_option;
+    std::string url;
+  };
+  const Run runs[] = {
+      {{}, "http://www.example.com" + p + "/one"},
+      {{}, "http://www.example.com" + p + "/two"},
+      {{"--profile-directory=Profile 1"}, "http://news.example.org" + p + "/story"},
+      {{"--profile-directory=Profile 1"}, "http://www.example.com" + p + "/one"},
+  };
+  const fs::path data = home.home() / ".config/chromium";
+  for (const Run& r : runs) {
+    std::vector<std::string> args = {kChromium,       "--headless",  "--no-sandbox", "--disable-gpu",
+                                     "--no-first-run", "--disable-background-networking",
+                                     "--disable-component-update", "--disable-sync", "--password-store=basic",
+                                     "--host-resolver-rules=" + rules, "--user-data-dir=" + data.string()};
+    args.insert(args.end(), r.profile_option.begin(), r.profile_option.end());
+    args.push_back("--dump-dom");
+    args.push_back(r.url);
+    // --dump-dom loads the page, prints it and exits, writing its stores back.
+    run_with_deadline(args, std::chrono::seconds(90));
+  }
+  if (!fs::exists(data / "Default" / "History")) GTEST_SKIP() << "Chromium could not run here";
+  ASSERT_TRUE(fs::exists(data / "Profile 1" / "History"));
+
+  std::vector<std::tuple<fs::path, std::string>> before;
+  for (const auto& e : fs::recursive_directory_iterator(data))
+    if (e.is_regular_file() && (e.path().filename() == "History" || e.path().filename() == "Cookies"))
+      before.emplace_back(e.path(), file_bytes(e.path()));
+
+  EventBus bus;
+  const BrowserScan b = scan_one(BrowserKind::Chromium, bus);
+  EXPECT_TRUE(home.tmp_entries().empty());
+  for (const auto& [path, bytes] : before) EXPECT_EQ(file_bytes(path), bytes) << path;
+
+  EXPECT_TRUE(b.installed);
+  EXPECT_EQ(b.profiles, (std::vector<std::string>{"Default", "Profile 1"}));
+  std::int64_t urls = 0;
+  std::int64_t cookies = 0;
+  std::map<std::string, std::uint64_t> sites;
+  const fs::path copies = home.root() / "copies";
+  for (const char* profile : {"Default", "Profile 1"}) {
+    const fs::path dir = copies / profile;
+    fs::create_directories(dir);
+    fs::copy_file(data / profile / "History", dir / "History");
+    const fs::path cookie_src = fs::exists(data / profile / "Network" / "Cookies")
+                                    ? data / profile / "Network" / "Cookies"
+                                    : data / profile / "Cookies";
+    fs::copy_file(cookie_src, dir / "Cookies");
+    urls += sqlite3_int(dir / "History", "SELECT COUNT(*) FROM urls");
+    cookies += sqlite3_int(dir / "Cookies", "SELECT COUNT(*) FROM cookies");
+    for (const auto& row : sqlite3_rows(dir / "History", "SELECT url, visit_count FROM urls"))
+      sites[host_from_url(row.at(0))] += static_cast<std::uint64_t>(std::max(0LL, std::stoll(row.at(1))));
+  }
+  EXPECT_EQ(static_cast<std::int64_t>(b.history_total), urls);
+  EXPECT_EQ(b.history_total, 2u + 2u);  // two pages in each profile
+  EXPECT_EQ(static_cast<std::int64_t>(b.cookies_total), cookies);
+  ASSERT_EQ(b.top_sites.size(), sites.size());
+  for (const auto& s : b.top_sites) EXPECT_EQ(sites[s.host], s.visit_count) << s.host;
+  // www.example.com/one was visited in both profiles: merged by host.
+  EXPECT_EQ(b.top_sites.front().host, "example.com" + p);
+  EXPECT_EQ(b.top_sites.front().visit_count, 3u);
+
+  platform::select_layout(nullptr);
+  for (const auto& [k, v] : saved) ::setenv(k.c_str(), v.c_str(), 1);
 }
 
 }  // namespace
