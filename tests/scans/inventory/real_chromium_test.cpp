@@ -12,10 +12,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <atomic>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <tuple>
@@ -24,6 +26,7 @@
 #include "browsers/catalog.h"
 #include "browsers/history.h"
 #include "scans/inventory/chromium_profile.h"
+#include "scans/inventory/safari_firefox.h"
 #include "scans/inventory/trackers.h"
 #include "fixtures/browser_fixtures.h"
 
@@ -191,12 +194,18 @@ class PageServer {
   std::vector<std::thread> connections_;
 };
 
-TEST(RealChromium, ProfileWrittenByChromiumMatchesTheSqlite3Tool) {
+// Why a real browser run cannot happen here, if it cannot.
+std::optional<std::string> browser_run_unavailable() {
 #ifdef CW_UNDER_SANITIZER
-  GTEST_SKIP() << "slow browser run skipped under sanitizers";
+  return "slow browser run skipped under sanitizers";
 #endif
-  if (::access(kChromium, X_OK) != 0) GTEST_SKIP() << kChromium << " is not installed";
-  if (::access(kSqlite3, X_OK) != 0) GTEST_SKIP() << kSqlite3 << " is not installed";
+  if (::access(kChromium, X_OK) != 0) return std::string(kChromium) + " is not installed";
+  if (::access(kSqlite3, X_OK) != 0) return std::string(kSqlite3) + " is not installed";
+  return std::nullopt;
+}
+
+TEST(RealChromium, ProfileWrittenByChromiumMatchesTheSqlite3Tool) {
+  if (const auto why = browser_run_unavailable()) GTEST_SKIP() << *why;
 
   FixtureHome home;
   // Keep everything Chromium writes inside the fixture.
@@ -300,11 +309,7 @@ TEST(RealChromium, ProfileWrittenByChromiumMatchesTheSqlite3Tool) {
 // profiles and sums them to what the sqlite3 tool reads from each; the
 // browser's files are left as they were and no snapshot stays behind.
 TEST(RealChromium, LinuxDefaultLocationWithTwoProfiles) {
-#ifdef CW_UNDER_SANITIZER
-  GTEST_SKIP() << "slow browser run skipped under sanitizers";
-#endif
-  if (::access(kChromium, X_OK) != 0) GTEST_SKIP() << kChromium << " is not installed";
-  if (::access(kSqlite3, X_OK) != 0) GTEST_SKIP() << kSqlite3 << " is not installed";
+  if (const auto why = browser_run_unavailable()) GTEST_SKIP() << *why;
 
   FixtureHome home;
   std::vector<std::pair<std::string, std::string>> saved;
@@ -381,6 +386,78 @@ TEST(RealChromium, LinuxDefaultLocationWithTwoProfiles) {
   // www.example.com/one was visited in both profiles: merged by host.
   EXPECT_EQ(b.top_sites.front().host, "example.com" + p);
   EXPECT_EQ(b.top_sites.front().visit_count, 3u);
+
+  platform::select_layout(nullptr);
+  for (const auto& [k, v] : saved) ::setenv(k.c_str(), v.c_str(), 1);
+}
+
+// Firefox ESR started with HOME pointing at a fixture home and no profile
+// option creates its default profile where this release keeps it; a second
+// profile comes from -CreateProfile. Each run loads one loopback page in
+// screenshot mode, which exits by itself after the page has loaded and
+// writes places.sqlite back. The inventory finds both profiles and sums them
+// to what the sqlite3 tool reads.
+TEST(RealFirefox, LinuxDefaultLocationWithTwoProfiles) {
+  if (const auto why = browser_run_unavailable()) GTEST_SKIP() << *why;
+  constexpr const char* kFirefox = "/usr/bin/firefox-esr";
+  if (::access(kFirefox, X_OK) != 0) GTEST_SKIP() << kFirefox << " is not installed";
+
+  FixtureHome home;
+  std::vector<std::pair<std::string, std::string>> saved;
+  for (const char* v : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "MOZ_HEADLESS"}) {
+    if (const char* old = std::getenv(v)) saved.emplace_back(v, old);
+    ::unsetenv(v);
+  }
+  platform::select_layout(&platform::LINUX_LAYOUT);
+
+  PageServer server;
+  const int port = server.port();
+  ASSERT_GT(port, 0);
+  const std::string base = "http://127.0.0.1:" + std::to_string(port);
+  const fs::path shot = home.root() / "shot.png";
+  run_with_deadline({kFirefox, "--headless", "--screenshot", shot.string(), base + "/first"}, std::chrono::seconds(120));
+  ASSERT_EQ(run_with_deadline({kFirefox, "--headless", "-CreateProfile", "second"}, std::chrono::seconds(60)), 0);
+  auto listed = installed_profiles(BrowserKind::Firefox);
+  const auto second = std::find_if(listed.begin(), listed.end(),
+                                   [](const BrowserProfile& p) { return p.name.starts_with("second"); });
+  ASSERT_NE(second, listed.end());
+  // Keep the second profile's run quiet: no reports, updates or first-run pages.
+  write_file(second->folder / "user.js",
+             "user_pref(\"datareporting.policy.dataSubmissionEnabled\", false);\n"
+             "user_pref(\"toolkit.telemetry.enabled\", false);\n"
+             "user_pref(\"app.update.enabled\", false);\n"
+             "user_pref(\"browser.shell.checkDefaultBrowser\", false);\n"
+             "user_pref(\"browser.startup.homepage_override.mstone\", \"ignore\");\n");
+  run_with_deadline({kFirefox, "--headless", "-P", "second", "--screenshot", shot.string(), base + "/second"},
+                    std::chrono::seconds(120));
+
+  std::vector<fs::path> places;
+  for (const auto& p : installed_profiles(BrowserKind::Firefox))
+    if (fs::exists(p.folder / "places.sqlite")) places.push_back(p.folder / "places.sqlite");
+  if (places.empty()) GTEST_SKIP() << "Firefox could not run here";
+  ASSERT_EQ(places.size(), 2u);
+  std::vector<std::string> before;
+  for (const auto& f : places) before.push_back(file_bytes(f));
+
+  EventBus bus;
+  const BrowserScan b = scan_firefox(bus);
+  EXPECT_TRUE(home.tmp_entries().empty());
+  for (std::size_t i = 0; i < places.size(); ++i) EXPECT_EQ(file_bytes(places[i]), before[i]) << places[i];
+
+  EXPECT_TRUE(b.installed);
+  ASSERT_EQ(b.profiles.size(), 2u);
+  std::int64_t visited = 0;
+  const fs::path copies = home.root() / "copies";
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const fs::path copy = copies / std::to_string(i) / "places.sqlite";
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(places[i], copy);
+    visited += sqlite3_int(copy, "SELECT COUNT(*) FROM moz_places WHERE last_visit_date IS NOT NULL");
+  }
+  EXPECT_EQ(static_cast<std::int64_t>(b.history_total), visited);
+  EXPECT_EQ(b.history_total, 2u);  // one loopback page in each profile
+  ASSERT_FALSE(b.top_sites.empty());
+  EXPECT_EQ(b.top_sites.front().host, "127.0.0.1:" + std::to_string(port));
 
   platform::select_layout(nullptr);
   for (const auto& [k, v] : saved) ::setenv(k.c_str(), v.c_str(), 1);
