@@ -84,7 +84,7 @@ export interface BrowserScan {
 
 /** The whole browser inventory; goes back unchanged as privacy_score's "scan". */
 export interface MultiScan {
-  /** Always seven: Chrome, Microsoft Edge, Brave, Opera, Vivaldi, Safari, Firefox. */
+  /** One per catalog browser: Chrome, Chromium, Microsoft Edge, Brave, Opera, Vivaldi, Safari, Firefox. */
   browsers: BrowserScan[];
   total_history: number;
   total_cookies: number;
@@ -145,6 +145,10 @@ export interface AiHistoryScan {
   total_disk_bytes: number;
   total_conversations: number;
   installed_count: number;
+  /** The back end's active layout ("macos", "linux"); absent from older answers. */
+  layout?: string;
+  /** The kinds of cache folder a clear empties on that layout. */
+  cache_kinds?: string[];
 }
 
 export interface ClearAiCachesResult {

@@ -6,15 +6,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <sstream>
+#include <tuple>
 
 #include "base/platform.h"
 #include "browsers/catalog.h"
 #include "browsers/history.h"
 #include "scans/inventory/chromium_profile.h"
+#include "scans/inventory/safari_firefox.h"
 #include "scans/inventory/trackers.h"
 #include "fixtures/browser_fixtures.h"
 #include "fixtures/headless_chromium.h"
@@ -119,12 +123,18 @@ fixtures::HttpAnswer page(const fixtures::HttpRequest& req) {
   return a;
 }
 
-TEST(RealChromium, ProfileWrittenByChromiumMatchesTheSqlite3Tool) {
+// Why a real browser run cannot happen here, if it cannot.
+std::optional<std::string> browser_run_unavailable() {
 #ifdef CW_UNDER_SANITIZER
-  GTEST_SKIP() << "slow browser run skipped under sanitizers";
+  return "slow browser run skipped under sanitizers";
 #endif
-  if (::access(kChromium, X_OK) != 0) GTEST_SKIP() << kChromium << " is not installed";
-  if (::access(kSqlite3, X_OK) != 0) GTEST_SKIP() << kSqlite3 << " is not installed";
+  if (::access(kChromium, X_OK) != 0) return std::string(kChromium) + " is not installed";
+  if (::access(kSqlite3, X_OK) != 0) return std::string(kSqlite3) + " is not installed";
+  return std::nullopt;
+}
+
+TEST(RealChromium, ProfileWrittenByChromiumMatchesTheSqlite3Tool) {
+  if (const auto why = browser_run_unavailable()) GTEST_SKIP() << *why;
 
   FixtureHome home;
   // Keep everything Chromium writes inside the fixture.
@@ -219,6 +229,167 @@ TEST(RealChromium, ProfileWrittenByChromiumMatchesTheSqlite3Tool) {
   EXPECT_EQ(b.top_trackers.size(), 3u);  // doubleclick.net, b.scorecardresearch.com, scorecardresearch.com
   EXPECT_EQ(b.passwords_count, 0u);
   EXPECT_EQ(b.autofill_entries, 0u);
+}
+
+// Chromium started with HOME pointing at a fixture home writes the default
+// Linux location; a second run with --profile-directory adds a second
+// profile there. (Headless Chromium keeps a throw-away profile unless it is
+// given a user-data folder, so the default folder is named explicitly.) The inventory finds both
+// profiles and sums them to what the sqlite3 tool reads from each; the
+// browser's files are left as they were and no snapshot stays behind.
+TEST(RealChromium, LinuxDefaultLocationWithTwoProfiles) {
+  if (const auto why = browser_run_unavailable()) GTEST_SKIP() << *why;
+
+  FixtureHome home;
+  std::vector<std::pair<std::string, std::string>> saved;
+  for (const char* v : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "CHROME_CONFIG_HOME"}) {
+    if (const char* old = std::getenv(v)) saved.emplace_back(v, old);
+    ::unsetenv(v);
+  }
+  platform::select_layout(&platform::LINUX_LAYOUT);
+
+  fixtures::LoopbackSite server(page);
+  const int port = server.port();
+  ASSERT_GT(port, 0);
+  const std::string p = ":" + std::to_string(port);
+  const std::string rules = "MAP www.example.com 127.0.0.1, MAP news.example.org 127.0.0.1, MAP * ~NOTFOUND";
+  struct Run {
+    std::vector<std::string> profile_option;
+    std::string url;
+  };
+  const Run runs[] = {
+      {{}, "http://www.example.com" + p + "/one"},
+      {{}, "http://www.example.com" + p + "/two"},
+      {{"--profile-directory=Profile 1"}, "http://news.example.org" + p + "/story"},
+      {{"--profile-directory=Profile 1"}, "http://www.example.com" + p + "/one"},
+  };
+  const fs::path data = home.home() / ".config/chromium";
+  for (const Run& r : runs) {
+    std::vector<std::string> args = {kChromium,       "--headless",  "--no-sandbox", "--disable-gpu",
+                                     "--no-first-run", "--disable-background-networking",
+                                     "--disable-component-update", "--disable-sync", "--password-store=basic",
+                                     "--host-resolver-rules=" + rules, "--user-data-dir=" + data.string()};
+    args.insert(args.end(), r.profile_option.begin(), r.profile_option.end());
+    args.push_back("--dump-dom");
+    args.push_back(r.url);
+    // --dump-dom loads the page, prints it and exits, writing its stores back.
+    run_with_deadline(args, std::chrono::seconds(90));
+  }
+  if (!fs::exists(data / "Default" / "History")) GTEST_SKIP() << "Chromium could not run here";
+  ASSERT_TRUE(fs::exists(data / "Profile 1" / "History"));
+
+  std::vector<std::tuple<fs::path, std::string>> before;
+  for (const auto& e : fs::recursive_directory_iterator(data))
+    if (e.is_regular_file() && (e.path().filename() == "History" || e.path().filename() == "Cookies"))
+      before.emplace_back(e.path(), file_bytes(e.path()));
+
+  EventBus bus;
+  const BrowserScan b = scan_one(BrowserKind::Chromium, bus);
+  EXPECT_TRUE(home.tmp_entries().empty());
+  for (const auto& [path, bytes] : before) EXPECT_EQ(file_bytes(path), bytes) << path;
+
+  EXPECT_TRUE(b.installed);
+  EXPECT_EQ(b.profiles, (std::vector<std::string>{"Default", "Profile 1"}));
+  std::int64_t urls = 0;
+  std::int64_t cookies = 0;
+  std::map<std::string, std::uint64_t> sites;
+  const fs::path copies = home.root() / "copies";
+  for (const char* profile : {"Default", "Profile 1"}) {
+    const fs::path dir = copies / profile;
+    fs::create_directories(dir);
+    fs::copy_file(data / profile / "History", dir / "History");
+    const fs::path cookie_src = fs::exists(data / profile / "Network" / "Cookies")
+                                    ? data / profile / "Network" / "Cookies"
+                                    : data / profile / "Cookies";
+    fs::copy_file(cookie_src, dir / "Cookies");
+    urls += sqlite3_int(dir / "History", "SELECT COUNT(*) FROM urls");
+    cookies += sqlite3_int(dir / "Cookies", "SELECT COUNT(*) FROM cookies");
+    for (const auto& row : sqlite3_rows(dir / "History", "SELECT url, visit_count FROM urls"))
+      sites[host_from_url(row.at(0))] += static_cast<std::uint64_t>(std::max(0LL, std::stoll(row.at(1))));
+  }
+  EXPECT_EQ(static_cast<std::int64_t>(b.history_total), urls);
+  EXPECT_EQ(b.history_total, 2u + 2u);  // two pages in each profile
+  EXPECT_EQ(static_cast<std::int64_t>(b.cookies_total), cookies);
+  ASSERT_EQ(b.top_sites.size(), sites.size());
+  for (const auto& s : b.top_sites) EXPECT_EQ(sites[s.host], s.visit_count) << s.host;
+  // www.example.com/one was visited in both profiles: merged by host.
+  EXPECT_EQ(b.top_sites.front().host, "example.com" + p);
+  EXPECT_EQ(b.top_sites.front().visit_count, 3u);
+
+  platform::select_layout(nullptr);
+  for (const auto& [k, v] : saved) ::setenv(k.c_str(), v.c_str(), 1);
+}
+
+// Firefox ESR started with HOME pointing at a fixture home and no profile
+// option creates its default profile where this release keeps it; a second
+// profile comes from -CreateProfile. Each run loads one loopback page in
+// screenshot mode, which exits by itself after the page has loaded and
+// writes places.sqlite back. The inventory finds both profiles and sums them
+// to what the sqlite3 tool reads.
+TEST(RealFirefox, LinuxDefaultLocationWithTwoProfiles) {
+  if (const auto why = browser_run_unavailable()) GTEST_SKIP() << *why;
+  constexpr const char* kFirefox = "/usr/bin/firefox-esr";
+  if (::access(kFirefox, X_OK) != 0) GTEST_SKIP() << kFirefox << " is not installed";
+
+  FixtureHome home;
+  std::vector<std::pair<std::string, std::string>> saved;
+  for (const char* v : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "MOZ_HEADLESS"}) {
+    if (const char* old = std::getenv(v)) saved.emplace_back(v, old);
+    ::unsetenv(v);
+  }
+  platform::select_layout(&platform::LINUX_LAYOUT);
+
+  fixtures::LoopbackSite server(page);
+  const int port = server.port();
+  ASSERT_GT(port, 0);
+  const std::string base = "http://127.0.0.1:" + std::to_string(port);
+  const fs::path shot = home.root() / "shot.png";
+  run_with_deadline({kFirefox, "--headless", "--screenshot", shot.string(), base + "/first"}, std::chrono::seconds(120));
+  ASSERT_EQ(run_with_deadline({kFirefox, "--headless", "-CreateProfile", "second"}, std::chrono::seconds(60)), 0);
+  auto listed = installed_profiles(BrowserKind::Firefox);
+  const auto second = std::find_if(listed.begin(), listed.end(),
+                                   [](const BrowserProfile& p) { return p.name.starts_with("second"); });
+  ASSERT_NE(second, listed.end());
+  // Keep the second profile's run quiet: no reports, updates or first-run pages.
+  write_file(second->folder / "user.js",
+             "user_pref(\"datareporting.policy.dataSubmissionEnabled\", false);\n"
+             "user_pref(\"toolkit.telemetry.enabled\", false);\n"
+             "user_pref(\"app.update.enabled\", false);\n"
+             "user_pref(\"browser.shell.checkDefaultBrowser\", false);\n"
+             "user_pref(\"browser.startup.homepage_override.mstone\", \"ignore\");\n");
+  run_with_deadline({kFirefox, "--headless", "-P", "second", "--screenshot", shot.string(), base + "/second"},
+                    std::chrono::seconds(120));
+
+  std::vector<fs::path> places;
+  for (const auto& p : installed_profiles(BrowserKind::Firefox))
+    if (fs::exists(p.folder / "places.sqlite")) places.push_back(p.folder / "places.sqlite");
+  if (places.empty()) GTEST_SKIP() << "Firefox could not run here";
+  ASSERT_EQ(places.size(), 2u);
+  std::vector<std::string> before;
+  for (const auto& f : places) before.push_back(file_bytes(f));
+
+  EventBus bus;
+  const BrowserScan b = scan_firefox(bus);
+  EXPECT_TRUE(home.tmp_entries().empty());
+  for (std::size_t i = 0; i < places.size(); ++i) EXPECT_EQ(file_bytes(places[i]), before[i]) << places[i];
+
+  EXPECT_TRUE(b.installed);
+  ASSERT_EQ(b.profiles.size(), 2u);
+  std::int64_t visited = 0;
+  const fs::path copies = home.root() / "copies";
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const fs::path copy = copies / std::to_string(i) / "places.sqlite";
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(places[i], copy);
+    visited += sqlite3_int(copy, "SELECT COUNT(*) FROM moz_places WHERE last_visit_date IS NOT NULL");
+  }
+  EXPECT_EQ(static_cast<std::int64_t>(b.history_total), visited);
+  EXPECT_EQ(b.history_total, 2u);  // one loopback page in each profile
+  ASSERT_FALSE(b.top_sites.empty());
+  EXPECT_EQ(b.top_sites.front().host, "127.0.0.1:" + std::to_string(port));
+
+  platform::select_layout(nullptr);
+  for (const auto& [k, v] : saved) ::setenv(k.c_str(), v.c_str(), 1);
 }
 
 }  // namespace

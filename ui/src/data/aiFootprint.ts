@@ -77,6 +77,11 @@ export const laneOneCacheKinds: readonly { name: string; note: string | null }[]
   { name: 'Sentry crash & log buffers', note: null },
 ];
 
+/** The lane's kinds on a layout other than the Mac's: the cache kinds the back end reports it clears. */
+export function reportedCacheKinds(kinds: readonly string[]): { name: string; note: string | null }[] {
+  return kinds.map((name) => ({ name, note: null }));
+}
+
 /** What stays untouched by a cache clear, as pills under the section's headline. */
 export const keptPills: readonly string[] = [
   '✓ Memory features intact',

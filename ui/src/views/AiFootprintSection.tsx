@@ -8,7 +8,14 @@
 import { createPortal } from 'preact/compat';
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { callCommand, openUrl } from '../bridge';
-import { CHATGPT_HOST, CLAUDE_HOST, cloudDeletionLinks, keptPills, laneOneCacheKinds } from '../data/aiFootprint';
+import {
+  CHATGPT_HOST,
+  CLAUDE_HOST,
+  cloudDeletionLinks,
+  keptPills,
+  laneOneCacheKinds,
+  reportedCacheKinds,
+} from '../data/aiFootprint';
 import {
   createClearRunner,
   ESTIMATE_PENDING,
@@ -207,7 +214,10 @@ export function AiFootprintSection({ scan }: AiFootprintSectionProps) {
         <h3 class="headline aif-lane-title">The instant win.</h3>
         <div class="aif-panel">
           <ul class="aif-kinds">
-            {laneOneCacheKinds.map((k) => (
+            {(scan.layout && scan.layout !== 'macos' && scan.cache_kinds
+              ? reportedCacheKinds(scan.cache_kinds)
+              : laneOneCacheKinds
+            ).map((k) => (
               <li key={k.name}>
                 <span class="aif-tick" aria-hidden="true">
                   ✓

@@ -2,7 +2,7 @@
 // starts it.
 
 import { aiWebsiteCaches, promiseCards } from '../data/welcome';
-import { deviceNoun, deviceOwnerNoun, modelPhrase } from '../lib/platform';
+import { deviceNoun, deviceOwnerNoun, modelPhrase, platformKind } from '../lib/platform';
 import { WelcomeIllustration } from './WelcomeIllustration';
 import './WelcomeScreen.css';
 
@@ -113,13 +113,22 @@ export function WelcomeScreen({ onBegin }: WelcomeScreenProps) {
           <div class="inspects-grid">
             <div class="inspects-block">
               <h4>🌐 Web browsers</h4>
-              <p>Chrome-family browsers · Safari · Firefox</p>
+              <p>{platformKind === 'mac' ? 'Chrome-family browsers · Safari · Firefox' : 'Chrome-family browsers · Firefox'}</p>
               <p class="inspects-sub">History · cookies · saved logins · form data · trackers</p>
             </div>
             <div class="inspects-block">
               <h4>🤖 AI desktop apps</h4>
-              <p>Claude.app · ChatGPT.app · Cursor · Perplexity · VS Code Copilot</p>
-              <p class="inspects-sub">Conversation caches · WebKit storage · OS temp folders</p>
+              {platformKind === 'mac' ? (
+                <>
+                  <p>Claude.app · ChatGPT.app · Cursor · Perplexity · VS Code Copilot</p>
+                  <p class="inspects-sub">Conversation caches · WebKit storage · OS temp folders</p>
+                </>
+              ) : (
+                <>
+                  <p>Claude Code · Claude · Cursor · VS Code / VSCodium Copilot</p>
+                  <p class="inspects-sub">Conversation logs · app caches the apps rebuild</p>
+                </>
+              )}
             </div>
             <div class="inspects-block">
               <h4>🧠 AI prompt classifier</h4>
