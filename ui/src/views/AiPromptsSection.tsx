@@ -37,7 +37,7 @@ export function AiPromptsSection({ scan, browsers, classifier }: AiPromptsSectio
   const categories = (scan.category_counts ?? []).slice(0, PROMPT_CATEGORY_CHIPS);
 
   return (
-    <section class="classifier-card anim-stagger-rise" style={{ '--delay': '850ms' }} aria-labelledby="prompts-title" data-section="ai-prompts">
+    <section class="classifier-card anim-stagger-rise" style={{ '--delay': '850ms' }} {...(flagged.length > 0 ? { 'aria-labelledby': 'prompts-title' } : { 'aria-label': 'AI prompts' })} data-section="ai-prompts">
       <header class="classifier-head">
         <p class="classifier-kicker">
           🧠 AI Prompt Classifier

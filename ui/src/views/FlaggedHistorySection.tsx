@@ -27,7 +27,7 @@ export function FlaggedHistorySection({ result, classifier }: FlaggedHistorySect
   const said = historyWording(modelUse(result.used_foundation_models, classifier), result.total_urls_scanned ?? 0);
 
   return (
-    <section class="classifier-card anim-stagger-rise" style={{ '--delay': '600ms' }} aria-labelledby="flagged-title" data-section="flagged-history">
+    <section class="classifier-card anim-stagger-rise" style={{ '--delay': '600ms' }} {...(flagged.length > 0 ? { 'aria-labelledby': 'flagged-title' } : { 'aria-label': 'Sensitive history' })} data-section="flagged-history">
       <header class="classifier-head">
         <p class="classifier-kicker">
           🤖 AI Privacy Classifier
