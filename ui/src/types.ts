@@ -191,6 +191,23 @@ export interface FmClassifierStatus {
   error: string | null;
 }
 
+/** One profile's part of an erase: what went (or would go) per category. */
+export interface EraseProfileResult {
+  browser: string;
+  profile: string;
+  outcome: 'erased' | 'would_erase' | 'refused' | 'failed';
+  deleted: Partial<Record<'history' | 'cookies_third_party' | 'cookies_first_party' | 'search_history' | 'autofill' | 'saved_logins', number>>;
+  message: string;
+}
+
+/** The answer of `erase_browser_data`. */
+export interface EraseResult {
+  dry_run: boolean;
+  profiles: EraseProfileResult[];
+  skipped: { browser: string; profile: string; reason: string }[];
+  backup: string | null;
+}
+
 /** Arguments of each command the interface calls, keyed by command name. */
 export interface CommandArgs {
   scan_browsers: Record<string, never>;
@@ -205,6 +222,18 @@ export interface CommandArgs {
   install_to_applications: Record<string, never>;
   start_window_drag: Record<string, never>;
   tray_hide_window: Record<string, never>;
+  erase_browser_data: {
+    selection: {
+      history: boolean;
+      cookies_third_party: boolean;
+      cookies_first_party: boolean;
+      search_history: boolean;
+      autofill: boolean;
+      saved_logins: boolean;
+      keep_signed_in_hosts: string[];
+    };
+    dryRun?: boolean;
+  };
 }
 
 /** Result of each command, keyed by command name. */
@@ -221,6 +250,7 @@ export interface CommandResults {
   install_to_applications: null;
   start_window_drag: null;
   tray_hide_window: null;
+  erase_browser_data: EraseResult;
 }
 
 export type CommandName = keyof CommandResults;
