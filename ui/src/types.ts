@@ -2,6 +2,8 @@
 // them. Times are whole Unix seconds (null when unknown); count lists are
 // arrays of [label, count] pairs.
 
+import type { EraseSelection } from './lib/eraseSelection';
+
 /** Unix time in whole seconds, or null when the store did not know it. */
 export type UnixSeconds = number | null;
 
@@ -223,15 +225,7 @@ export interface CommandArgs {
   start_window_drag: Record<string, never>;
   tray_hide_window: Record<string, never>;
   erase_browser_data: {
-    selection: {
-      history: boolean;
-      cookies_third_party: boolean;
-      cookies_first_party: boolean;
-      search_history: boolean;
-      autofill: boolean;
-      saved_logins: boolean;
-      keep_signed_in_hosts: string[];
-    };
+    selection: EraseSelection;
     dryRun?: boolean;
   };
 }
