@@ -4,7 +4,8 @@
 // folders (checked on disk), the "Done" box, the per-tool rows with their
 // cloud pages, the failure paths, and the erase dialog's live total.
 
-import { existsSync, lstatSync } from 'node:fs';
+import { existsSync, lstatSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { formatBytes, formatCount } from '../src/lib/format';
@@ -207,7 +208,7 @@ describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser',
     await close();
   });
 
-  it('keeps the erase total in step with the switches and says plainly that nothing was erased', async () => {
+  it('keeps the erase total in step with the switches and lists exactly what a confirmed erase would take', async () => {
     const { page, errors, close } = await openPage();
     const { browsers: s, history } = await scan(page);
     await page.getByRole('button', { name: /CUSTOMIZE & WIPE/ }).first().click();
@@ -265,14 +266,18 @@ describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser',
     await siteButtons.nth(0).click();
     await expect(siteButtons.nth(0).textContent()).resolves.toBe(`${ranked[0]}✓ Keep`);
 
-    // Confirming says that nothing was erased; closing returns to the results.
+    // Confirming runs a dry run that lists each installed browser; cancelling
+    // there returns to the results with nothing touched.
     await dialog.getByRole('button', { name: 'ERASE SELECTED →' }).click();
-    const notice = page.getByRole('dialog', { name: 'Nothing was erased yet.' });
-    await expect(notice.getByRole('status').textContent()).resolves.toContain('your browsers still hold all');
+    const preview = page.getByRole('dialog', { name: 'Here is exactly what will go.' });
+    await preview.waitFor();
+    for (const b of s.browsers.filter((x) => x.installed && x.browser !== 'Safari')) {
+      await expect(preview.locator('.erase-run-browser').filter({ hasText: b.browser }).count()).resolves.toBeGreaterThan(0);
+    }
     await page.waitForTimeout(500);
     await page.screenshot({ path: artifactPath('erase-dialog-confirmed-1180x880.png') });
-    await notice.getByRole('button', { name: 'Back to results' }).click();
-    await notice.waitFor({ state: 'detached' });
+    await preview.getByRole('button', { name: 'Cancel' }).click();
+    await preview.waitFor({ state: 'detached' });
 
     // Each opening starts from the defaults; Escape and the close button cancel.
     await page.getByRole('button', { name: /CUSTOMIZE & WIPE/ }).first().click();
@@ -410,4 +415,28 @@ describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser',
       await close();
     },
   );
+
+  // Last: it changes the fixture home's browser files.
+  it.skipIf(useMock)('erases for real after the dry run, shows the backup folder and scans again', async () => {
+    const { page, errors, calls, close } = await openPage();
+    await scan(page);
+    await page.getByRole('button', { name: /CUSTOMIZE & WIPE/ }).first().click();
+    const dialog = page.getByRole('dialog', { name: 'Pick what to keep.' });
+    await dialog.getByRole('button', { name: 'ERASE SELECTED →' }).click();
+    const preview = page.getByRole('dialog', { name: 'Here is exactly what will go.' });
+    await preview.waitFor();
+    const backups = join(server.home, 'Library/Application Support/Clearwarden/backups');
+    expect(existsSync(backups)).toBe(false);
+    await preview.getByRole('button', { name: 'Erase now' }).click();
+    const done = page.getByRole('dialog', { name: /^Erased/ });
+    await done.waitFor({ timeout: 45_000 });
+    const made = readdirSync(backups);
+    expect(made).toHaveLength(1);
+    await expect(done.textContent()).resolves.toContain(`clearwarden restore ${made[0]}`);
+    expect(calls.filter((c) => c === 'erase_browser_data')).toHaveLength(2);
+    await done.getByRole('button', { name: 'Scan again' }).click();
+    await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).waitFor();
+    expect(errors).toEqual([]);
+    await close();
+  });
 });

@@ -94,6 +94,22 @@ async function answer(cmd, args) {
   if (scripts[cmd]) await scripts[cmd](args);
   if (cmd in sampleResults) return { ok: true, value: sampleResults[cmd] };
   if (['start_window_drag', 'tray_hide_window'].includes(cmd)) return { ok: true, value: null };
+  if (cmd === 'erase_browser_data') {
+    const dry = args?.dryRun === true;
+    const profile = (browser, path, deleted) => ({ browser, profile: path, outcome: dry ? 'would_erase' : 'erased', deleted, message: '' });
+    return {
+      ok: true,
+      value: {
+        dry_run: dry,
+        profiles: [
+          profile('Chrome', '/Users/sample/Library/Application Support/Google/Chrome/Default', { history: 1200, cookies_third_party: 48, cookies_first_party: 310, search_history: 22, autofill: 64 }),
+          { browser: 'Firefox', profile: '/Users/sample/Library/Application Support/Firefox/Profiles/ab12.default-release', outcome: 'refused', deleted: {}, message: 'close Firefox first' },
+        ],
+        skipped: [{ browser: 'Firefox', profile: '/Users/sample/Library/Application Support/Firefox/Profiles/ab12.default-release', reason: 'close Firefox first' }],
+        backup: dry ? null : '/Users/sample/Library/Application Support/Clearwarden/backups/2026-12-15_10-30-00',
+      },
+    };
+  }
   // Like the real server on this platform: no classifier helper.
   if (cmd === 'fm_classifier_status') return { ok: true, value: { sidecar_present: false, model_available: false, error: 'sidecar binary not found' } };
   return { ok: false, error: `unknown command ${cmd}` };

@@ -178,11 +178,12 @@ describe.skipIf(reason !== null)('every screen at both window sizes', () => {
       await expect(page.evaluate(() => document.activeElement?.getAttribute('aria-label'))).resolves.toBe('Close');
       await inspect(page, found, 'erase-dialog', size);
       await erase.getByRole('button', { name: 'ERASE SELECTED →' }).click();
-      const notice = page.getByRole('dialog', { name: 'Nothing was erased yet.' });
-      await notice.waitFor();
-      await inspect(page, found, 'erase-notice', size);
-      await notice.getByRole('button', { name: 'Back to results' }).click();
-      await notice.waitFor({ state: 'detached' });
+      // The dry run lists what would go; cancelling there leaves everything as it was.
+      const preview = page.getByRole('dialog', { name: 'Here is exactly what will go.' });
+      await preview.waitFor();
+      await inspect(page, found, 'erase-preview', size);
+      await preview.getByRole('button', { name: 'Cancel' }).click();
+      await preview.waitFor({ state: 'detached' });
 
       await page.getByTestId('ai-footprint').getByRole('button', { name: /^🧹 Customize & Wipe/ }).click();
       const clear = page.getByRole('dialog', { name: /^Clear / });

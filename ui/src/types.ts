@@ -2,6 +2,8 @@
 // them. Times are whole Unix seconds (null when unknown); count lists are
 // arrays of [label, count] pairs.
 
+import type { EraseSelection } from './lib/eraseSelection';
+
 /** Unix time in whole seconds, or null when the store did not know it. */
 export type UnixSeconds = number | null;
 
@@ -205,6 +207,23 @@ export interface FmClassifierStatus {
   error: string | null;
 }
 
+/** One profile's part of an erase: what went (or would go) per category. */
+export interface EraseProfileResult {
+  browser: string;
+  profile: string;
+  outcome: 'erased' | 'would_erase' | 'refused' | 'failed';
+  deleted: Partial<Record<'history' | 'cookies_third_party' | 'cookies_first_party' | 'search_history' | 'autofill' | 'saved_logins', number>>;
+  message: string;
+}
+
+/** The answer of `erase_browser_data`. */
+export interface EraseResult {
+  dry_run: boolean;
+  profiles: EraseProfileResult[];
+  skipped: { browser: string; profile: string; reason: string }[];
+  backup: string | null;
+}
+
 /** Arguments of each command the interface calls, keyed by command name. */
 export interface CommandArgs {
   scan_browsers: Record<string, never>;
@@ -219,6 +238,10 @@ export interface CommandArgs {
   install_to_applications: Record<string, never>;
   start_window_drag: Record<string, never>;
   tray_hide_window: Record<string, never>;
+  erase_browser_data: {
+    selection: EraseSelection;
+    dryRun?: boolean;
+  };
 }
 
 /** Result of each command, keyed by command name. */
@@ -235,6 +258,7 @@ export interface CommandResults {
   install_to_applications: null;
   start_window_drag: null;
   tray_hide_window: null;
+  erase_browser_data: EraseResult;
 }
 
 export type CommandName = keyof CommandResults;

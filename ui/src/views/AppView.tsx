@@ -102,7 +102,7 @@ export function AppView() {
         )}
       </div>
       {eraseOpen && found && (
-        <EraseDialog scan={found.scan} flagged={found.urlClassification?.flagged} onCancel={() => setEraseOpen(false)} onConfirm={() => setEraseOpen(false)} />
+        <EraseDialog scan={found.scan} flagged={found.urlClassification?.flagged} onCancel={() => setEraseOpen(false)} onConfirm={() => setEraseOpen(false)} onErased={rescan} />
       )}
     </>
   );

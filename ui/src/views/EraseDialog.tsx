@@ -1,6 +1,6 @@
 // Dialog for choosing which browser data to erase and which sites to stay
-// signed in to, with a live count of what the choice covers. Confirming shows
-// plainly that nothing has been erased, then hands the selection on.
+// signed in to, with a live count of what the choice covers. Confirming runs a
+// dry run that lists what will go; "Erase now" performs it.
 
 import { useMemo, useRef, useState } from 'preact/hooks';
 import { eraseCategories } from '../data/eraseCategories';
@@ -15,7 +15,7 @@ import {
 } from '../lib/eraseSelection';
 import { formatCount } from '../lib/format';
 import type { Flagged, MultiScan } from '../types';
-import { EraseDialogNotice } from './EraseDialogNotice';
+import { EraseRun } from './EraseRun';
 import { ToggleRow } from './ToggleRow';
 import { useModalDialog } from './useModalDialog';
 import './overlays.css';
@@ -29,13 +29,15 @@ interface EraseDialogProps {
   flagged?: readonly Flagged[];
   onCancel: () => void;
   onConfirm: (selection: EraseSelection) => void;
+  /** After an erase: the results are out of date. */
+  onErased: () => void;
 }
 
-export function EraseDialog({ scan, flagged, onCancel, onConfirm }: EraseDialogProps) {
+export function EraseDialog({ scan, flagged, onCancel, onConfirm, onErased }: EraseDialogProps) {
   const sites = useMemo(() => offeredSites(scan, flagged ?? []), [scan, flagged]);
   const details = useMemo(() => categoryDetails(scan), [scan]);
   const [selection, setSelection] = useState<EraseSelection>(() => defaultEraseSelection(sites));
-  // Set once the user confirms: the sheet then says what did (not) happen.
+  // Set once the user confirms: the sheet then shows what will go, and what went.
   const [confirmed, setConfirmed] = useState(false);
   const sheet = useRef<HTMLDivElement>(null);
 
@@ -56,7 +58,7 @@ export function EraseDialog({ scan, flagged, onCancel, onConfirm }: EraseDialogP
         tabIndex={-1}
       >
         {confirmed ? (
-          <EraseDialogNotice total={total} kept={kept.length} selection={selection} onDone={() => onConfirm(selection)} />
+          <EraseRun selection={selection} onCancel={() => onConfirm(selection)} onErased={onErased} />
         ) : (
           <>
             <header class="erase-header">

@@ -1,0 +1,158 @@
+// The erase dialog after confirming: a dry run lists exactly what will go,
+// per browser and category (with any browser that must be closed first);
+// "Erase now" performs it and shows what went and where the backup is.
+
+import { useEffect, useRef, useState } from 'preact/hooks';
+import { callCommand } from '../bridge';
+import { eraseCategories } from '../data/eraseCategories';
+import type { EraseSelection } from '../lib/eraseSelection';
+import { formatCount } from '../lib/format';
+import type { EraseProfileResult, EraseResult } from '../types';
+
+interface EraseRunProps {
+  selection: EraseSelection;
+  /** Closes the dialog without erasing. */
+  onCancel: () => void;
+  /** Closes the dialog after an erase; the results are scanned again. */
+  onErased: () => void;
+}
+
+type Step =
+  | { kind: 'checking' }
+  | { kind: 'preview'; result: EraseResult }
+  | { kind: 'erasing'; preview: EraseResult }
+  | { kind: 'done'; result: EraseResult }
+  | { kind: 'error'; message: string };
+
+function itemsOf(p: EraseProfileResult): number {
+  return Object.values(p.deleted).reduce<number>((sum, n) => sum + (n ?? 0), 0);
+}
+
+function ProfileList({ result }: { result: EraseResult }) {
+  return (
+    <ul class="erase-run-list">
+      {result.profiles.map((p) => (
+        <li key={`${p.browser}\u0000${p.profile}`} class={`erase-run-profile is-${p.outcome}`}>
+          <p class="erase-run-browser">
+            {p.browser} <span class="erase-run-path">{p.profile}</span>
+          </p>
+          {p.outcome === 'refused' || p.outcome === 'failed' ? (
+            <p class="erase-run-message" role="note">
+              {p.outcome === 'refused' ? `Skipped: ${p.message}` : `Failed: ${p.message}`}
+            </p>
+          ) : itemsOf(p) === 0 ? (
+            <p class="erase-run-none">Nothing to erase</p>
+          ) : (
+            <dl class="erase-notice-summary erase-run-counts">
+              {eraseCategories
+                .filter((c) => p.deleted[c.key] !== undefined)
+                .map((c) => [
+                  <dt key={`${c.key}-t`}>{c.label}</dt>,
+                  <dd key={`${c.key}-d`}>{formatCount(p.deleted[c.key] ?? 0)}</dd>,
+                ])}
+            </dl>
+          )}
+        </li>
+      ))}
+    </ul>
+  );
+}
+
+export function EraseRun({ selection, onCancel, onErased }: EraseRunProps) {
+  const [step, setStep] = useState<Step>({ kind: 'checking' });
+  const primary = useRef<HTMLButtonElement>(null);
+
+  useEffect(() => {
+    let live = true;
+    callCommand('erase_browser_data', { selection, dryRun: true })
+      .then((result) => live && setStep({ kind: 'preview', result }))
+      .catch((err: unknown) => live && setStep({ kind: 'error', message: String(err) }));
+    return () => {
+      live = false;
+    };
+  }, [selection]);
+
+  useEffect(() => primary.current?.focus({ preventScroll: true }), [step.kind]);
+
+  const eraseNow = (preview: EraseResult) => {
+    setStep({ kind: 'erasing', preview });
+    callCommand('erase_browser_data', { selection, dryRun: false })
+      .then((result) => setStep({ kind: 'done', result }))
+      .catch((err: unknown) => setStep({ kind: 'error', message: String(err) }));
+  };
+
+  if (step.kind === 'checking' || step.kind === 'erasing') {
+    return (
+      <div class="erase-notice" role="status">
+        <p class="eyebrow">Your selection</p>
+        <h2 id="erase-title" class="headline erase-notice-title">
+          {step.kind === 'checking' ? 'Checking what will go…' : 'Erasing…'}
+        </h2>
+        <p class="erase-notice-text">Nothing is touched until you press “Erase now”; a backup is made first.</p>
+      </div>
+    );
+  }
+
+  if (step.kind === 'error') {
+    return (
+      <div class="erase-notice" role="alert">
+        <p class="eyebrow">Your selection</p>
+        <h2 id="erase-title" class="headline erase-notice-title">
+          The erase could not run.
+        </h2>
+        <p class="erase-notice-text">{step.message}</p>
+        <button ref={primary} type="button" class="btn-primary erase-notice-done" onClick={onCancel}>
+          Back to results
+        </button>
+      </div>
+    );
+  }
+
+  if (step.kind === 'preview') {
+    const total = step.result.profiles.reduce((sum, p) => sum + (p.outcome === 'would_erase' ? itemsOf(p) : 0), 0);
+    return (
+      <div class="erase-notice">
+        <p class="eyebrow">Your selection</p>
+        <h2 id="erase-title" class="headline erase-notice-title">
+          Here is exactly what will go.
+        </h2>
+        <p class="erase-notice-text">
+          <strong>{formatCount(total)}</strong> items. Every file that changes is copied to a backup first.
+        </p>
+        {step.result.profiles.length === 0 ? (
+          <p class="erase-notice-text">No installed browser was found.</p>
+        ) : (
+          <ProfileList result={step.result} />
+        )}
+        <div class="erase-actions erase-run-actions">
+          <button type="button" class="btn-secondary erase-cancel" onClick={onCancel}>
+            Cancel
+          </button>
+          <button ref={primary} type="button" class="btn-primary erase-confirm" disabled={total === 0} onClick={() => eraseNow(step.result)}>
+            Erase now
+          </button>
+        </div>
+      </div>
+    );
+  }
+
+  const failed = step.result.skipped.length > 0;
+  return (
+    <div class="erase-notice" role="status">
+      <p class="eyebrow">Your selection</p>
+      <h2 id="erase-title" class="headline erase-notice-title">
+        {failed ? 'Erased, except where noted.' : 'Erased.'}
+      </h2>
+      <ProfileList result={step.result} />
+      {step.result.backup && (
+        <p class="erase-notice-text erase-run-backup">
+          Backup: <strong>{step.result.backup}</strong>. Put it back with{' '}
+          <code>clearwarden restore {step.result.backup.split('/').pop()}</code>.
+        </p>
+      )}
+      <button ref={primary} type="button" class="btn-primary erase-notice-done" onClick={onErased}>
+        Scan again
+      </button>
+    </div>
+  );
+}
