@@ -145,7 +145,7 @@ TEST(EndToEnd, AnInterruptedScanLeavesNoCopyBehind) {
   for (const int sig : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(strsignal(sig));
     fixtures::FixtureHome home;
-    fixtures::create_db(*platform::location(Loc::ChromeProfile) / "History",
+    fixtures::create_db((*platform::location(Loc::ChromeData) / "Default") / "History",
                         "CREATE VIEW urls AS WITH RECURSIVE r(id, url, title, visit_count, last_visit_time) AS "
                         "(SELECT 1, 'https://a.test/', 't', 1, 1 UNION ALL "
                         "SELECT id + 1, url, title, visit_count, last_visit_time + 1 FROM r) SELECT * FROM r;");
@@ -173,7 +173,7 @@ TEST(EndToEnd, AnInterruptedScanLeavesNoCopyBehind) {
 TEST(EndToEnd, EraseThenRestorePutsTheProfileBackExactly) {
   fixtures::FixtureHome home;
   fill_home();
-  const fs::path profile = *platform::location(Loc::ChromeProfile);
+  const fs::path profile = (*platform::location(Loc::ChromeData) / "Default");
   {
     auto c = fixtures::create_chromium_cookies(profile / "Cookies");
     for (const char* host : {".doubleclick.net", ".kept.org", "www.kept.org", "other.org"}) fixtures::add_chromium_cookie(c, host);

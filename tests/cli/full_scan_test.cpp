@@ -15,7 +15,7 @@ using platform::Loc;
 
 TEST(FullScan, CopiesEachStoreOnceAndLeavesNoCopy) {
   fixtures::FixtureHome home;
-  const fs::path chrome = *platform::location(Loc::ChromeProfile);
+  const fs::path chrome = (*platform::location(Loc::ChromeData) / "Default");
   {
     auto h = fixtures::create_chromium_history(chrome / "History");
     fixtures::add_chromium_url(h, {"https://www.stake.com/casino", "Casino", 3, fixtures::chromium_time(1700000000)});

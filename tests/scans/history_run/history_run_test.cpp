@@ -68,8 +68,8 @@ TEST(HistoryRun, DamagedStoresAreNamedAndTheRestStillRead) {
     SCOPED_TRACE(fixtures::damage_name(how));
     FixtureHome home;
     build_home();
-    const fs::path chrome = *platform::location(Loc::ChromeProfile) / "History";
-    const fs::path firefox = *platform::location(Loc::FirefoxProfiles) / "abc.default" / "places.sqlite";
+    const fs::path chrome = (*platform::location(Loc::ChromeData) / "Default") / "History";
+    const fs::path firefox = (*platform::location(Loc::FirefoxData) / "Profiles") / "abc.default" / "places.sqlite";
     for (const fs::path& f : {chrome, firefox}) {
       {
         fixtures::FixtureDb db(f);

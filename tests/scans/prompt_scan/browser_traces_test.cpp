@@ -180,8 +180,8 @@ TEST_F(BrowserTraces, DamagedHistoryStoresAreNamedAndTheRestStillRead) {
     SCOPED_TRACE(fixtures::damage_name(how));
     testing::PromptHome::TearDown();
     testing::PromptHome::SetUp();
-    const fs::path chrome = at(Loc::ChromeProfile) / "History";
-    const fs::path firefox = at(Loc::FirefoxProfiles) / "abcd.default-release" / "places.sqlite";
+    const fs::path chrome = (at(Loc::ChromeData) / "Default") / "History";
+    const fs::path firefox = (at(Loc::FirefoxData) / "Profiles") / "abcd.default-release" / "places.sqlite";
     {
       auto db = fixtures::create_chromium_history(chrome);
       db.begin();
