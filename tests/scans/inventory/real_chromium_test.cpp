@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -122,6 +123,26 @@ fixtures::HttpAnswer page(const fixtures::HttpRequest& req) {
   a.body = "<html><head><title>Page " + req.path + " on " + host + "</title></head><body>hello</body></html>";
   return a;
 }
+
+// Unsets environment variables for one test and puts back the ones that
+// were set when it ends, also when an assertion ends it early.
+class UnsetEnv {
+ public:
+  explicit UnsetEnv(std::initializer_list<const char*> names) {
+    for (const char* v : names) {
+      if (const char* old = std::getenv(v)) saved_.emplace_back(v, old);
+      ::unsetenv(v);
+    }
+  }
+  ~UnsetEnv() {
+    for (const auto& [k, v] : saved_) ::setenv(k.c_str(), v.c_str(), 1);
+  }
+  UnsetEnv(const UnsetEnv&) = delete;
+  UnsetEnv& operator=(const UnsetEnv&) = delete;
+
+ private:
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
 
 // Why a real browser run cannot happen here, if it cannot.
 std::optional<std::string> browser_run_unavailable() {
@@ -241,11 +262,7 @@ TEST(RealChromium, LinuxDefaultLocationWithTwoProfiles) {
   if (const auto why = browser_run_unavailable()) GTEST_SKIP() << *why;
 
   FixtureHome home;
-  std::vector<std::pair<std::string, std::string>> saved;
-  for (const char* v : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "CHROME_CONFIG_HOME"}) {
-    if (const char* old = std::getenv(v)) saved.emplace_back(v, old);
-    ::unsetenv(v);
-  }
+  const UnsetEnv env({"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "CHROME_CONFIG_HOME"});
   platform::select_layout(&platform::LINUX_LAYOUT);
 
   fixtures::LoopbackSite server(page);
@@ -317,7 +334,6 @@ TEST(RealChromium, LinuxDefaultLocationWithTwoProfiles) {
   EXPECT_EQ(b.top_sites.front().visit_count, 3u);
 
   platform::select_layout(nullptr);
-  for (const auto& [k, v] : saved) ::setenv(k.c_str(), v.c_str(), 1);
 }
 
 // Firefox ESR started with HOME pointing at a fixture home and no profile
@@ -332,11 +348,7 @@ TEST(RealFirefox, LinuxDefaultLocationWithTwoProfiles) {
   if (::access(kFirefox, X_OK) != 0) GTEST_SKIP() << kFirefox << " is not installed";
 
   FixtureHome home;
-  std::vector<std::pair<std::string, std::string>> saved;
-  for (const char* v : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "MOZ_HEADLESS"}) {
-    if (const char* old = std::getenv(v)) saved.emplace_back(v, old);
-    ::unsetenv(v);
-  }
+  const UnsetEnv env({"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "MOZ_HEADLESS"});
   platform::select_layout(&platform::LINUX_LAYOUT);
 
   fixtures::LoopbackSite server(page);
@@ -389,7 +401,6 @@ TEST(RealFirefox, LinuxDefaultLocationWithTwoProfiles) {
   EXPECT_EQ(b.top_sites.front().host, "127.0.0.1:" + std::to_string(port));
 
   platform::select_layout(nullptr);
-  for (const auto& [k, v] : saved) ::setenv(k.c_str(), v.c_str(), 1);
 }
 
 }  // namespace
