@@ -124,7 +124,7 @@ describe.skipIf(reason !== null)('install prompt in the browser', () => {
 
       const alert = card.getByRole('alert');
       await alert.waitFor();
-      const expected = useMock ? 'unknown command install_to_applications' : 'failed to run ditto: No such file or directory';
+      const expected = useMock ? 'unknown command install_to_applications' : 'no applications folder to install into on this system';
       await expect(alert.textContent()).resolves.toBe(expected);
       await expect(install.isEnabled()).resolves.toBe(true);
       await expect(skip.isEnabled()).resolves.toBe(true);
