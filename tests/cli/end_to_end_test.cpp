@@ -168,7 +168,6 @@ TEST(EndToEnd, AnInterruptedScanLeavesNoCopyBehind) {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     // Whatever this test inherited (a background job ignores SIGINT), the
     // program starts with the three signals at their default.
     posix_spawnattr_t attr;
