@@ -4,9 +4,7 @@
 #include "shell/icon_folder.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,8 +12,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-
-extern char** environ;
 
 namespace cw::shell {
 namespace {
@@ -37,14 +33,9 @@ struct ScratchDir {
 
 void write_file(const fs::path& p) { std::ofstream(p) << "png"; }
 
-// The id of a process that has ended and been reaped.
-pid_t ended_pid() {
-  const char* argv[] = {"true", nullptr};
-  pid_t pid = -1;
-  if (::posix_spawnp(&pid, "true", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return -1;
-  ::waitpid(pid, nullptr, 0);
-  return pid;
-}
+// A process id above the kernel's highest possible one (2^22): never a live
+// process, so the test does not depend on when ids are reused.
+constexpr pid_t kNeverAlive = (1 << 22) + 1;
 
 TEST(IconFolder, NameRecordsTheProcess) {
   const struct {
@@ -89,8 +80,7 @@ TEST(IconFolder, SweepRemovesOnlyThisUsersRealFoldersOfEndedProcesses) {
   ScratchDir scratch, outside;
   ASSERT_FALSE(scratch.path.empty());
   ASSERT_FALSE(outside.path.empty());
-  const pid_t dead = ended_pid();
-  ASSERT_GT(dead, 0);
+  const pid_t dead = kNeverAlive;
   const std::string d = std::to_string(dead), live = std::to_string(::getppid());
   write_file(outside.path / "keep.txt");
   fs::create_directories(outside.path / "target");

@@ -314,14 +314,9 @@ TEST_F(AppUnderXvfb, RunsWithoutASessionBus) {
   EXPECT_EQ(report["window"]["visible_after_close"], false);
 }
 
-// The id of a process that has ended and been reaped.
-pid_t ended_pid() {
-  const char* argv[] = {"true", nullptr};
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, "true", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return -1;
-  waitpid(pid, nullptr, 0);
-  return pid;
-}
+// A process id above the kernel's highest possible one (2^22): never a live
+// process, so the test does not depend on when ids are reused.
+constexpr pid_t kNeverAlive = (1 << 22) + 1;
 
 // The names in a folder.
 std::set<std::string> entries_of(const fs::path& dir) {
@@ -340,8 +335,7 @@ TEST_F(AppUnderXvfb, EndsByAStopSignalLeavingNothingAndSweepsWhatKilledRunsLeft)
     SCOPED_TRACE(strsignal(sig));
     const fs::path tmp = home / ("tmp-" + std::to_string(sig));
     fs::create_directories(tmp);
-    const pid_t dead = ended_pid();
-    ASSERT_GT(dead, 0);
+    const pid_t dead = kNeverAlive;
     const std::string stale = "clearwarden-icon-" + std::to_string(dead) + "-AbC123";
     const std::string stale_copy = "cw_History_" + std::to_string(dead) + "_1.sqlite";
     const std::string kept = "clearwarden-icon-" + std::to_string(getpid()) + "-DeF456";
