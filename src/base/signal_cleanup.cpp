@@ -2,44 +2,56 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "base/snapshot.h"
 
 namespace cw {
 
-namespace {
-
-sigset_t stop_signals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGHUP);
-  return set;
+std::vector<int> stop_signals_taken() {
+  std::vector<int> taken;
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction current{};
+    // A blocked signal is queued even when ignored, so an inherited
+    // SIG_IGN is honoured by never taking that signal at all.
+    if (::sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    taken.push_back(sig);
+  }
+  return taken;
 }
 
-}  // namespace
+void end_by_signal(int sig, const std::function<void()>& host_cleanup) {
+  remove_live_snapshots();
+  if (host_cleanup) host_cleanup();
+  // End by the same signal: default action, unblocked in this thread only,
+  // sent to this thread.
+  ::signal(sig, SIG_DFL);
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, sig);
+  pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+  ::raise(sig);
+  // Only reached for a signal whose default action does not end a process.
+  ::_exit(128 + sig);
+}
 
 void end_cleanly_on_signals(std::function<void()> host_cleanup) {
   static std::once_flag once;
   std::call_once(once, [&] {
-    const sigset_t set = stop_signals();
+    const std::vector<int> taken = stop_signals_taken();
+    if (taken.empty()) return;
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int sig : taken) sigaddset(&set, sig);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     std::thread([set, cleanup = std::move(host_cleanup)] {
       int sig = 0;
       if (sigwait(&set, &sig) != 0) return;
-      remove_live_snapshots();
-      if (cleanup) cleanup();
-      // End by the same signal: default action, unblocked in this thread only.
-      ::signal(sig, SIG_DFL);
-      sigset_t one;
-      sigemptyset(&one);
-      sigaddset(&one, sig);
-      pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
-      ::raise(sig);
+      end_by_signal(sig, cleanup);
     }).detach();
   });
 }

@@ -1,21 +1,35 @@
-// Ending on an interrupt without leaving anything behind. Installed once at
-// the start of main (before any other thread exists): SIGINT, SIGTERM and
-// SIGHUP are then taken by one waiting thread, never by a handler, so the
-// clean-up may do ordinary work. On a signal it removes every live snapshot
-// (base/snapshot.h), runs the host's own clean-up (ending a helper process,
-// removing a private folder) and then ends the process by that same signal,
-// so the parent sees the conventional status (128 + the signal's number).
-// Never runs during normal operation and never catches other signals.
+// Ending on an interrupt without leaving anything behind. On SIGINT, SIGTERM
+// or SIGHUP a program removes every live snapshot (base/snapshot.h), runs
+// the host's own clean-up (ending a helper process, removing a private
+// folder) and then ends by that same signal, so the parent sees the
+// conventional status (128 + the signal's number). end_by_signal() is that
+// one clean-up; end_cleanly_on_signals() calls it from a waiting thread, and
+// an event-loop program may call it from its loop's own signal source
+// instead. Never runs during normal operation and never catches other
+// signals, nor one of the three the process was started with ignored (as
+// nohup leaves SIGHUP): that one stays ignored.
 #pragma once
 
 #include <functional>
+#include <vector>
 
 namespace cw {
 
-// Blocks the three signals in the calling thread (and so in every thread it
-// starts later) and starts the waiting thread. `host_cleanup` runs on that
-// thread after the snapshots are gone; it must not wait on other threads.
+// Of SIGINT, SIGTERM and SIGHUP, those not currently ignored: the ones a
+// program takes. Ask before installing anything for them.
+std::vector<int> stop_signals_taken();
+
+// Blocks those signals in the calling thread (and so in every thread it
+// starts later) and starts the waiting thread, which calls end_by_signal().
+// Install it once at the start of main, before any other thread exists.
+// `host_cleanup` runs on that thread; it must not wait on other threads.
 // Calling it again replaces nothing: only the first call installs.
 void end_cleanly_on_signals(std::function<void()> host_cleanup);
+
+// Removes every live snapshot, runs `host_cleanup` (when set) and ends the
+// process by `sig` with the signal's default action, whatever handler or
+// mask the calling thread had. Ordinary code: never call it from a signal
+// handler. Does not return.
+[[noreturn]] void end_by_signal(int sig, const std::function<void()>& host_cleanup);
 
 }  // namespace cw

@@ -1,19 +1,28 @@
 // clearwarden-app: the desktop program. The entry only assembles the
 // application and runs its event loop: the URL opener, the status item, the
 // hide-on-close window, the command handler and the built-in configuration
-// (built on a startup thread with an 8 MiB stack). It quits only through the
-// status item's "Quit Clearwarden", Ctrl+Q, or after a self-install.
+// (built on a startup thread with an 8 MiB stack). It quits through the
+// status item's "Quit Clearwarden", Ctrl+Q, or after a self-install; on
+// SIGINT, SIGTERM or SIGHUP it removes its snapshots and icon folder, ends the
+// classifier helper and ends by that signal.
+#include <glib-unix.h>
 #include <pthread.h>
+#include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "base/platform.h"
+#include "base/signal_cleanup.h"
+#include "base/snapshot.h"
 #include "base/text.h"
+#include "classifier/classifier.h"
 #include "installer/installer.h"
 #include "shell/app.h"
 #include "shell/bridge_protocol.h"
+#include "shell/icon_folder.h"
 #include "shell/page_assets.h"
 
 namespace cw::shell {
@@ -93,6 +102,17 @@ void on_activate(GApplication*, gpointer data) {
   show_main(main_window_port(*static_cast<App*>(data)));
 }
 
+// The loop's own signal sources (the signals stay unblocked, so programs the
+// window starts inherit no blocked signal) hand the signal to the common
+// clean-up. Scans on the pool need not finish: their copies are removed and
+// no new copy can start.
+gboolean on_stop_signal(gpointer data) {
+  cw::end_by_signal(GPOINTER_TO_INT(data), [] {
+    cw::classifier::end_shared_client();
+    remove_live_icon_folders();
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,6 +126,10 @@ int main(int argc, char** argv) {
                  "clearwarden-app: cannot open a display; `clearwarden serve` shows the interface in a browser\n");
     return 1;
   }
+
+  // What killed earlier runs left behind goes first.
+  cw::sweep_stale_snapshots();
+  sweep_stale_icon_folders();
 
   App app;
   app.ctx.hooks.open_url = open_in_browser;
@@ -144,8 +168,14 @@ int main(int argc, char** argv) {
     }, gtk_app);
   });
 
+  std::vector<guint> stop_sources;
+  for (const int sig : cw::stop_signals_taken())
+    stop_sources.push_back(g_unix_signal_add(sig, on_stop_signal, GINT_TO_POINTER(sig)));
+
   const int status = g_application_run(G_APPLICATION(app.gtk_app), argc, argv);
 
+  // The loop no longer runs: the signals' default action holds again.
+  for (const guint id : stop_sources) g_source_remove(id);
   cw::installer::set_exit_handler(nullptr);
   app.status_item.reset();
   if (app.window != nullptr) {

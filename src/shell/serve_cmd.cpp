@@ -1,7 +1,9 @@
 // `clearwarden serve`: the loopback server with its own command context. It
 // prints exactly one line on standard output, the URL with the run's token,
-// and stops cleanly on SIGINT or SIGTERM. Addresses handed to the default
-// browser go to xdg-open as one argument, never through a shell.
+// and stops cleanly on SIGINT or SIGTERM, then ends by that signal (status
+// 130 or 143 to the parent); after a self-install it ends with 0. Addresses
+// handed to the default browser go to xdg-open as one argument, never
+// through a shell.
 #include "shell/serve_cmd.h"
 
 #include <pthread.h>
@@ -10,13 +12,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <iostream>
 #include <thread>
 
 #include "base/scan_progress.h"
+#include "base/signal_cleanup.h"
 #include "base/task_pool.h"
+#include "classifier/classifier.h"
 #include "commands/commands.h"
 #include "installer/installer.h"
 #include "shell/loopback_server.h"
@@ -91,12 +96,19 @@ int run_serve(const std::vector<std::string>& args) {
     std::cerr << "clearwarden serve: cannot listen on 127.0.0.1:" << port << "\n";
     return 1;
   }
-  // After a self-install the server ends the same way as on an interrupt.
-  installer::set_exit_handler([] { kill(getpid(), SIGTERM); });
+  // After a self-install the server ends the same way as on an interrupt,
+  // but as a normal end.
+  std::atomic<bool> ending_itself{false};
+  installer::set_exit_handler([&ending_itself] {
+    ending_itself = true;
+    kill(getpid(), SIGTERM);
+  });
 
+  int interrupted = 0;  // the signal that stopped the server, if one did
   std::thread waiter([&] {
     int sig = 0;
     sigwait(&stop_signals, &sig);
+    if (!ending_itself) interrupted = sig;
     server.stop();
   });
 
@@ -104,10 +116,12 @@ int run_serve(const std::vector<std::string>& args) {
   server.run();
 
   // Wake the waiter if the server ended by itself.
+  ending_itself = true;
   pthread_kill(waiter.native_handle(), SIGTERM);
   waiter.join();
   installer::set_exit_handler(nullptr);
   pool.join();
+  if (interrupted != 0) end_by_signal(interrupted, classifier::end_shared_client);
   return 0;
 }
 

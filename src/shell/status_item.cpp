@@ -5,11 +5,10 @@
 // simply not shown; it never blocks or ends the program.
 #include <libayatana-appindicator/app-indicator.h>
 
-#include <glib/gstdio.h>
-
 #include <string>
 
 #include "shell/app.h"
+#include "shell/icon_folder.h"
 
 namespace cw::shell {
 
@@ -31,16 +30,12 @@ void on_menu_item(GtkMenuItem* item, gpointer data) {
 }
 
 // The icon is part of the program; the indicator host reads it from a
-// private folder that lives as long as the item.
+// private folder that lives as long as the item (shell/icon_folder.h).
 bool write_icon(StatusItem& item, const std::string& png) {
+  auto dir = make_icon_folder();
+  if (!dir.ok) return false;
+  item.icon_dir = dir.value.string();
   GError* err = nullptr;
-  char* dir = g_dir_make_tmp("clearwarden-icon-XXXXXX", &err);
-  if (dir == nullptr) {
-    g_clear_error(&err);
-    return false;
-  }
-  item.icon_dir = dir;
-  g_free(dir);
   item.icon_file = item.icon_dir + "/" + kIconName + ".png";
   if (!g_file_set_contents(item.icon_file.c_str(), png.data(), static_cast<gssize>(png.size()), &err)) {
     g_clear_error(&err);
@@ -93,8 +88,7 @@ void status_item_free(StatusItem* item) {
     gtk_widget_destroy(item->menu);
     g_object_unref(item->menu);
   }
-  if (!item->icon_file.empty()) g_unlink(item->icon_file.c_str());
-  if (!item->icon_dir.empty()) g_rmdir(item->icon_dir.c_str());
+  if (!item->icon_dir.empty()) remove_icon_folder(item->icon_dir);
   delete item;
 }
 

@@ -140,32 +140,56 @@ bool start_and_wait_for_file(const fs::path& dir, std::string_view prefix, const
 
 // Interrupted while it holds a copy of a store (the history is an endless
 // view, so reading it lasts until the signal), the program removes its
-// copies and ends by that signal.
+// copies and ends by that signal. Started under nohup, it keeps ignoring
+// SIGHUP: a hang-up queued before SIGTERM (the lower number, so taken first
+// if it were taken at all) leaves the end to SIGTERM.
 TEST(EndToEnd, AnInterruptedScanLeavesNoCopyBehind) {
-  for (const int sig : {SIGINT, SIGTERM}) {
-    SCOPED_TRACE(strsignal(sig));
+  struct Case {
+    bool under_nohup;
+    std::vector<int> sent;
+    int ends_by;
+  };
+  const Case cases[] = {
+      {false, {SIGINT}, SIGINT},
+      {false, {SIGTERM}, SIGTERM},
+      {false, {SIGHUP}, SIGHUP},
+      {true, {SIGHUP, SIGTERM}, SIGTERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.under_nohup ? "under nohup, " : "") + strsignal(c.sent.front()));
     fixtures::FixtureHome home;
     fixtures::create_db((*platform::location(Loc::ChromeData) / "Default") / "History",
                         "CREATE VIEW urls AS WITH RECURSIVE r(id, url, title, visit_count, last_visit_time) AS "
                         "(SELECT 1, 'https://a.test/', 't', 1, 1 UNION ALL "
                         "SELECT id + 1, url, title, visit_count, last_visit_time + 1 FROM r) SELECT * FROM r;");
     const std::string exe = std::string(CW_BINARY_DIR) + "/clearwarden";
-    const char* argv[] = {exe.c_str(), "--layout", "macos", "scan", "--json", nullptr};
+    std::vector<const char*> argv = {exe.c_str(), "--layout", "macos", "scan", "--json", nullptr};
+    if (c.under_nohup) argv.insert(argv.begin(), "nohup");
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    // Whatever this test inherited (a background job ignores SIGINT), the
+    // program starts with the three signals at their default.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, sig);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
     const bool copying = start_and_wait_for_file(home.tmp(), "cw_", [&] {
-      return posix_spawn(&pid, exe.c_str(), &fa, nullptr, const_cast<char**>(argv), environ) == 0;
+      return posix_spawnp(&pid, argv[0], &fa, &attr, const_cast<char**>(argv.data()), environ) == 0;
     });
     posix_spawn_file_actions_destroy(&fa);
+    posix_spawnattr_destroy(&attr);
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(copying);
-    ASSERT_EQ(::kill(pid, sig), 0);
+    for (const int sig : c.sent) ASSERT_EQ(::kill(pid, sig), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
-    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_EQ(WTERMSIG(status), c.ends_by);
     EXPECT_TRUE(home.tmp_entries().empty()) << "left: " << home.tmp_entries().front();
   }
 }

@@ -516,46 +516,50 @@ TEST_F(ServerUnderLoad, KeepsEventStreamsAtTheCap) {
   EXPECT_TRUE(answered);
 }
 
-// `clearwarden serve` as a user runs it: one URL line, then serving until SIGTERM.
-TEST(ServeCommand, PrintsOneUrlLineServesAndStopsOnSigterm) {
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  const char* argv[] = {CW_CLI_PATH, "serve", "--port", "0", nullptr};
-  pid_t pid = -1;
-  ASSERT_EQ(posix_spawn(&pid, CW_CLI_PATH, &actions, nullptr, const_cast<char* const*>(argv), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
+// `clearwarden serve` as a user runs it: one URL line, then serving until an
+// interrupt, after which it ends by that signal (130 or 143 to a shell).
+TEST(ServeCommand, PrintsOneUrlLineServesAndEndsByTheInterrupt) {
+  for (const int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(sig));
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const char* argv[] = {CW_CLI_PATH, "serve", "--port", "0", nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, CW_CLI_PATH, &actions, nullptr, const_cast<char* const*>(argv), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
 
-  std::string line;
-  char ch = 0;
-  while (read(out[0], &ch, 1) == 1 && ch != '\n') line += ch;
-  // http://127.0.0.1:PORT/?token=TOKEN
-  const std::string prefix = "http://127.0.0.1:";
-  const auto marker = line.find("/?token=");
-  ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
-  ASSERT_NE(marker, std::string::npos) << line;
-  const std::string port = line.substr(prefix.size(), marker - prefix.size());
-  const std::string token = line.substr(marker + 8);
-  ASSERT_TRUE(!port.empty() && port.find_first_not_of("0123456789") == std::string::npos) << line;
-  ASSERT_TRUE(is_token(token)) << line;
+    std::string line;
+    char ch = 0;
+    while (read(out[0], &ch, 1) == 1 && ch != '\n') line += ch;
+    // http://127.0.0.1:PORT/?token=TOKEN
+    const std::string prefix = "http://127.0.0.1:";
+    const auto marker = line.find("/?token=");
+    ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+    ASSERT_NE(marker, std::string::npos) << line;
+    const std::string port = line.substr(prefix.size(), marker - prefix.size());
+    const std::string token = line.substr(marker + 8);
+    ASSERT_TRUE(!port.empty() && port.find_first_not_of("0123456789") == std::string::npos) << line;
+    ASSERT_TRUE(is_token(token)) << line;
 
-  httplib::Client client("127.0.0.1", std::stoi(port));
-  auto res = client.Post(("/api/call/is_running_from_dmg?token=" + token).c_str(), "{}", "application/json");
-  ASSERT_TRUE(res);
-  EXPECT_EQ(res->body, R"({"ok":true,"value":false})");
+    httplib::Client client("127.0.0.1", std::stoi(port));
+    auto res = client.Post(("/api/call/is_running_from_dmg?token=" + token).c_str(), "{}", "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, R"({"ok":true,"value":false})");
 
-  kill(pid, SIGTERM);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  std::string rest;
-  while (read(out[0], &ch, 1) == 1) rest += ch;
-  close(out[0]);
-  EXPECT_EQ(rest, "") << "nothing but the URL is printed";
+    kill(pid, sig);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+    std::string rest;
+    while (read(out[0], &ch, 1) == 1) rest += ch;
+    close(out[0]);
+    EXPECT_EQ(rest, "") << "nothing but the URL is printed";
+  }
 }
 
 TEST(ServeCommand, RefusesBadArguments) {

@@ -4,11 +4,16 @@
 // arrived, the page's policy held, closing hid the window and "Run new scan"
 // brought it back, and "Quit Clearwarden" ended the program with status 0.
 // Snapshots of the page and the window are kept under test-artifacts/.
+// Killed by a signal, it removes its icon folder and ends by that signal;
+// at start-up it sweeps what killed runs left behind.
 #include <cairo.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,7 +24,9 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 
@@ -76,10 +83,9 @@ struct RunResult {
   std::string err;
 };
 
-// Runs argv in its own process group with the given environment changes
-// (an empty value removes the variable); output goes to files in `dir`.
-RunResult run_program(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env_changes,
-        const fs::path& dir, std::chrono::seconds timeout) {
+// The environment with the given changes (an empty value removes the
+// variable), as NAME=value strings.
+std::vector<std::string> changed_environment(const std::map<std::string, std::string>& env_changes) {
   std::map<std::string, std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string kv = *e;
@@ -92,6 +98,15 @@ RunResult run_program(const std::vector<std::string>& argv, const std::map<std::
   }
   std::vector<std::string> env_strings;
   for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
+  return env_strings;
+}
+
+// Starts argv in its own process group with the given environment changes
+// and the stop signals at their default; output goes to files in `dir`.
+// Returns the process id, or -1.
+pid_t start_program(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env_changes,
+                    const fs::path& dir) {
+  std::vector<std::string> env_strings = changed_environment(env_changes);
   std::vector<char*> envp, args;
   for (auto& s : env_strings) envp.push_back(s.data());
   envp.push_back(nullptr);
@@ -107,14 +122,26 @@ RunResult run_program(const std::vector<std::string>& argv, const std::map<std::
   posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, sig);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
   posix_spawnattr_setpgroup(&attr, 0);
   pid_t pid = -1;
-  RunResult result;
   const int rc = posix_spawn(&pid, args[0], &actions, &attr, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
-  if (rc != 0) {
+  return rc == 0 ? pid : -1;
+}
+
+// Runs argv as start_program does and waits for it within `timeout`.
+RunResult run_program(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env_changes,
+        const fs::path& dir, std::chrono::seconds timeout) {
+  const std::string err_file = (dir / "stderr.txt").string();
+  RunResult result;
+  const pid_t pid = start_program(argv, env_changes, dir);
+  if (pid < 0) {
     result.err = "cannot start " + argv[0];
     return result;
   }
@@ -148,19 +175,36 @@ class AppUnderXvfb : public ::testing::Test {
     if (!home.empty()) fs::remove_all(home);
   }
 
+  // What the window runs with here: the test's home folder, the macOS
+  // layout, X11 only.
+  std::map<std::string, std::string> window_env() const {
+    return {{"HOME", home.string()},
+            {"CLEARWARDEN_LAYOUT", "macos"},
+            {"NO_AT_BRIDGE", "1"},
+            {"GDK_BACKEND", "x11"},
+            {"WAYLAND_DISPLAY", ""}};
+  }
+
+  // The arguments that start `program` on a virtual display.
+  std::vector<std::string> on_virtual_display() const { return {xvfb_run, "-a", "-s", "-screen 0 1600x1200x24"}; }
+
+  // True (and the test marked skipped) when the run's errors say no virtual
+  // display could be started.
+  bool display_failed(const std::string& err) {
+    skipped = err.find("Xvfb failed to start") != std::string::npos ||
+              err.find("cannot open a display") != std::string::npos;
+    return skipped;
+  }
+
   // Runs the program's self-test; skips when no virtual display can start.
   cw::Json self_test(const std::string& name, bool with_session_bus) {
     artifacts = fs::path(CW_ARTIFACT_DIR) / name;
     fs::remove_all(artifacts);
     fs::create_directories(artifacts);
     const fs::path report = artifacts / "report.json";
-    std::vector<std::string> argv = {xvfb_run, "-a", "-s", "-screen 0 1600x1200x24"};
-    std::map<std::string, std::string> env = {{"HOME", home.string()},
-                                              {"CLEARWARDEN_LAYOUT", "macos"},
-                                              {"CW_SELFTEST_REPORT", report.string()},
-                                              {"NO_AT_BRIDGE", "1"},
-                                              {"GDK_BACKEND", "x11"},
-                                              {"WAYLAND_DISPLAY", ""}};
+    std::vector<std::string> argv = on_virtual_display();
+    std::map<std::string, std::string> env = window_env();
+    env["CW_SELFTEST_REPORT"] = report.string();
     const std::string dbus_run_session = find_program("dbus-run-session");
     if (with_session_bus && !dbus_run_session.empty()) {
       argv.insert(argv.end(), {dbus_run_session, "--"});
@@ -171,11 +215,7 @@ class AppUnderXvfb : public ::testing::Test {
     argv.push_back(CW_APP_PATH);
     const RunResult r = run_program(argv, env, artifacts, std::chrono::seconds(420));
     if (!fs::exists(report)) {
-      if (r.err.find("Xvfb failed to start") != std::string::npos ||
-          r.err.find("cannot open a display") != std::string::npos) {
-        skipped = true;
-        return {};
-      }
+      if (display_failed(r.err)) return {};
       ADD_FAILURE() << "no report (status " << r.status << (r.timed_out ? ", timed out" : "") << "):\n" << r.err;
       return {};
     }
@@ -272,6 +312,98 @@ TEST_F(AppUnderXvfb, RunsWithoutASessionBus) {
   EXPECT_EQ(report["page"]["dmg"]["ok"], true);
   EXPECT_FALSE(report["page"]["events"].empty());
   EXPECT_EQ(report["window"]["visible_after_close"], false);
+}
+
+// A process id above the kernel's highest possible one (2^22): never a live
+// process, so the test does not depend on when ids are reused.
+constexpr pid_t kNeverAlive = (1 << 22) + 1;
+
+// The names in a folder.
+std::set<std::string> entries_of(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// Started with TMPDIR at a test folder that holds what a killed earlier run
+// left (an icon folder and a store copy of an ended process) and an icon
+// folder of a live process, the window sweeps the first two, makes its own
+// icon folder and, killed by a stop signal, removes that folder and ends by
+// the signal (the shell of xvfb-run reports 128 + its number).
+TEST_F(AppUnderXvfb, EndsByAStopSignalLeavingNothingAndSweepsWhatKilledRunsLeft) {
+  for (const int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(sig));
+    const fs::path tmp = home / ("tmp-" + std::to_string(sig));
+    fs::create_directories(tmp);
+    const pid_t dead = kNeverAlive;
+    const std::string stale = "clearwarden-icon-" + std::to_string(dead) + "-AbC123";
+    const std::string stale_copy = "cw_History_" + std::to_string(dead) + "_1.sqlite";
+    const std::string kept = "clearwarden-icon-" + std::to_string(getpid()) + "-DeF456";
+    fs::create_directory(tmp / stale);
+    std::ofstream(tmp / stale / "clearwarden-status.png") << "png";
+    std::ofstream(tmp / stale_copy) << "copy";
+    fs::create_directory(tmp / kept);
+    const std::set<std::string> before = entries_of(tmp);
+
+    std::vector<std::string> argv = on_virtual_display();
+    argv.insert(argv.end(), {"env", "TMPDIR=" + tmp.string(), CW_APP_PATH});
+    std::map<std::string, std::string> env = window_env();
+    env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + (home / "no-such-bus").string();
+
+    // Watched before the start, so the icon folder's creation is not missed;
+    // the run's own end is watched too, so a run that fails ends the wait.
+    const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, tmp.c_str(), IN_CREATE | IN_ONLYDIR), 0);
+    const pid_t run = start_program(argv, env, home);
+    ASSERT_GT(run, 0);
+    // Called directly: this C library's header declares it without C linkage.
+    const int run_fd = static_cast<int>(syscall(SYS_pidfd_open, run, 0));
+    ASSERT_GE(run_fd, 0);
+    // A bound for a broken run only, never reached by a working one.
+    constexpr int kGenerousMs = 300'000;
+
+    pid_t app = -1;
+    bool run_ended = false;
+    while (app < 0 && !run_ended) {
+      pollfd fds[2] = {{watch, POLLIN, 0}, {run_fd, POLLIN, 0}};
+      const int n = poll(fds, 2, kGenerousMs);
+      if (n <= 0) break;
+      alignas(inotify_event) char buf[4096];
+      for (ssize_t got; (got = read(watch, buf, sizeof buf)) > 0;) {
+        for (ssize_t off = 0; off < got;) {
+          const auto* ev = reinterpret_cast<const inotify_event*>(buf + off);
+          const std::string_view name = ev->len > 0 ? std::string_view(ev->name) : std::string_view();
+          constexpr std::string_view prefix = "clearwarden-icon-";
+          if (name.starts_with(prefix) && !before.contains(std::string(name))) {
+            // clearwarden-icon-<pid>-XXXXXX
+            const std::string rest(name.substr(prefix.size()));
+            app = static_cast<pid_t>(std::stol(rest.substr(0, rest.find('-'))));
+          }
+          off += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
+        }
+      }
+      if (app < 0 && (fds[1].revents & POLLIN)) run_ended = true;
+    }
+    close(watch);
+
+    int status = -1;
+    if (app > 0) {
+      EXPECT_EQ(kill(app, sig), 0);
+      pollfd end = {run_fd, POLLIN, 0};
+      EXPECT_EQ(poll(&end, 1, kGenerousMs), 1) << "the window did not end on the signal";
+    }
+    close(run_fd);
+    kill(-run, SIGKILL);  // only a broken run has anything left
+    waitpid(run, &status, 0);
+    const std::string err = read_text(home / "stderr.txt");
+    if (app < 0) {
+      if (display_failed(err)) GTEST_SKIP() << "no virtual display could be started";
+      FAIL() << "no icon folder appeared (status " << status << "):\n" << err;
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig) << "status " << status << "\n" << err;
+    EXPECT_EQ(entries_of(tmp), std::set<std::string>{kept});
+  }
 }
 
 TEST(AppWithoutDisplay, ExplainsAndExits) {
