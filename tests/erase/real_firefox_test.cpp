@@ -65,8 +65,7 @@ TEST(RealFirefox, ErasedProfileKeepsOnlyTheKeptHostAndOpensAgain) {
 
   fixtures::FixtureHome home;
   const fixtures::UnsetEnv env({"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "MOZ_HEADLESS"});
-  platform::select_layout(&platform::LINUX_LAYOUT);
-  platform::select_home(home.home());
+  const fixtures::SelectedHome selected(platform::LINUX_LAYOUT, home.home());
   const fs::path log = home.root() / "firefox.log";
   const fs::path shot = home.root() / "shot.png";
   const fs::path scratch = home.root() / "sqlite3";
@@ -147,8 +146,6 @@ TEST(RealFirefox, ErasedProfileKeepsOnlyTheKeptHostAndOpensAgain) {
         fixtures::sqlite3_tool_column(places, "SELECT id FROM moz_places WHERE url = '" + gone + "'", scratch).empty())
         << gone;
 
-  platform::select_home({});
-  platform::select_layout(nullptr);
 }
 
 }  // namespace
