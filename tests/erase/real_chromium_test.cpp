@@ -14,6 +14,7 @@
 #include "erase/erase.h"
 #include "fixtures/browser_fixtures.h"
 #include "fixtures/headless_chromium.h"
+#include "fixtures/program_runs.h"
 
 namespace cw::erase {
 namespace {
@@ -47,8 +48,7 @@ std::string tail_of(const fs::path& log) {
 TEST(RealChromium, ErasedProfileKeepsOnlyTheKeptSiteAndOpensAgain) {
   if (!fixtures::chromium_installed()) GTEST_SKIP() << "chromium is not installed";
   fixtures::FixtureHome home;
-  platform::select_layout(&platform::LINUX_LAYOUT);
-  platform::select_home(home.home());
+  const fixtures::SelectedHome selected(platform::LINUX_LAYOUT, home.home());
   const fs::path user_data = home.home() / ".config/google-chrome";
   const fs::path profile = user_data / "Default";
   const fs::path log = home.root() / "chromium.log";
@@ -113,8 +113,6 @@ TEST(RealChromium, ErasedProfileKeepsOnlyTheKeptSiteAndOpensAgain) {
   for (const auto& db : {profile / "History", cookies})
     EXPECT_EQ(column(db, "PRAGMA integrity_check"), std::vector<std::string>{"ok"}) << db;
   EXPECT_EQ(tail_of(log).find("Profile error"), std::string::npos) << tail_of(log);
-  platform::select_home({});
-  platform::select_layout(nullptr);
 }
 
 }  // namespace

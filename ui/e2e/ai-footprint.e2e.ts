@@ -9,6 +9,7 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { formatBytes, formatCount } from '../src/lib/format';
+import { traceCount } from '../src/lib/results';
 import type { AiHistoryScan, ClassificationResult, MultiScan } from '../src/types';
 import { addAiCaches, type AiCacheFixture } from './fixtures/ai-caches';
 import { artifactPath, launchBrowser, startServer, unavailableReason, useMock, type Server } from './harness';
@@ -73,13 +74,19 @@ describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser',
     return { page, errors, consoleErrors, opened, calls, close: () => context.close() };
   }
 
-  /** Runs a scan from the welcome screen; resolves with what the back end answered. */
-  async function scan(page: Page): Promise<{ browsers: MultiScan; ai: AiHistoryScan; history: ClassificationResult }> {
+  /**
+   * Runs a scan (started from the welcome screen unless `start` does it);
+   * resolves with what the back end answered.
+   */
+  async function scan(
+    page: Page,
+    start: () => Promise<void> = () => page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).click(),
+  ): Promise<{ browsers: MultiScan; ai: AiHistoryScan; history: ClassificationResult }> {
     const answer = (command: string) => page.waitForResponse((r) => r.url().includes(`/api/call/${command}`));
     const browsersAnswer = answer('scan_browsers');
     const aiAnswer = answer('scan_ai_history');
     const historyAnswer = answer('classify_history');
-    await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).click();
+    await start();
     const browsers = (await (await browsersAnswer).json()).value as MultiScan;
     const ai = (await (await aiAnswer).json()).value as AiHistoryScan;
     const history = (await (await historyAnswer).json()).value as ClassificationResult;
@@ -416,10 +423,62 @@ describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser',
     },
   );
 
-  // Last: it changes the fixture home's browser files.
-  it.skipIf(useMock)('erases for real after the dry run, shows the backup folder and scans again', async () => {
-    const { page, errors, calls, close } = await openPage();
+  it('scans again however the outcome of an erase is left, also when the erase failed', async () => {
+    const { page, errors, close } = await openPage();
+    const failedProfile = {
+      browser: 'Chrome',
+      profile: '/fixture/Chrome/Default',
+      outcome: 'failed',
+      deleted: {},
+      message: 'History: database or disk is full; rolled back from the backup',
+    };
+    const cases = [
+      {
+        answer: {
+          ok: true,
+          value: {
+            dry_run: false,
+            profiles: [failedProfile],
+            skipped: [{ browser: 'Chrome', profile: failedProfile.profile, reason: failedProfile.message }],
+            backup: '/fixture/backups/2026-12-15_11-00-00',
+          },
+        },
+        outcome: 'Erased, except where noted.',
+        leave: () => page.keyboard.press('Escape'),
+      },
+      {
+        answer: { ok: false, error: 'erase task failed: injected' },
+        outcome: 'The erase could not run.',
+        leave: () => page.locator('.erase-backdrop').click({ position: { x: 4, y: 4 } }),
+      },
+    ];
+    // The dry run reaches the back end; the erase itself is answered here.
+    let answer: unknown = null;
+    await page.route('**/api/call/erase_browser_data?*', (route) =>
+      JSON.parse(route.request().postData() ?? '{}').dryRun === false
+        ? route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(answer) })
+        : route.fallback(),
+    );
     await scan(page);
+    for (const c of cases) {
+      answer = c.answer;
+      await page.getByRole('button', { name: /CUSTOMIZE & WIPE/ }).first().click();
+      await page.getByRole('dialog', { name: 'Pick what to keep.' }).getByRole('button', { name: 'ERASE SELECTED →' }).click();
+      const preview = page.getByRole('dialog', { name: 'Here is exactly what will go.' });
+      await preview.getByRole('button', { name: 'Erase now' }).click();
+      const outcome = page.getByRole('dialog', { name: c.outcome });
+      await outcome.waitFor();
+      await scan(page, c.leave);
+      await outcome.waitFor({ state: 'detached' });
+    }
+    expect(errors).toEqual([]);
+    await close();
+  });
+
+  // Last: it changes the fixture home's browser files.
+  it.skipIf(useMock)('erases for real after the dry run, shows the backup folder and scans again straight away', async () => {
+    const { page, errors, calls, close } = await openPage();
+    const before = await scan(page);
     await page.getByRole('button', { name: /CUSTOMIZE & WIPE/ }).first().click();
     const dialog = page.getByRole('dialog', { name: 'Pick what to keep.' });
     await dialog.getByRole('button', { name: 'ERASE SELECTED →' }).click();
@@ -427,15 +486,36 @@ describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser',
     await preview.waitFor();
     const backups = join(server.home, 'Library/Application Support/Clearwarden/backups');
     expect(existsSync(backups)).toBe(false);
+
+    // The real erase is held back until Escape has been pressed: the dialog
+    // stays while the erase runs, and shows its outcome after.
+    let release = () => {};
+    const held = new Promise<void>((r) => (release = r));
+    let arrived = () => {};
+    const reached = new Promise<void>((r) => (arrived = r));
+    await page.route('**/api/call/erase_browser_data?*', async (route) => {
+      arrived();
+      await held;
+      await route.fallback();
+    });
     await preview.getByRole('button', { name: 'Erase now' }).click();
+    await reached;
+    await page.getByRole('dialog', { name: 'Erasing…' }).waitFor();
+    await page.keyboard.press('Escape');
+    release();
     const done = page.getByRole('dialog', { name: /^Erased/ });
     await done.waitFor({ timeout: 45_000 });
     const made = readdirSync(backups);
     expect(made).toHaveLength(1);
     await expect(done.textContent()).resolves.toContain(`clearwarden restore ${made[0]}`);
     expect(calls.filter((c) => c === 'erase_browser_data')).toHaveLength(2);
-    await done.getByRole('button', { name: 'Scan again' }).click();
-    await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).waitFor();
+
+    // One click from the outcome to the new results, which show what is left.
+    const after = await scan(page, () => done.getByRole('button', { name: 'Scan again' }).click());
+    expect(after.browsers.total_history).toBeLessThan(before.browsers.total_history);
+    expect(after.browsers.total_cookies).toBeLessThan(before.browsers.total_cookies);
+    expect(traceCount(after.browsers)).toBeLessThan(traceCount(before.browsers));
+    await expect(page.getByTestId('trace-count').textContent()).resolves.toContain(`${formatCount(traceCount(after.browsers))} traces.`);
     expect(errors).toEqual([]);
     await close();
   });

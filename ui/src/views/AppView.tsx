@@ -76,6 +76,12 @@ export function AppView() {
     setScreen('welcome');
   }, []);
 
+  // After an erase the results are out of date: scan again straight away.
+  const scanAfterErase = useCallback(() => {
+    setEraseOpen(false);
+    void startScan();
+  }, [startScan]);
+
   useEffect(() => {
     window.scrollTo(0, 0);
   }, [screen]);
@@ -102,7 +108,7 @@ export function AppView() {
         )}
       </div>
       {eraseOpen && found && (
-        <EraseDialog scan={found.scan} flagged={found.urlClassification?.flagged} onCancel={() => setEraseOpen(false)} onConfirm={() => setEraseOpen(false)} onErased={rescan} />
+        <EraseDialog scan={found.scan} flagged={found.urlClassification?.flagged} onCancel={() => setEraseOpen(false)} onConfirm={() => setEraseOpen(false)} onErased={scanAfterErase} />
       )}
     </>
   );

@@ -1,6 +1,8 @@
 // Dialog for choosing which browser data to erase and which sites to stay
 // signed in to, with a live count of what the choice covers. Confirming runs a
-// dry run that lists what will go; "Erase now" performs it.
+// dry run that lists what will go; "Erase now" performs it. It cannot be
+// dismissed while the erase runs, and however it is closed after that, the
+// results are scanned again.
 
 import { useMemo, useRef, useState } from 'preact/hooks';
 import { eraseCategories } from '../data/eraseCategories';
@@ -29,7 +31,7 @@ interface EraseDialogProps {
   flagged?: readonly Flagged[];
   onCancel: () => void;
   onConfirm: (selection: EraseSelection) => void;
-  /** After an erase: the results are out of date. */
+  /** Closing after an erase (even a failed one): the results are out of date. */
   onErased: () => void;
 }
 
@@ -39,16 +41,19 @@ export function EraseDialog({ scan, flagged, onCancel, onConfirm, onErased }: Er
   const [selection, setSelection] = useState<EraseSelection>(() => defaultEraseSelection(sites));
   // Set once the user confirms: the sheet then shows what will go, and what went.
   const [confirmed, setConfirmed] = useState(false);
+  // Once "Erase now" was pressed: 'erasing' until the erase answers, then 'erased'.
+  const [erase, setErase] = useState<'none' | 'erasing' | 'erased'>('none');
   const sheet = useRef<HTMLDivElement>(null);
 
   const total = eraseTotal(scan, selection);
   const kept = selection.keep_signed_in_hosts;
   const anyCategory = eraseCategories.some((c) => selection[c.key]);
-  const leave = confirmed ? () => onConfirm(selection) : onCancel;
-  useModalDialog(sheet, leave);
+  const leave = erase === 'erased' ? onErased : confirmed ? () => onConfirm(selection) : onCancel;
+  const dismiss = erase === 'erasing' ? null : leave;
+  useModalDialog(sheet, dismiss);
 
   return (
-    <div class="sheet-backdrop erase-backdrop" onClick={(e) => e.target === e.currentTarget && leave()}>
+    <div class="sheet-backdrop erase-backdrop" onClick={(e) => e.target === e.currentTarget && dismiss?.()}>
       <div
         ref={sheet}
         class="sheet erase-sheet anim-slide-up-sheet"
@@ -58,7 +63,7 @@ export function EraseDialog({ scan, flagged, onCancel, onConfirm, onErased }: Er
         tabIndex={-1}
       >
         {confirmed ? (
-          <EraseRun selection={selection} onCancel={() => onConfirm(selection)} onErased={onErased} />
+          <EraseRun selection={selection} onCancel={leave} onErased={leave} onBusy={(busy) => setErase(busy ? 'erasing' : 'erased')} />
         ) : (
           <>
             <header class="erase-header">

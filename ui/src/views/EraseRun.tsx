@@ -1,6 +1,7 @@
 // The erase dialog after confirming: a dry run lists exactly what will go,
 // per browser and category (with any browser that must be closed first);
 // "Erase now" performs it and shows what went and where the backup is.
+// Leaving that last step scans again, so the results never show what is gone.
 
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { callCommand } from '../bridge';
@@ -15,6 +16,8 @@ interface EraseRunProps {
   onCancel: () => void;
   /** Closes the dialog after an erase; the results are scanned again. */
   onErased: () => void;
+  /** Called as the real erase starts (true) and once it has answered (false). */
+  onBusy?: (busy: boolean) => void;
 }
 
 type Step =
@@ -58,7 +61,7 @@ function ProfileList({ result }: { result: EraseResult }) {
   );
 }
 
-export function EraseRun({ selection, onCancel, onErased }: EraseRunProps) {
+export function EraseRun({ selection, onCancel, onErased, onBusy }: EraseRunProps) {
   const [step, setStep] = useState<Step>({ kind: 'checking' });
   const primary = useRef<HTMLButtonElement>(null);
 
@@ -76,9 +79,11 @@ export function EraseRun({ selection, onCancel, onErased }: EraseRunProps) {
 
   const eraseNow = (preview: EraseResult) => {
     setStep({ kind: 'erasing', preview });
+    onBusy?.(true);
     callCommand('erase_browser_data', { selection, dryRun: false })
       .then((result) => setStep({ kind: 'done', result }))
-      .catch((err: unknown) => setStep({ kind: 'error', message: String(err) }));
+      .catch((err: unknown) => setStep({ kind: 'error', message: String(err) }))
+      .finally(() => onBusy?.(false));
   };
 
   if (step.kind === 'checking' || step.kind === 'erasing') {
@@ -150,6 +155,7 @@ export function EraseRun({ selection, onCancel, onErased }: EraseRunProps) {
           <code>clearwarden restore {step.result.backup.split('/').pop()}</code>.
         </p>
       )}
+      <p class="erase-notice-text erase-run-rescan">Closing this scans your browsers again, so the results show what is left.</p>
       <button ref={primary} type="button" class="btn-primary erase-notice-done" onClick={onErased}>
         Scan again
       </button>
