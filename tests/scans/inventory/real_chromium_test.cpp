@@ -23,14 +23,7 @@
 #include "scans/inventory/trackers.h"
 #include "fixtures/browser_fixtures.h"
 #include "fixtures/headless_chromium.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define CW_UNDER_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CW_UNDER_SANITIZER 1
-#endif
-#endif
+#include "fixtures/program_runs.h"
 
 namespace cw::inventory {
 
@@ -40,69 +33,15 @@ namespace {
 using namespace cw::fixtures;
 
 constexpr const char* kChromium = "/usr/bin/chromium";
-constexpr const char* kSqlite3 = "/usr/bin/sqlite3";
-constexpr char kSep = '\x1f';
 
-// Runs argv with a deadline; SIGTERM (then SIGKILL) when it overruns.
-// Returns the exit status, or -1 when it had to be stopped.
-int run_with_deadline(const std::vector<std::string>& args, std::chrono::seconds limit) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr)
-      ::_exit(126);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  if (pid < 0) return -2;
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGTERM);
-      for (int i = 0; i < 50 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      if (::kill(pid, 0) == 0) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-      }
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Rows of `sql` as read by the sqlite3 tool from `db`, columns split.
+// Rows of `sql` as the sqlite3 tool reads them from `db`; the tool's
+// statement and output files live in a scratch folder of this process,
+// outside the fixture home, so nothing is added beside the browser's files.
 std::vector<std::vector<std::string>> sqlite3_rows(const fs::path& db, const std::string& sql) {
-  std::vector<std::vector<std::string>> rows;
-  // The statement goes in on standard input, so no shell quoting is involved.
-  const fs::path script = db.string() + ".sql";
-  write_file(script, sql + ";\n");
-  const std::string run = std::string(kSqlite3) + " -readonly -batch -noheader -separator \"$(printf '\\037')\" \"" +
-                          db.string() + "\" < \"" + script.string() + "\"";
-  FILE* pipe = ::popen(run.c_str(), "r");
-  if (pipe == nullptr) return rows;
-  std::string out;
-  char buf[4096];
-  while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
-  ::pclose(pipe);
-  fs::remove(script);
-  std::istringstream lines(out);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::vector<std::string> cols;
-    std::size_t start = 0;
-    for (;;) {
-      const auto at = line.find(kSep, start);
-      cols.push_back(line.substr(start, at == std::string::npos ? std::string::npos : at - start));
-      if (at == std::string::npos) break;
-      start = at + 1;
-    }
-    rows.push_back(std::move(cols));
-  }
+  const fs::path scratch = fs::path(testing::TempDir()) / ("cw_sqlite3_tool_" + std::to_string(::getpid()));
+  auto rows = sqlite3_tool_rows(db, sql, scratch);
+  std::error_code ec;
+  fs::remove_all(scratch, ec);
   return rows;
 }
 
@@ -124,33 +63,11 @@ fixtures::HttpAnswer page(const fixtures::HttpRequest& req) {
   return a;
 }
 
-// Unsets environment variables for one test and puts back the ones that
-// were set when it ends, also when an assertion ends it early.
-class UnsetEnv {
- public:
-  explicit UnsetEnv(std::initializer_list<const char*> names) {
-    for (const char* v : names) {
-      if (const char* old = std::getenv(v)) saved_.emplace_back(v, old);
-      ::unsetenv(v);
-    }
-  }
-  ~UnsetEnv() {
-    for (const auto& [k, v] : saved_) ::setenv(k.c_str(), v.c_str(), 1);
-  }
-  UnsetEnv(const UnsetEnv&) = delete;
-  UnsetEnv& operator=(const UnsetEnv&) = delete;
-
- private:
-  std::vector<std::pair<std::string, std::string>> saved_;
-};
-
 // Why a real browser run cannot happen here, if it cannot.
 std::optional<std::string> browser_run_unavailable() {
-#ifdef CW_UNDER_SANITIZER
-  return "slow browser run skipped under sanitizers";
-#endif
+  if (under_sanitizer()) return std::string("slow browser run skipped under sanitizers");
   if (::access(kChromium, X_OK) != 0) return std::string(kChromium) + " is not installed";
-  if (::access(kSqlite3, X_OK) != 0) return std::string(kSqlite3) + " is not installed";
+  if (::access(SQLITE3_TOOL, X_OK) != 0) return std::string(SQLITE3_TOOL) + " is not installed";
   return std::nullopt;
 }
 
@@ -180,7 +97,7 @@ TEST(RealChromium, ProfileWrittenByChromiumMatchesTheSqlite3Tool) {
   for (const auto& url : pages) {
     // One clean run per page: --dump-dom loads it, prints it and exits,
     // writing History and Cookies back into their main files.
-    const int rc = run_with_deadline({kChromium, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+    const int rc = run_program({kChromium, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
                                       "--disable-background-networking", "--disable-component-update",
                                       "--disable-sync", "--password-store=basic",
                                       "--user-data-dir=" + profile.parent_path().string(),
@@ -290,7 +207,7 @@ TEST(RealChromium, LinuxDefaultLocationWithTwoProfiles) {
     args.push_back("--dump-dom");
     args.push_back(r.url);
     // --dump-dom loads the page, prints it and exits, writing its stores back.
-    run_with_deadline(args, std::chrono::seconds(90));
+    run_program(args, std::chrono::seconds(90));
   }
   if (!fs::exists(data / "Default" / "History")) GTEST_SKIP() << "Chromium could not run here";
   ASSERT_TRUE(fs::exists(data / "Profile 1" / "History"));
@@ -344,8 +261,7 @@ TEST(RealChromium, LinuxDefaultLocationWithTwoProfiles) {
 // to what the sqlite3 tool reads.
 TEST(RealFirefox, LinuxDefaultLocationWithTwoProfiles) {
   if (const auto why = browser_run_unavailable()) GTEST_SKIP() << *why;
-  constexpr const char* kFirefox = "/usr/bin/firefox-esr";
-  if (::access(kFirefox, X_OK) != 0) GTEST_SKIP() << kFirefox << " is not installed";
+  if (::access(FIREFOX_ESR, X_OK) != 0) GTEST_SKIP() << FIREFOX_ESR << " is not installed";
 
   FixtureHome home;
   const UnsetEnv env({"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "MOZ_HEADLESS"});
@@ -356,8 +272,8 @@ TEST(RealFirefox, LinuxDefaultLocationWithTwoProfiles) {
   ASSERT_GT(port, 0);
   const std::string base = "http://127.0.0.1:" + std::to_string(port);
   const fs::path shot = home.root() / "shot.png";
-  run_with_deadline({kFirefox, "--headless", "--screenshot", shot.string(), base + "/first"}, std::chrono::seconds(120));
-  ASSERT_EQ(run_with_deadline({kFirefox, "--headless", "-CreateProfile", "second"}, std::chrono::seconds(60)), 0);
+  run_program({FIREFOX_ESR, "--headless", "--screenshot", shot.string(), base + "/first"}, std::chrono::seconds(120));
+  ASSERT_EQ(run_program({FIREFOX_ESR, "--headless", "-CreateProfile", "second"}, std::chrono::seconds(60)), 0);
   auto listed = installed_profiles(BrowserKind::Firefox);
   const auto second = std::find_if(listed.begin(), listed.end(),
                                    [](const BrowserProfile& p) { return p.name.starts_with("second"); });
@@ -369,7 +285,7 @@ TEST(RealFirefox, LinuxDefaultLocationWithTwoProfiles) {
              "user_pref(\"app.update.enabled\", false);\n"
              "user_pref(\"browser.shell.checkDefaultBrowser\", false);\n"
              "user_pref(\"browser.startup.homepage_override.mstone\", \"ignore\");\n");
-  run_with_deadline({kFirefox, "--headless", "-P", "second", "--screenshot", shot.string(), base + "/second"},
+  run_program({FIREFOX_ESR, "--headless", "-P", "second", "--screenshot", shot.string(), base + "/second"},
                     std::chrono::seconds(120));
 
   std::vector<fs::path> places;
