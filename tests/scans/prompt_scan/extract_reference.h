@@ -1,17 +1,18 @@
 // The printable-run extractor's definition, byte by byte: every run of
 // printable ASCII ended by another byte, 60 bytes or more with a space,
-// judged and matched. The word-at-a-time extractor must give the same
-// findings; its tests and its fuzz target compare against this.
+// put to the prompt test whole and, when it is JSON, string value by
+// value. The word-at-a-time extractor must give the same findings; its tests
+// and its fuzz target compare against this.
 #pragma once
 
-#include <cctype>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "decoders/json_strings.h"
 #include "scans/prompt_scan/extract.h"
 #include "scans/prompt_scan/heuristics.h"
-#include "sensitivity/matcher.h"
+#include "scans/prompt_scan/prompt_test.h"
 
 namespace cw::prompt_scan::testing {
 
@@ -19,6 +20,10 @@ namespace cw::prompt_scan::testing {
 // fewer than CANDIDATE_CHECK_EVERY candidate runs).
 inline std::vector<std::string> reference_findings(std::string_view bytes) {
   std::vector<std::string> out;
+  // Every text long enough is put to the one prompt test, rule-based judge included.
+  const auto judge = [&](std::string_view text) {
+    if (text.size() >= MIN_PROMPT_BYTES && test_prompt(text, RuleJudge::On)) out.push_back(truncate_for_display(text));
+  };
   std::size_t start = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const auto c = static_cast<unsigned char>(bytes[i]);
@@ -26,10 +31,10 @@ inline std::vector<std::string> reference_findings(std::string_view bytes) {
     const std::string_view run = bytes.substr(start, i - start);
     start = i + 1;
     if (run.size() < MIN_RUN_BYTES || run.find(' ') == std::string_view::npos) continue;
-    if (!looks_like_human_prompt(run)) continue;
-    std::string lowered(run);
-    for (char& ch : lowered) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    if (sensitivity::match_haystack(lowered)) out.push_back(truncate_for_display(run));
+    judge(run);
+    // A run that is JSON is also judged string value by string value.
+    if (decoders::looks_like_json(run))
+      decoders::json_string_values(run, [&](std::string_view value) { return judge(value), true; });
   }
   return out;
 }
