@@ -21,12 +21,12 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "../tests/decoders/format_writers.h"
 #include "scans/prompt_scan/extract.h"
+#include "scans/prompt_scan/file_read.h"
 #include "scans/prompt_scan/heuristics.h"
 #include "decoders/content_encoding.h"
 #include "decoders/json_strings.h"
@@ -78,11 +78,11 @@ void write_file(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Read as the scan reads its files (one buffer, no stream copies), so both
+// sides pay the same for getting the bytes in.
 std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  const auto far = cw::prompt_scan::Clock::now() + std::chrono::hours(1);
+  return cw::prompt_scan::read_whole_file(p, cw::prompt_scan::Links::Follow, far).value_or(std::string());
 }
 
 struct Corpus {

@@ -1,7 +1,10 @@
-// Slicing-by-8 table CRC-32C: eight table look-ups per 8 input bytes.
+// CRC-32C: the processor's crc32 instruction where it has one (x86-64 with
+// SSE 4.2, asked once at run time), else slicing-by-8 tables: eight table
+// look-ups per 8 input bytes.
 #include "decoders/crc32c.h"
 
 #include <array>
+#include <cstring>
 
 namespace cw::decoders {
 
@@ -25,9 +28,7 @@ constexpr Tables make_tables() {
 
 constexpr Tables TABLES = make_tables();
 
-}  // namespace
-
-std::uint32_t crc32c_extend(std::uint32_t crc, std::string_view data) {
+std::uint32_t crc32c_by_tables(std::uint32_t crc, std::string_view data) {
   const auto* p = reinterpret_cast<const unsigned char*>(data.data());
   std::size_t n = data.size();
   std::uint32_t c = ~crc;
@@ -41,6 +42,36 @@ std::uint32_t crc32c_extend(std::uint32_t crc, std::string_view data) {
   }
   while (n-- > 0) c = (c >> 8) ^ TABLES[0][(c ^ *p++) & 0xFF];
   return ~c;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("sse4.2"))) std::uint32_t crc32c_by_instruction(std::uint32_t crc, std::string_view data) {
+  const auto* p = reinterpret_cast<const unsigned char*>(data.data());
+  std::size_t n = data.size();
+  std::uint64_t c = ~crc;
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    c = __builtin_ia32_crc32di(c, w);
+  }
+  auto c32 = static_cast<std::uint32_t>(c);
+  for (; n > 0; ++p, --n) c32 = __builtin_ia32_crc32qi(c32, *p);
+  return ~c32;
+}
+
+bool has_crc32_instruction() {
+  static const bool has = __builtin_cpu_supports("sse4.2");
+  return has;
+}
+#endif
+
+}  // namespace
+
+std::uint32_t crc32c_extend(std::uint32_t crc, std::string_view data) {
+#if defined(__x86_64__)
+  if (has_crc32_instruction()) return crc32c_by_instruction(crc, data);
+#endif
+  return crc32c_by_tables(crc, data);
 }
 
 }  // namespace cw::decoders

@@ -6,24 +6,6 @@ namespace cw::decoders {
 
 namespace {
 
-void append_code_point(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 constexpr char32_t REPLACEMENT = 0xFFFD;
 
 }  // namespace
@@ -43,29 +25,54 @@ void append_latin1_as_utf8(std::string_view latin1, std::string& out) {
 }
 
 void append_utf16le_as_utf8(std::string_view utf16le, std::string& out) {
-  out.reserve(out.size() + utf16le.size() / 2);
+  // Written through a pointer into a string sized for the outcome.
   const std::size_t units = utf16le.size() / 2;
-  auto unit = [&](std::size_t i) {
-    return static_cast<char16_t>(static_cast<unsigned char>(utf16le[2 * i]) |
-                                 static_cast<unsigned char>(utf16le[2 * i + 1]) << 8);
+  const auto* p = reinterpret_cast<const unsigned char*>(utf16le.data());
+  auto unit = [p](std::size_t i) { return static_cast<char16_t>(p[2 * i] | p[2 * i + 1] << 8); };
+  // The exact length first, so that the string is sized once.
+  std::size_t length = utf16le.size() % 2 != 0 ? 3 : 0;
+  for (std::size_t i = 0; i < units; ++i) {
+    const char16_t u = unit(i);
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
+      length += 4;
+      ++i;
+    } else {
+      length += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+    }
+  }
+  const std::size_t old_size = out.size();
+  out.resize(old_size + length);
+  char* w = out.data() + old_size;
+  auto put = [&w](char32_t c) {
+    if (c < 0x800) {
+      *w++ = static_cast<char>(0xC0 | (c >> 6));
+    } else if (c < 0x10000) {
+      *w++ = static_cast<char>(0xE0 | (c >> 12));
+      *w++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    } else {
+      *w++ = static_cast<char>(0xF0 | (c >> 18));
+      *w++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *w++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    *w++ = static_cast<char>(0x80 | (c & 0x3F));
   };
   for (std::size_t i = 0; i < units; ++i) {
     const char16_t u = unit(i);
     if (u < 0x80) {
-      out += static_cast<char>(u);
+      *w++ = static_cast<char>(u);
       continue;
     }
     if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
       const char16_t low = unit(i + 1);
       if (low >= 0xDC00 && low <= 0xDFFF) {
-        append_code_point(0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (low - 0xDC00), out);
+        put(0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (low - 0xDC00));
         ++i;
         continue;
       }
     }
-    append_code_point(u >= 0xD800 && u <= 0xDFFF ? REPLACEMENT : u, out);
+    put(u >= 0xD800 && u <= 0xDFFF ? REPLACEMENT : u);
   }
-  if (utf16le.size() % 2 != 0) append_code_point(REPLACEMENT, out);
+  if (utf16le.size() % 2 != 0) put(REPLACEMENT);
 }
 
 }  // namespace cw::decoders

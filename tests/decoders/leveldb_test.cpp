@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "decoders/crc32c.h"
 #include "decoders/format_writers.h"
 #include "decoders/leveldb.h"
 
@@ -241,6 +242,34 @@ TEST(LevelDbFiles, KindFollowsTheExtension) {
   EXPECT_EQ(leveldb_file_kind("MANIFEST-000001"), LevelDbFileKind::Other);
   EXPECT_EQ(leveldb_file_kind("LOG"), LevelDbFileKind::Other);
   EXPECT_TRUE(read_all("LOG", sample_log()).empty());
+}
+
+
+// The checksum one bit at a time, as the polynomial defines it: the test
+// logs and tables are written with crc32c() too, so only this holds it to
+// what LevelDB writes.
+std::uint32_t crc32c_bitwise(std::string_view data) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char b : data) {
+    c ^= b;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0x82F63B78u : c >> 1;
+  }
+  return ~c;
+}
+
+TEST(Crc32c, AgreesWithTheBitwiseDefinitionInPiecesOfAnyLength) {
+  EXPECT_EQ(crc32c("123456789"), 0xE3069283u);  // the published check value
+  EXPECT_EQ(crc32c(""), 0u);
+  std::mt19937 rng(18);
+  std::string bytes(300, '\0');
+  for (char& b : bytes) b = static_cast<char>(rng());
+  for (std::size_t len = 0; len <= bytes.size(); len += 1 + len / 8) {
+    const std::string_view data = std::string_view(bytes).substr(0, len);
+    const std::uint32_t expected = crc32c_bitwise(data);
+    ASSERT_EQ(crc32c(data), expected) << len;
+    const std::size_t split = len / 3;  // continued from a first piece
+    ASSERT_EQ(crc32c_extend(crc32c(data.substr(0, split)), data.substr(split)), expected) << len;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <string>
 
@@ -115,57 +116,151 @@ constexpr std::array<std::uint8_t, 128> ASCII_LETTER_OR_SPACE = [] {
   return t;
 }();
 
+constexpr std::size_t LONGEST_PREFIX =
+    std::max_element(REJECTED_PREFIXES.begin(), REJECTED_PREFIXES.end(),
+                     [](std::string_view a, std::string_view b) { return a.size() < b.size(); })->size();
+
+// 1 for the bytes a rejected prefix starts with.
+constexpr std::array<std::uint8_t, 256> PREFIX_FIRST_BYTES = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (auto prefix : REJECTED_PREFIXES) t[static_cast<unsigned char>(prefix[0])] = 1;
+  return t;
+}();
+
+// Eight ASCII bytes at a time (every byte below 0x80): each function gives
+// 0x80 in the bytes that qualify and 0 in the others, without carries
+// between bytes.
+constexpr std::uint64_t BYTES_01 = 0x0101010101010101ULL;
+constexpr std::uint64_t BYTES_7F = 0x7F7F7F7F7F7F7F7FULL;
+constexpr std::uint64_t BYTES_80 = 0x8080808080808080ULL;
+
+std::uint64_t byte_is(std::uint64_t w, unsigned char c) {
+  const std::uint64_t x = w ^ (BYTES_01 * c);
+  return ~(((x & BYTES_7F) + BYTES_7F) | x | BYTES_7F);
+}
+
+std::uint64_t letter_or_space_bytes(std::uint64_t w) {
+  const std::uint64_t folded = w | (BYTES_01 * 0x20);                   // 'A'..'Z' onto 'a'..'z'
+  const std::uint64_t from_a = folded + BYTES_01 * (0x80 - 'a');         // high bit: folded >= 'a'
+  const std::uint64_t past_z = folded + BYTES_01 * (0x80 - ('z' + 1));   // high bit: folded > 'z'
+  return ((from_a & ~past_z) & BYTES_80) | byte_is(w, ' ');
+}
+
+std::size_t count_flagged_bytes(std::uint64_t flags) { return static_cast<std::size_t>(((flags >> 7) * BYTES_01) >> 56); }
+
 // The ASCII white space characters (those with the Unicode White_Space property).
 bool is_ascii_space(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
 
-// The same tests for a pure-ASCII text in one pass over its bytes, lower-
-// casing into a buffer that is kept between calls (no allocation once warm).
+// The marker words that stand between two spaces (" the " ... " in ") as
+// bits 0..24 of a marker set; "the " and "i " are the last two bits.
+constexpr std::size_t WORD_MARKERS = MARKERS.size() - 2;
+constexpr std::uint32_t THE_BIT = std::uint32_t{1} << WORD_MARKERS;
+constexpr std::uint32_t I_BIT = std::uint32_t{1} << (WORD_MARKERS + 1);
+constexpr std::size_t LONGEST_WORD_MARKER = 4;
+static_assert(MARKERS[WORD_MARKERS] == "the " && MARKERS[WORD_MARKERS + 1] == "i ");
+
+// A word of at most eight bytes as one number: its bytes lower-cased, the
+// first in the lowest byte, and its length in the top byte.
+constexpr std::uint64_t word_key(const unsigned char* p, std::size_t len) {
+  std::uint64_t key = std::uint64_t{len} << 56;
+  for (std::size_t k = 0; k < len; ++k) key |= std::uint64_t{static_cast<unsigned char>(ASCII_LOWER[p[k] & 0x7F])} << (8 * k);
+  return key;
+}
+
+// The keys of the words inside the markers " word ".
+constexpr std::array<std::uint64_t, WORD_MARKERS> WORD_MARKER_KEYS = [] {
+  std::array<std::uint64_t, WORD_MARKERS> keys{};
+  for (std::size_t m = 0; m < WORD_MARKERS; ++m) {
+    const std::string_view word = MARKERS[m].substr(1, MARKERS[m].size() - 2);
+    std::array<unsigned char, LONGEST_WORD_MARKER> bytes{};
+    for (std::size_t k = 0; k < word.size(); ++k) bytes[k] = static_cast<unsigned char>(word[k]);
+    keys[m] = word_key(bytes.data(), word.size());
+  }
+  return keys;
+}();
+
+// The bit of the marker " word " for the word p[0..len), compared lower-cased.
+std::uint32_t word_marker_bit(const unsigned char* p, std::size_t len) {
+  if (len == 0 || len > LONGEST_WORD_MARKER) return 0;
+  const std::uint64_t key = word_key(p, len);
+  for (std::size_t m = 0; m < WORD_MARKERS; ++m)
+    if (WORD_MARKER_KEYS[m] == key) return std::uint32_t{1} << m;
+  return 0;
+}
+
+// Whether at least two markers occur in the lower-cased ASCII text, found in
+// one pass over its spaces: every marker ends in a space, a marker " word "
+// is a word with a space on both sides, and "the " and "i " are the last
+// bytes before a space.
+bool ascii_has_two_markers(const unsigned char* p, std::size_t n) {
+  std::uint32_t found = 0;
+  bool after_space = false;
+  std::size_t word_start = 0;
+  for (const void* at = std::memchr(p, ' ', n); at != nullptr;) {
+    const auto q = static_cast<std::size_t>(static_cast<const unsigned char*>(at) - p);
+    if (q >= 1 && ASCII_LOWER[p[q - 1]] == 'i') found |= I_BIT;
+    if (q >= 3 && ASCII_LOWER[p[q - 3]] == 't' && ASCII_LOWER[p[q - 2]] == 'h' && ASCII_LOWER[p[q - 1]] == 'e')
+      found |= THE_BIT;
+    if (after_space) found |= word_marker_bit(p + word_start, q - word_start);
+    if ((found & (found - 1)) != 0) return true;  // two markers or more
+    after_space = true;
+    word_start = q + 1;
+    at = word_start < n ? std::memchr(p + word_start, ' ', n - word_start) : nullptr;
+  }
+  return false;
+}
+
+// The same tests for a pure-ASCII text in one pass over its bytes and one
+// over its spaces, without lower-casing a copy.
 bool ascii_looks_like_human_prompt(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
 
   std::size_t s = 0;
   while (s < n && is_ascii_space(p[s])) ++s;
-  std::array<char, HEAD_CHARS> head{};
-  const std::size_t head_len = std::min(HEAD_CHARS, n - s);
-  for (std::size_t k = 0; k < head_len; ++k) head[k] = ASCII_LOWER[p[s + k]];
-  const std::string_view head_view(head.data(), head_len);
-  for (auto prefix : REJECTED_PREFIXES)
-    if (head_view.starts_with(prefix)) return false;
+  // Only the head's first LONGEST_PREFIX bytes can meet a prefix.
+  const std::size_t head_len = std::min({HEAD_CHARS, LONGEST_PREFIX, n - s});
+  if (head_len > 0 && PREFIX_FIRST_BYTES[ASCII_LOWER[p[s]]]) {
+    std::array<char, LONGEST_PREFIX> head{};
+    for (std::size_t k = 0; k < head_len; ++k) head[k] = ASCII_LOWER[p[s + k]];
+    const std::string_view head_view(head.data(), head_len);
+    for (auto prefix : REJECTED_PREFIXES)
+      if (head_view.starts_with(prefix)) return false;
+  }
 
-  // Texts up to this size reuse one buffer per thread; longer ones (rare:
-  // whole stored documents) get their own, so the buffer stays small.
-  constexpr std::size_t KEPT_BUFFER_BYTES = 64 * 1024;
-  thread_local std::string kept;
-  std::string own;
-  std::string& lowered = n <= KEPT_BUFFER_BYTES ? kept : own;
-  lowered.resize(n);
-  std::size_t closing_tags = 0, json = 0, backticks = 0, braces = 0, letters = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char c = p[i];
-    lowered[i] = ASCII_LOWER[c];
-    letters += ASCII_LETTER_OR_SPACE[c];
-    switch (c) {
+  // Letters and spaces eight bytes at a time; the markup characters are
+  // only counted one by one when the text holds any.
+  std::size_t letters = 0;
+  std::uint64_t markup = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    letters += count_flagged_bytes(letter_or_space_bytes(w));
+    markup |= byte_is(w, '`') | byte_is(w, '{') | byte_is(w, '<') | byte_is(w, '"');
+  }
+  for (; i < n; ++i) {
+    letters += ASCII_LETTER_OR_SPACE[p[i]];
+    markup |= p[i] == '`' || p[i] == '{' || p[i] == '<' || p[i] == '"';
+  }
+  std::size_t closing_tags = 0, json = 0, backticks = 0, braces = 0;
+  for (std::size_t k = 0; markup != 0 && k < n; ++k) {
+    switch (p[k]) {
       case '`': ++backticks; break;
       case '{': ++braces; break;
-      case '<': closing_tags += i + 1 < n && p[i + 1] == '/'; break;
+      case '<': closing_tags += k + 1 < n && p[k + 1] == '/'; break;
       case '"':
         // None of the three patterns can overlap itself, so plain
         // occurrence counts are the non-overlapping counts.
-        if (i + 1 < n && p[i + 1] == ':') json += 1 + (i + 2 < n && p[i + 2] == '[');
-        else if (i + 1 < n && p[i + 1] == '}') ++json;
+        if (k + 1 < n && p[k + 1] == ':') json += 1 + (k + 2 < n && p[k + 2] == '[');
+        else if (k + 1 < n && p[k + 1] == '}') ++json;
         break;
       default: break;
     }
   }
   if (backticks > 5 || closing_tags > 1 || json > 3 || braces > 4) return false;
   if (static_cast<float>(letters) / static_cast<float>(n) < MIN_LETTER_RATIO) return false;
-
-  const std::string_view hay(lowered);
-  int found = 0;
-  for (auto marker : MARKERS)
-    if (hay.find(marker) != std::string_view::npos && ++found >= 2) return true;
-  return false;
+  return ascii_has_two_markers(p, n);
 }
 
 }  // namespace
