@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "base/text.h"
 #include "sensitivity/catalog.h"
@@ -46,9 +46,34 @@ std::string stem(std::string_view word) {
   return stemmer.stem(word);
 }
 
+// The stems and exact words the lexicon names, numbered when it is
+// compiled, so that matching compares numbers: a token's word that the
+// lexicon never names gets NO_WORD.
+using WordId = std::uint32_t;
+constexpr WordId NO_WORD = UINT32_MAX;
+
+std::unordered_map<std::string, WordId>& lexicon_words() {
+  static std::unordered_map<std::string, WordId> words;
+  return words;
+}
+
+// Numbers a word while the lexicon is compiled (once, before any lookup).
+WordId intern(const std::string& word) {
+  auto& words = lexicon_words();
+  return words.try_emplace(word, static_cast<WordId>(words.size())).first->second;
+}
+
+WordId word_id(const std::string& word) {
+  const auto& words = lexicon_words();
+  const auto it = words.find(word);
+  return it == words.end() ? NO_WORD : it->second;
+}
+
 struct Token {
   std::string surface;
   std::string stem;
+  WordId surface_id = NO_WORD;
+  WordId stem_id = NO_WORD;
 };
 
 bool word_byte(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c >= 0x80 || c == '\''; }
@@ -84,7 +109,11 @@ std::vector<Token> tokenize(std::string_view text) {
   }
   std::vector<Token> tokens;
   auto push = [&](std::string_view w) {
-    if (!w.empty() && tokens.size() < MAX_TOKENS) tokens.push_back({std::string(w), stem(w)});
+    if (w.empty() || tokens.size() >= MAX_TOKENS) return;
+    Token t{std::string(w), stem(w)};
+    t.surface_id = word_id(t.surface);
+    t.stem_id = word_id(t.stem);
+    tokens.push_back(std::move(t));
   };
   std::size_t i = 0;
   while (i < lowered.size() && tokens.size() < MAX_TOKENS) {
@@ -119,6 +148,7 @@ enum class Mode { Stem, Exact, Prefix };
 struct Alternative {
   Mode mode;
   std::string text;  // stem, exact word or prefix
+  WordId id = NO_WORD;  // the stem's or exact word's number
 };
 
 struct Slot {
@@ -158,9 +188,12 @@ Sequence compile_sequence(std::string_view text) {
       slot.gap = true;
     } else {
       for (std::string_view w : split(slot_text, "|")) {
-        if (w.starts_with('=')) slot.words.push_back({Mode::Exact, std::string(w.substr(1))});
-        else if (w.ends_with('*')) slot.words.push_back({Mode::Prefix, std::string(w.substr(0, w.size() - 1))});
-        else slot.words.push_back({Mode::Stem, stem(w)});
+        Alternative a;
+        if (w.starts_with('=')) a = {Mode::Exact, std::string(w.substr(1))};
+        else if (w.ends_with('*')) a = {Mode::Prefix, std::string(w.substr(0, w.size() - 1))};
+        else a = {Mode::Stem, stem(w)};
+        if (a.mode != Mode::Prefix) a.id = intern(a.text);
+        slot.words.push_back(std::move(a));
       }
     }
     seq.push_back(std::move(slot));
@@ -196,10 +229,10 @@ bool word_matches(const Slot& slot, const Token& t) {
   for (const auto& w : slot.words) {
     switch (w.mode) {
       case Mode::Stem:
-        if (t.stem == w.text) return true;
+        if (t.stem_id == w.id) return true;
         break;
       case Mode::Exact:
-        if (t.surface == w.text) return true;
+        if (t.surface_id == w.id) return true;
         break;
       case Mode::Prefix:
         if (t.surface.starts_with(w.text)) return true;
@@ -224,10 +257,11 @@ bool match_from(const Sequence& seq, std::size_t s, const std::vector<Token>& to
 // every word slot of a sequence must match some token, so a slot whose
 // stems and exact words are all absent rules the whole sequence out.
 struct TokenWords {
-  explicit TokenWords(const std::vector<Token>& tokens) {
+  explicit TokenWords(const std::vector<Token>& tokens)
+      : stems(lexicon_words().size()), surfaces(lexicon_words().size()) {
     for (const auto& t : tokens) {
-      stems.insert(t.stem);
-      surfaces.insert(t.surface);
+      if (t.stem_id != NO_WORD) stems[t.stem_id] = true;
+      if (t.surface_id != NO_WORD) surfaces[t.surface_id] = true;
     }
   }
   bool may_occur(const Sequence& seq) const {
@@ -235,8 +269,8 @@ struct TokenWords {
       if (slot.gap) continue;
       const bool possible = std::any_of(slot.words.begin(), slot.words.end(), [&](const Alternative& w) {
         switch (w.mode) {
-          case Mode::Stem: return stems.contains(w.text);
-          case Mode::Exact: return surfaces.contains(w.text);
+          case Mode::Stem: return static_cast<bool>(stems[w.id]);
+          case Mode::Exact: return static_cast<bool>(surfaces[w.id]);
           case Mode::Prefix: return true;
         }
         return true;
@@ -245,8 +279,8 @@ struct TokenWords {
     }
     return true;
   }
-  std::unordered_set<std::string_view> stems;
-  std::unordered_set<std::string_view> surfaces;
+  std::vector<bool> stems;     // by WordId: some token has this stem
+  std::vector<bool> surfaces;  // by WordId: some token is this word
 };
 
 bool occurs(const Sequence& seq, const std::vector<Token>& tokens, const TokenWords& words) {
@@ -274,6 +308,7 @@ bool about_the_writer(const std::vector<Token>& tokens) {
 }  // namespace
 
 std::optional<PromptVerdict> judge_prompt(std::string_view text) {
+  const std::vector<Rule>& lexicon = compiled_lexicon();  // numbers the words the tokens are looked up in
   const std::vector<Token> tokens = tokenize(text);
   if (tokens.empty()) return std::nullopt;
   std::array<int, CATEGORY_COUNT> total{};
@@ -281,7 +316,7 @@ std::optional<PromptVerdict> judge_prompt(std::string_view text) {
   std::array<std::vector<std::string>, CATEGORY_COUNT> evidence;
   int context = 0;
   const TokenWords words(tokens);
-  for (const Rule& rule : compiled_lexicon()) {
+  for (const Rule& rule : lexicon) {
     const Phrase* hit = matching_phrase(rule, tokens, words);
     if (hit == nullptr) continue;
     if (rule.row < 0) {
