@@ -192,7 +192,8 @@ Sequence compile_sequence(std::string_view text) {
         if (w.starts_with('=')) a = {Mode::Exact, std::string(w.substr(1))};
         else if (w.ends_with('*')) a = {Mode::Prefix, std::string(w.substr(0, w.size() - 1))};
         else a = {Mode::Stem, stem(w)};
-        if (a.mode != Mode::Prefix) a.id = intern(a.text);
+        // Prefixes are numbered as "*prefix", which no token can be.
+        a.id = intern(a.mode == Mode::Prefix ? "*" + a.text : a.text);
         slot.words.push_back(std::move(a));
       }
     }
@@ -255,10 +256,12 @@ bool match_from(const Sequence& seq, std::size_t s, const std::vector<Token>& to
 
 // The words of one text, for ruling a sequence out before matching it:
 // every word slot of a sequence must match some token, so a slot whose
-// stems and exact words are all absent rules the whole sequence out.
+// stems, exact words and prefixes are all absent rules the whole sequence
+// out. Whether a prefix begins some token is found on its first question.
 struct TokenWords {
   explicit TokenWords(const std::vector<Token>& tokens)
-      : stems(lexicon_words().size()), surfaces(lexicon_words().size()) {
+      : tokens(tokens), stems(lexicon_words().size()), surfaces(lexicon_words().size()),
+        prefixes(lexicon_words().size(), UNKNOWN) {
     for (const auto& t : tokens) {
       if (t.stem_id != NO_WORD) stems[t.stem_id] = true;
       if (t.surface_id != NO_WORD) surfaces[t.surface_id] = true;
@@ -271,7 +274,7 @@ struct TokenWords {
         switch (w.mode) {
           case Mode::Stem: return static_cast<bool>(stems[w.id]);
           case Mode::Exact: return static_cast<bool>(surfaces[w.id]);
-          case Mode::Prefix: return true;
+          case Mode::Prefix: return prefix_occurs(w);
         }
         return true;
       });
@@ -279,8 +282,19 @@ struct TokenWords {
     }
     return true;
   }
+  bool prefix_occurs(const Alternative& prefix) const {
+    std::int8_t& known = prefixes[prefix.id];
+    if (known == UNKNOWN)
+      known = std::any_of(tokens.begin(), tokens.end(), [&](const Token& t) { return t.surface.starts_with(prefix.text); })
+                  ? 1
+                  : 0;
+    return known == 1;
+  }
+  static constexpr std::int8_t UNKNOWN = -1;
+  const std::vector<Token>& tokens;
   std::vector<bool> stems;     // by WordId: some token has this stem
   std::vector<bool> surfaces;  // by WordId: some token is this word
+  mutable std::vector<std::int8_t> prefixes;  // by WordId: 1 when the prefix begins some token, 0 not, or UNKNOWN
 };
 
 bool occurs(const Sequence& seq, const std::vector<Token>& tokens, const TokenWords& words) {
