@@ -160,7 +160,8 @@ using Sequence = std::vector<Slot>;
 
 struct Phrase {
   std::string text;
-  std::vector<Sequence> all;  // every sequence must occur
+  std::vector<Sequence> all;           // every sequence must occur
+  std::vector<std::uint32_t> numbers;  // each sequence's number in the lexicon
 };
 
 struct Rule {
@@ -205,6 +206,7 @@ Sequence compile_sequence(std::string_view text) {
 const std::vector<Rule>& compiled_lexicon() {
   static const std::vector<Rule> rules = [] {
     std::vector<Rule> out;
+    std::uint32_t sequences = 0;
     for (const auto& r : PROMPT_LEXICON) {
       Rule rule;
       rule.weight = r.weight;
@@ -215,8 +217,11 @@ const std::vector<Rule>& compiled_lexicon() {
         rule.row = static_cast<int>(it - CATEGORY_CODES.begin());
       }
       for (std::string_view phrase : split(r.phrase, ", ")) {
-        Phrase p{std::string(phrase), {}};
-        for (std::string_view part : split(phrase, " & ")) p.all.push_back(compile_sequence(part));
+        Phrase p{std::string(phrase), {}, {}};
+        for (std::string_view part : split(phrase, " & ")) {
+          p.all.push_back(compile_sequence(part));
+          p.numbers.push_back(sequences++);
+        }
         rule.any.push_back(std::move(p));
       }
       out.push_back(std::move(rule));
@@ -224,6 +229,44 @@ const std::vector<Rule>& compiled_lexicon() {
     return out;
   }();
   return rules;
+}
+
+// Every sequence by the alternatives of its first word slot (its anchor):
+// a sequence can only occur in a text where one of them matches a token.
+struct Anchors {
+  std::vector<std::vector<std::uint32_t>> by_stem;  // by WordId
+  std::vector<std::vector<std::uint32_t>> by_word;  // by WordId, exact words
+  std::vector<std::pair<const Alternative*, std::uint32_t>> by_prefix;
+  std::vector<std::uint32_t> unanchored;  // sequences of gaps only
+  std::uint32_t sequences = 0;
+};
+
+const Anchors& anchors() {
+  static const Anchors index = [] {
+    Anchors a;
+    a.by_stem.resize(lexicon_words().size());
+    a.by_word.resize(lexicon_words().size());
+    for (const Rule& rule : compiled_lexicon())
+      for (const Phrase& phrase : rule.any)
+        for (std::size_t i = 0; i < phrase.all.size(); ++i) {
+          const std::uint32_t number = phrase.numbers[i];
+          a.sequences = std::max(a.sequences, number + 1);
+          const auto slot = std::find_if(phrase.all[i].begin(), phrase.all[i].end(), [](const Slot& s) { return !s.gap; });
+          if (slot == phrase.all[i].end()) {
+            a.unanchored.push_back(number);
+            continue;
+          }
+          for (const Alternative& w : slot->words) {
+            switch (w.mode) {
+              case Mode::Stem: a.by_stem[w.id].push_back(number); break;
+              case Mode::Exact: a.by_word[w.id].push_back(number); break;
+              case Mode::Prefix: a.by_prefix.emplace_back(&w, number); break;
+            }
+          }
+        }
+    return a;
+  }();
+  return index;
 }
 
 bool word_matches(const Slot& slot, const Token& t) {
@@ -262,10 +305,21 @@ struct TokenWords {
   explicit TokenWords(const std::vector<Token>& tokens)
       : tokens(tokens), stems(lexicon_words().size()), surfaces(lexicon_words().size()),
         prefixes(lexicon_words().size(), UNKNOWN) {
+    const Anchors& index = anchors();
+    possible.resize(index.sequences);
     for (const auto& t : tokens) {
-      if (t.stem_id != NO_WORD) stems[t.stem_id] = true;
-      if (t.surface_id != NO_WORD) surfaces[t.surface_id] = true;
+      if (t.stem_id != NO_WORD) {
+        stems[t.stem_id] = true;
+        for (std::uint32_t n : index.by_stem[t.stem_id]) possible[n] = 1;
+      }
+      if (t.surface_id != NO_WORD) {
+        surfaces[t.surface_id] = true;
+        for (std::uint32_t n : index.by_word[t.surface_id]) possible[n] = 1;
+      }
     }
+    for (const auto& [prefix, n] : index.by_prefix)
+      if (!possible[n] && prefix_occurs(*prefix)) possible[n] = 1;
+    for (std::uint32_t n : index.unanchored) possible[n] = 1;
   }
   bool may_occur(const Sequence& seq) const {
     for (const Slot& slot : seq) {
@@ -292,22 +346,25 @@ struct TokenWords {
   }
   static constexpr std::int8_t UNKNOWN = -1;
   const std::vector<Token>& tokens;
+  std::vector<std::uint8_t> possible;  // by sequence number: its anchor matches a token
   std::vector<bool> stems;     // by WordId: some token has this stem
   std::vector<bool> surfaces;  // by WordId: some token is this word
   mutable std::vector<std::int8_t> prefixes;  // by WordId: 1 when the prefix begins some token, 0 not, or UNKNOWN
 };
 
-bool occurs(const Sequence& seq, const std::vector<Token>& tokens, const TokenWords& words) {
-  if (seq.empty() || !words.may_occur(seq)) return false;
+bool occurs(const Sequence& seq, std::uint32_t number, const std::vector<Token>& tokens, const TokenWords& words) {
+  if (seq.empty() || !words.possible[number] || !words.may_occur(seq)) return false;
   for (std::size_t t = 0; t < tokens.size(); ++t)
     if (match_from(seq, 0, tokens, t)) return true;
   return false;
 }
 
 const Phrase* matching_phrase(const Rule& rule, const std::vector<Token>& tokens, const TokenWords& words) {
-  for (const auto& phrase : rule.any)
-    if (std::all_of(phrase.all.begin(), phrase.all.end(), [&](const Sequence& s) { return occurs(s, tokens, words); }))
-      return &phrase;
+  for (const auto& phrase : rule.any) {
+    bool all = true;
+    for (std::size_t i = 0; all && i < phrase.all.size(); ++i) all = occurs(phrase.all[i], phrase.numbers[i], tokens, words);
+    if (all) return &phrase;
+  }
   return nullptr;
 }
 
