@@ -78,11 +78,11 @@ void write_file(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Read as the scan reads its files (one buffer, no stream copies), so both
-// sides pay the same for getting the bytes in.
-std::string read_file(const fs::path& p) {
+// Read as the scan reads its stored files: into the thread's reused buffer.
+const std::string& read_file(cw::prompt_scan::ReadBuffer& buffer, const fs::path& p) {
   const auto far = cw::prompt_scan::Clock::now() + std::chrono::hours(1);
-  return cw::prompt_scan::read_whole_file(p, cw::prompt_scan::Links::Follow, far).value_or(std::string());
+  if (!cw::prompt_scan::read_whole_file(p, cw::prompt_scan::Links::Follow, far, buffer.bytes())) buffer.bytes().clear();
+  return buffer.bytes();
 }
 
 struct Corpus {
@@ -167,7 +167,8 @@ void BM_decoders(benchmark::State& state) {
   for (auto _ : state) {
     const double t0 = process_cpu();
     for (const auto& p : c.local_storage) {
-      const std::string bytes = read_file(p);
+      cw::prompt_scan::ReadBuffer buffer;
+      const std::string& bytes = read_file(buffer, p);
       read_leveldb_file(p.filename().string(), bytes, [&](const LevelDbEntry& e) {
         if (parse_local_storage_key(e.key))
           if (auto v = decode_local_storage_string(e.value))
@@ -176,14 +177,16 @@ void BM_decoders(benchmark::State& state) {
       });
     }
     for (const auto& p : c.indexeddb) {
-      const std::string bytes = read_file(p);
+      cw::prompt_scan::ReadBuffer buffer;
+      const std::string& bytes = read_file(buffer, p);
       read_leveldb_file(p.filename().string(), bytes, [&](const LevelDbEntry& e) {
         indexeddb_entry_strings(e, [&](std::string_view t) { return prompts += judge(t), true; });
         return true;
       });
     }
     for (const auto& p : c.cache) {
-      const std::string bytes = read_file(p);
+      cw::prompt_scan::ReadBuffer buffer;
+      const std::string& bytes = read_file(buffer, p);
       if (auto entry = parse_simple_cache_entry(bytes)) {
         const auto body = decode_content(entry->body, cache_header(*entry, "content-encoding").value_or(""));
         json_body_strings(body.bytes, [&](std::string_view t) { return prompts += judge(t), true; });
@@ -212,7 +215,8 @@ void BM_scan_files(benchmark::State& state) {
     const auto far = cw::prompt_scan::Clock::now() + std::chrono::hours(1);
     for (const auto& group : {c.local_storage, c.indexeddb, c.cache})
       for (const auto& p : group) {
-        const std::string bytes = read_file(p);
+        cw::prompt_scan::ReadBuffer buffer;
+        const std::string& bytes = read_file(buffer, p);
         cw::prompt_scan::extract_stored_file(bytes, p.filename().native(), tag, every_origin, scan, far);
         scan.flagged.clear();  // the candidate cap would end the pass early
       }
@@ -233,7 +237,8 @@ void BM_raw_runs(benchmark::State& state) {
     const double t0 = process_cpu();
     for (const auto& group : {c.local_storage, c.indexeddb, c.cache})
       for (const auto& p : group) {
-        const std::string bytes = read_file(p);
+        cw::prompt_scan::ReadBuffer buffer;
+        const std::string& bytes = read_file(buffer, p);
         std::size_t start = 0;
         bool space = false;
         for (std::size_t i = 0; i <= bytes.size(); ++i) {

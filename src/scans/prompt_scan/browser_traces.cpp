@@ -109,9 +109,10 @@ void scan_local_storage(const ChromiumProfile& profile, AiPromptScan& scan, Dead
     const auto size = followed_size(file);
     if (!size || *size > MAX_FILE_BYTES) continue;
     ++scan.total_files_scanned;
-    const auto bytes = read_whole_file(file, Links::Follow, deadline);
-    if (!bytes) continue;
-    const AiSite* site = local_storage_site(*bytes);
+    ReadBuffer buffer;
+    if (!read_whole_file(file, Links::Follow, deadline, buffer.bytes())) continue;
+    const std::string& bytes = buffer.bytes();
+    const AiSite* site = local_storage_site(bytes);
     if (site == nullptr) continue;
     const std::string label = via(*site, profile.name);
     // Each decoded entry names its origin, so it goes to that origin's site.
@@ -120,7 +121,7 @@ void scan_local_storage(const ChromiumProfile& profile, AiPromptScan& scan, Dead
       if (s == nullptr) return std::nullopt;
       return SiteTag{via(*s, profile.name), std::string(s->emoji)};
     };
-    extract_stored_file(*bytes, file.filename().native(), SourceTag{SRC_LOCALSTORAGE, label, site->emoji}, origin_site,
+    extract_stored_file(bytes, file.filename().native(), SourceTag{SRC_LOCALSTORAGE, label, site->emoji}, origin_site,
                         scan, deadline);
   }
 }
@@ -149,9 +150,10 @@ void scan_disk_cache(const ChromiumProfile& profile, AiPromptScan& scan, Deadlin
     if (!size || *size > MAX_FILE_BYTES) continue;
     ++scan.total_files_scanned;
     const std::string label = via(*site, profile.name) + " cache";
-    if (auto bytes = read_whole_file(file, Links::Follow, deadline))
-      extract_stored_file(*bytes, file.filename().native(), SourceTag{SRC_HTTPCACHE, label, site->emoji}, {}, scan,
-                          deadline);
+    ReadBuffer buffer;
+    if (read_whole_file(file, Links::Follow, deadline, buffer.bytes()))
+      extract_stored_file(buffer.bytes(), file.filename().native(), SourceTag{SRC_HTTPCACHE, label, site->emoji}, {},
+                          scan, deadline);
   }
 }
 

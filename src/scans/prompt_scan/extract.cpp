@@ -272,8 +272,9 @@ bool scan_leveldb_folder(const fs::path& folder, const SourceTag& tag, AiPromptS
     const auto size = followed_size(file);
     if (!size || *size > MAX_FILE_BYTES) continue;
     ++scan.total_files_scanned;
-    if (auto bytes = read_whole_file(file, Links::Follow, deadline))
-      extract_stored_file(*bytes, file.filename().native(), tag, {}, scan, deadline);
+    ReadBuffer buffer;
+    if (read_whole_file(file, Links::Follow, deadline, buffer.bytes()))
+      extract_stored_file(buffer.bytes(), file.filename().native(), tag, {}, scan, deadline);
   }
   return true;
 }
@@ -300,8 +301,9 @@ void scan_directory_for_text(const fs::path& root, const SourceTag& tag, AiPromp
         // deadline are neither read nor counted.
         if (passed(deadline)) return;
         ++scan.total_files_scanned;
-        if (auto bytes = read_whole_file_at(fd, entry.name, deadline))
-          extract_stored_file(*bytes, entry.name, tag, {}, scan, deadline);
+        ReadBuffer buffer;
+        if (read_whole_file_at(fd, entry.name, deadline, buffer.bytes()))
+          extract_stored_file(buffer.bytes(), entry.name, tag, {}, scan, deadline);
       }
     }
   }

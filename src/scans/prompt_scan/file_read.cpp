@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 
 #include "base/files.h"
@@ -15,6 +16,7 @@ namespace cw::prompt_scan {
 namespace {
 
 constexpr std::size_t CHUNK = std::size_t{1} << 20;
+constexpr std::size_t PROBE_BYTES = 4096;
 
 class Fd {
  public:
@@ -53,13 +55,14 @@ ssize_t read_some(int fd, char* buf, std::size_t n) {
   }
 }
 
-std::optional<std::string> read_whole(int dir_fd, const char* path, Links links, Deadline deadline) {
-  if (passed(deadline)) return std::nullopt;
+// `data` keeps what it held until it is overwritten: resizing a reused
+// buffer then zero-fills only where it grows.
+bool read_whole(int dir_fd, const char* path, Links links, Deadline deadline, std::string& data) {
+  if (passed(deadline)) return false;
   struct stat st{};
   Fd fd(open_regular(dir_fd, path, links, st));
-  if (fd.get() < 0) return std::nullopt;
+  if (fd.get() < 0) return false;
   const auto reported = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-  std::string data;
   // The reported size only sizes the first buffer; the loop trusts EOF and
   // the ceiling, not the size.
   data.resize(static_cast<std::size_t>(std::min<std::uint64_t>(reported, MAX_FILE_BYTES)));
@@ -67,16 +70,32 @@ std::optional<std::string> read_whole(int dir_fd, const char* path, Links links,
   for (;;) {
     if (have == data.size()) {
       if (have >= MAX_FILE_BYTES) break;
-      data.resize(static_cast<std::size_t>(std::min<std::uint64_t>(have + CHUNK, MAX_FILE_BYTES)));
+      // Most files end where their size said: a small read finds the end
+      // without growing (and zero-filling) the buffer by a whole chunk.
+      std::array<char, PROBE_BYTES> probe;
+      const ssize_t got = read_some(fd.get(), probe.data(), std::min<std::size_t>(PROBE_BYTES, MAX_FILE_BYTES - have));
+      if (got < 0) return false;
+      if (got == 0) break;
+      data.append(probe.data(), static_cast<std::size_t>(got));
+      have += static_cast<std::size_t>(got);
+      if (passed(deadline)) return false;
+      if (have < MAX_FILE_BYTES) data.resize(static_cast<std::size_t>(std::min<std::uint64_t>(have + CHUNK, MAX_FILE_BYTES)));
+      continue;
     }
     const std::size_t want = std::min(CHUNK, data.size() - have);
     const ssize_t got = read_some(fd.get(), data.data() + have, want);
-    if (got < 0) return std::nullopt;
+    if (got < 0) return false;
     if (got == 0) break;
     have += static_cast<std::size_t>(got);
-    if (passed(deadline)) return std::nullopt;
+    if (passed(deadline)) return false;
   }
   data.resize(have);
+  return true;
+}
+
+std::optional<std::string> read_whole(int dir_fd, const char* path, Links links, Deadline deadline) {
+  std::string data;
+  if (!read_whole(dir_fd, path, links, deadline, data)) return std::nullopt;
   return data;
 }
 
@@ -88,6 +107,44 @@ std::optional<std::string> read_whole_file(const fs::path& path, Links links, De
 
 std::optional<std::string> read_whole_file_at(int dir_fd, const char* name, Deadline deadline) {
   return read_whole(dir_fd, name, Links::Refuse, deadline);
+}
+
+bool read_whole_file(const fs::path& path, Links links, Deadline deadline, std::string& bytes) {
+  return read_whole(AT_FDCWD, path.c_str(), links, deadline, bytes);
+}
+
+bool read_whole_file_at(int dir_fd, const char* name, Deadline deadline, std::string& bytes) {
+  return read_whole(dir_fd, name, Links::Refuse, deadline, bytes);
+}
+
+namespace {
+
+struct KeptBuffer {
+  std::string bytes;
+  bool in_use = false;
+};
+
+KeptBuffer& kept_buffer() {
+  thread_local KeptBuffer kept;
+  return kept;
+}
+
+}  // namespace
+
+ReadBuffer::ReadBuffer() : bytes_(&own_) {
+  KeptBuffer& kept = kept_buffer();
+  if (!kept.in_use) {
+    kept.in_use = true;
+    kept_ = true;
+    bytes_ = &kept.bytes;
+  }
+}
+
+ReadBuffer::~ReadBuffer() {
+  if (!kept_) return;
+  KeptBuffer& kept = kept_buffer();
+  if (kept.bytes.capacity() > KEPT_READ_BYTES) std::string().swap(kept.bytes);
+  kept.in_use = false;
 }
 
 bool stays_in_store(const fs::path& file, const fs::path& store) {

@@ -268,6 +268,31 @@ TEST_F(WalkTest, WholeFileReadsOnlyRegularFilesAndNeverPastTheCeiling) {
   EXPECT_EQ(read_file_head(dir / "zero", 4096), std::nullopt);
 }
 
+TEST_F(WalkTest, ReusedReadBufferHoldsExactlyTheLastFile) {
+  const fs::path dir = home() / "reuse";
+  write(dir / "long", std::string(3 * 4096 + 17, 'x'));
+  write(dir / "short", "hello");
+  const auto far = testing::far_deadline();
+  ReadBuffer buffer;
+  ASSERT_TRUE(read_whole_file(dir / "long", Links::Follow, far, buffer.bytes()));
+  EXPECT_EQ(buffer.bytes(), std::string(3 * 4096 + 17, 'x'));
+  ASSERT_TRUE(read_whole_file(dir / "short", Links::Follow, far, buffer.bytes()));
+  EXPECT_EQ(buffer.bytes(), "hello");
+  ASSERT_TRUE(read_whole_file(dir / "long", Links::Follow, far, buffer.bytes()));
+  EXPECT_EQ(buffer.bytes().size(), 3u * 4096 + 17);
+  EXPECT_FALSE(read_whole_file(dir / "missing", Links::Follow, far, buffer.bytes()));
+  {
+    // A second buffer on the same thread while the first lives is its own.
+    ReadBuffer inner;
+    ASSERT_TRUE(read_whole_file(dir / "short", Links::Follow, far, inner.bytes()));
+    EXPECT_NE(&inner.bytes(), &buffer.bytes());
+  }
+  // A file whose size says nothing (the kernel's files report 0) is read to its end.
+  ASSERT_TRUE(read_whole_file("/proc/self/status", Links::Follow, far, buffer.bytes()));
+  EXPECT_TRUE(buffer.bytes().starts_with("Name:"));
+  EXPECT_NE(buffer.bytes().find("\nPid:"), std::string::npos);
+}
+
 // A store's files are read through a link only when it points inside the
 // store; a link out of it is neither read nor counted.
 TEST_F(WalkTest, LevelDbFolderFollowsLinksOnlyWithinTheStore) {
