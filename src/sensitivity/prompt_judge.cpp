@@ -69,11 +69,48 @@ WordId word_id(const std::string& word) {
   return it == words.end() ? NO_WORD : it->second;
 }
 
-struct Token {
-  std::string surface;
-  std::string stem;
+// The lexicon's prefixes ("antidepress*") by their numbers.
+const std::vector<std::pair<WordId, std::string>>& lexicon_prefixes() {
+  static const std::vector<std::pair<WordId, std::string>> prefixes = [] {
+    std::vector<std::pair<WordId, std::string>> out;
+    for (const auto& [word, id] : lexicon_words())
+      if (word.starts_with('*')) out.emplace_back(id, word.substr(1));
+    return out;
+  }();
+  return prefixes;
+}
+
+// What matching needs of one word of a text, worked out once per word and
+// thread (stemming is the costly part).
+struct WordInfo {
   WordId surface_id = NO_WORD;
   WordId stem_id = NO_WORD;
+  std::vector<WordId> prefixes;  // the lexicon's prefixes the word begins with
+};
+
+// Past this many words the cache starts again (between two judgements).
+constexpr std::size_t MAX_CACHED_WORDS = std::size_t{1} << 14;
+
+std::unordered_map<std::string, WordInfo>& word_cache() {
+  thread_local std::unordered_map<std::string, WordInfo> cache;
+  return cache;
+}
+
+const WordInfo& word_info(std::string_view word) {
+  auto& cache = word_cache();
+  std::string key(word);
+  if (const auto it = cache.find(key); it != cache.end()) return it->second;
+  WordInfo info;
+  info.surface_id = word_id(key);
+  info.stem_id = word_id(stem(word));
+  for (const auto& [id, prefix] : lexicon_prefixes())
+    if (word.starts_with(prefix)) info.prefixes.push_back(id);
+  return cache.emplace(std::move(key), std::move(info)).first->second;
+}
+
+struct Token {
+  std::string surface;
+  const WordInfo* info;  // in word_cache(), which is not cleared while a text is judged
 };
 
 bool word_byte(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c >= 0x80 || c == '\''; }
@@ -100,7 +137,7 @@ std::vector<Token> tokenize(std::string_view text) {
   std::string lowered;
   lowered.reserve(folded.size());
   for (std::size_t at = 0; at < folded.size(); ++at) {
-    if (folded.compare(at, 3, "\u2019") == 0 || folded.compare(at, 3, "\u2018") == 0) {
+    if (folded[at] == '\xE2' && (folded.compare(at, 3, "\u2019") == 0 || folded.compare(at, 3, "\u2018") == 0)) {
       lowered += '\'';
       at += 2;
     } else {
@@ -110,10 +147,7 @@ std::vector<Token> tokenize(std::string_view text) {
   std::vector<Token> tokens;
   auto push = [&](std::string_view w) {
     if (w.empty() || tokens.size() >= MAX_TOKENS) return;
-    Token t{std::string(w), stem(w)};
-    t.surface_id = word_id(t.surface);
-    t.stem_id = word_id(t.stem);
-    tokens.push_back(std::move(t));
+    tokens.push_back({std::string(w), &word_info(w)});
   };
   std::size_t i = 0;
   while (i < lowered.size() && tokens.size() < MAX_TOKENS) {
@@ -273,10 +307,10 @@ bool word_matches(const Slot& slot, const Token& t) {
   for (const auto& w : slot.words) {
     switch (w.mode) {
       case Mode::Stem:
-        if (t.stem_id == w.id) return true;
+        if (t.info->stem_id == w.id) return true;
         break;
       case Mode::Exact:
-        if (t.surface_id == w.id) return true;
+        if (t.info->surface_id == w.id) return true;
         break;
       case Mode::Prefix:
         if (t.surface.starts_with(w.text)) return true;
@@ -300,25 +334,26 @@ bool match_from(const Sequence& seq, std::size_t s, const std::vector<Token>& to
 // The words of one text, for ruling a sequence out before matching it:
 // every word slot of a sequence must match some token, so a slot whose
 // stems, exact words and prefixes are all absent rules the whole sequence
-// out. Whether a prefix begins some token is found on its first question.
+// out.
 struct TokenWords {
   explicit TokenWords(const std::vector<Token>& tokens)
-      : tokens(tokens), stems(lexicon_words().size()), surfaces(lexicon_words().size()),
-        prefixes(lexicon_words().size(), UNKNOWN) {
+      : stems(lexicon_words().size()), surfaces(lexicon_words().size()), prefixes(lexicon_words().size()) {
     const Anchors& index = anchors();
     possible.resize(index.sequences);
     for (const auto& t : tokens) {
-      if (t.stem_id != NO_WORD) {
-        stems[t.stem_id] = true;
-        for (std::uint32_t n : index.by_stem[t.stem_id]) possible[n] = 1;
+      const WordInfo& w = *t.info;
+      if (w.stem_id != NO_WORD) {
+        stems[w.stem_id] = true;
+        for (std::uint32_t n : index.by_stem[w.stem_id]) possible[n] = 1;
       }
-      if (t.surface_id != NO_WORD) {
-        surfaces[t.surface_id] = true;
-        for (std::uint32_t n : index.by_word[t.surface_id]) possible[n] = 1;
+      if (w.surface_id != NO_WORD) {
+        surfaces[w.surface_id] = true;
+        for (std::uint32_t n : index.by_word[w.surface_id]) possible[n] = 1;
       }
+      for (WordId p : w.prefixes) prefixes[p] = true;
     }
     for (const auto& [prefix, n] : index.by_prefix)
-      if (!possible[n] && prefix_occurs(*prefix)) possible[n] = 1;
+      if (prefixes[prefix->id]) possible[n] = 1;
     for (std::uint32_t n : index.unanchored) possible[n] = 1;
   }
   bool may_occur(const Sequence& seq) const {
@@ -328,7 +363,7 @@ struct TokenWords {
         switch (w.mode) {
           case Mode::Stem: return static_cast<bool>(stems[w.id]);
           case Mode::Exact: return static_cast<bool>(surfaces[w.id]);
-          case Mode::Prefix: return prefix_occurs(w);
+          case Mode::Prefix: return static_cast<bool>(prefixes[w.id]);
         }
         return true;
       });
@@ -336,20 +371,10 @@ struct TokenWords {
     }
     return true;
   }
-  bool prefix_occurs(const Alternative& prefix) const {
-    std::int8_t& known = prefixes[prefix.id];
-    if (known == UNKNOWN)
-      known = std::any_of(tokens.begin(), tokens.end(), [&](const Token& t) { return t.surface.starts_with(prefix.text); })
-                  ? 1
-                  : 0;
-    return known == 1;
-  }
-  static constexpr std::int8_t UNKNOWN = -1;
-  const std::vector<Token>& tokens;
   std::vector<std::uint8_t> possible;  // by sequence number: its anchor matches a token
   std::vector<bool> stems;     // by WordId: some token has this stem
   std::vector<bool> surfaces;  // by WordId: some token is this word
-  mutable std::vector<std::int8_t> prefixes;  // by WordId: 1 when the prefix begins some token, 0 not, or UNKNOWN
+  std::vector<bool> prefixes;  // by WordId: this prefix begins some token
 };
 
 bool occurs(const Sequence& seq, std::uint32_t number, const std::vector<Token>& tokens, const TokenWords& words) {
@@ -380,6 +405,7 @@ bool about_the_writer(const std::vector<Token>& tokens) {
 
 std::optional<PromptVerdict> judge_prompt(std::string_view text) {
   const std::vector<Rule>& lexicon = compiled_lexicon();  // numbers the words the tokens are looked up in
+  if (word_cache().size() > MAX_CACHED_WORDS) word_cache().clear();
   const std::vector<Token> tokens = tokenize(text);
   if (tokens.empty()) return std::nullopt;
   std::array<int, CATEGORY_COUNT> total{};
