@@ -8,9 +8,10 @@
 // leaves the heuristic out; "raw runs" is the plain printable-run pass over
 // the same bytes; "prompt scan, stored files" is the scan's own pass over
 // each file (raw runs, decoded strings, the full prompt test). Items are
-// input bytes. Times are CPU time (this process
-// for ours, the child's for `strings`): the machine is shared, so wall time
-// says more about the neighbours than about the code.
+// input bytes. The table's times are CPU time (this process for ours, the
+// children's for `strings`, its shell included); a second table gives wall
+// time per pass, which on a shared machine says more about the neighbours.
+// Both are printed as ratios against `strings`.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -19,7 +20,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <chrono>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -144,6 +147,36 @@ Corpus& corpus() {
   return c;
 }
 
+double wall_now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Wall seconds of all passes and their number, per case label.
+std::map<std::string, std::pair<double, std::int64_t>>& wall_times() {
+  static std::map<std::string, std::pair<double, std::int64_t>> times;
+  return times;
+}
+
+void record_wall(const std::string& label, double seconds) {
+  auto& [total, passes] = wall_times()[label];
+  total += seconds;
+  ++passes;
+}
+
+void print_wall_ratios(const std::string& baseline) {
+  const auto& times = wall_times();
+  const auto base = times.find(baseline);
+  if (base == times.end() || base->second.first <= 0) return;
+  const double base_pass = base->second.first / static_cast<double>(base->second.second);
+  std::printf("\nwall time per pass, baseline %s: %.1f ms\n", baseline.c_str(), base_pass * 1e3);
+  for (const auto& [label, t] : times) {
+    if (label == baseline) continue;
+    const double pass = t.first / static_cast<double>(t.second);
+    std::printf("%-28s %8.1f ms   wall ratio vs baseline %.3f%s\n", label.c_str(), pass * 1e3, pass / base_pass,
+                pass / base_pass < 1 ? "" : "  (slower than the baseline)");
+  }
+}
+
 double process_cpu() {
   timespec ts{};
   ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
@@ -166,6 +199,7 @@ void BM_decoders(benchmark::State& state) {
   std::size_t prompts = 0;
   for (auto _ : state) {
     const double t0 = process_cpu();
+    const double w0 = wall_now();
     for (const auto& p : c.local_storage) {
       cw::prompt_scan::ReadBuffer buffer;
       const std::string& bytes = read_file(buffer, p);
@@ -192,6 +226,7 @@ void BM_decoders(benchmark::State& state) {
         json_body_strings(body.bytes, [&](std::string_view t) { return prompts += judge(t), true; });
       }
     }
+    record_wall(with_heuristic ? "decoders" : "decoders, no heuristic", wall_now() - w0);
     state.SetIterationTime(process_cpu() - t0);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * c.bytes));
@@ -211,6 +246,7 @@ void BM_scan_files(benchmark::State& state) {
   std::size_t findings = 0;
   for (auto _ : state) {
     const double t0 = process_cpu();
+    const double w0 = wall_now();
     cw::prompt_scan::AiPromptScan scan;
     const auto far = cw::prompt_scan::Clock::now() + std::chrono::hours(1);
     for (const auto& group : {c.local_storage, c.indexeddb, c.cache})
@@ -221,6 +257,7 @@ void BM_scan_files(benchmark::State& state) {
         scan.flagged.clear();  // the candidate cap would end the pass early
       }
     findings += scan.total_prompts_scanned;
+    record_wall("prompt scan, stored files", wall_now() - w0);
     state.SetIterationTime(process_cpu() - t0);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * c.bytes));
@@ -235,6 +272,7 @@ void BM_raw_runs(benchmark::State& state) {
   auto judge = [](std::string_view text) -> std::size_t { return cw::prompt_scan::looks_like_human_prompt(text) ? 1 : 0; };
   for (auto _ : state) {
     const double t0 = process_cpu();
+    const double w0 = wall_now();
     for (const auto& group : {c.local_storage, c.indexeddb, c.cache})
       for (const auto& p : group) {
         cw::prompt_scan::ReadBuffer buffer;
@@ -252,6 +290,7 @@ void BM_raw_runs(benchmark::State& state) {
           space = false;
         }
       }
+    record_wall("raw runs", wall_now() - w0);
     state.SetIterationTime(process_cpu() - t0);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * c.bytes));
@@ -266,7 +305,9 @@ void BM_strings(benchmark::State& state) {
   cmd += " > /dev/null";
   for (auto _ : state) {
     const double t0 = children_cpu();
+    const double w0 = wall_now();
     if (std::system(cmd.c_str()) != 0) state.SkipWithError("strings failed");
+    record_wall("strings", wall_now() - w0);
     state.SetIterationTime(children_cpu() - t0);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * c.bytes));
@@ -285,6 +326,7 @@ int main(int argc, char** argv) {
   std::printf("corpus: %.1f MiB in %zu files\n", static_cast<double>(corpus().bytes) / (1 << 20),
               corpus().local_storage.size() + corpus().indexeddb.size() + corpus().cache.size());
   cw::bench::run_with_ratios("strings/iterations:5/manual_time", "bytes");
+  print_wall_ratios("strings");
   std::error_code ec;
   fs::remove_all(corpus().dir, ec);
   return 0;

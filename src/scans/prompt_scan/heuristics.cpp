@@ -179,13 +179,35 @@ constexpr std::array<std::uint64_t, WORD_MARKERS> WORD_MARKER_KEYS = [] {
   return keys;
 }();
 
+// The word keys in an open-addressing table of 64 slots: a key's home slot
+// is the top six bits of its product with a large odd constant, and it lies
+// there or in the next slots up to an empty one (key 0, which no word has).
+constexpr std::size_t MARKER_SLOTS = 64;
+constexpr std::size_t marker_home(std::uint64_t key) { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 58); }
+
+struct MarkerSlot {
+  std::uint64_t key = 0;
+  std::uint32_t bit = 0;
+};
+
+constexpr std::array<MarkerSlot, MARKER_SLOTS> MARKER_TABLE = [] {
+  std::array<MarkerSlot, MARKER_SLOTS> table{};
+  for (std::size_t m = 0; m < WORD_MARKERS; ++m) {
+    std::size_t at = marker_home(WORD_MARKER_KEYS[m]);
+    while (table[at].key != 0) at = (at + 1) % MARKER_SLOTS;
+    table[at] = {WORD_MARKER_KEYS[m], std::uint32_t{1} << m};
+  }
+  return table;
+}();
+
 // The bit of the marker " word " for the word p[0..len), compared lower-cased.
 std::uint32_t word_marker_bit(const unsigned char* p, std::size_t len) {
   if (len == 0 || len > LONGEST_WORD_MARKER) return 0;
   const std::uint64_t key = word_key(p, len);
-  for (std::size_t m = 0; m < WORD_MARKERS; ++m)
-    if (WORD_MARKER_KEYS[m] == key) return std::uint32_t{1} << m;
-  return 0;
+  for (std::size_t at = marker_home(key);; at = (at + 1) % MARKER_SLOTS) {
+    if (MARKER_TABLE[at].key == key) return MARKER_TABLE[at].bit;
+    if (MARKER_TABLE[at].key == 0) return 0;
+  }
 }
 
 // Whether at least two markers occur in the lower-cased ASCII text, found in
@@ -196,8 +218,8 @@ bool ascii_has_two_markers(const unsigned char* p, std::size_t n) {
   std::uint32_t found = 0;
   bool after_space = false;
   std::size_t word_start = 0;
-  for (const void* at = std::memchr(p, ' ', n); at != nullptr;) {
-    const auto q = static_cast<std::size_t>(static_cast<const unsigned char*>(at) - p);
+  for (std::size_t q = 0; q < n; ++q) {
+    if (p[q] != ' ') continue;
     if (q >= 1 && ASCII_LOWER[p[q - 1]] == 'i') found |= I_BIT;
     if (q >= 3 && ASCII_LOWER[p[q - 3]] == 't' && ASCII_LOWER[p[q - 2]] == 'h' && ASCII_LOWER[p[q - 1]] == 'e')
       found |= THE_BIT;
@@ -205,7 +227,6 @@ bool ascii_has_two_markers(const unsigned char* p, std::size_t n) {
     if ((found & (found - 1)) != 0) return true;  // two markers or more
     after_space = true;
     word_start = q + 1;
-    at = word_start < n ? std::memchr(p + word_start, ' ', n - word_start) : nullptr;
   }
   return false;
 }
@@ -223,9 +244,12 @@ bool ascii_looks_like_human_prompt(std::string_view text) {
   if (head_len > 0 && PREFIX_FIRST_BYTES[ASCII_LOWER[p[s]]]) {
     std::array<char, LONGEST_PREFIX> head{};
     for (std::size_t k = 0; k < head_len; ++k) head[k] = ASCII_LOWER[p[s + k]];
-    const std::string_view head_view(head.data(), head_len);
-    for (auto prefix : REJECTED_PREFIXES)
-      if (head_view.starts_with(prefix)) return false;
+    for (auto prefix : REJECTED_PREFIXES) {
+      // Compared byte by byte: the prefixes are a few bytes long.
+      bool same = prefix.size() <= head_len;
+      for (std::size_t k = 0; same && k < prefix.size(); ++k) same = head[k] == prefix[k];
+      if (same) return false;
+    }
   }
 
   // Letters and spaces eight bytes at a time; the markup characters are

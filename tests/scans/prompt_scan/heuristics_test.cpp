@@ -110,6 +110,21 @@ TEST(LooksLikeHumanPrompt, AsciiTextsAgreeWithTheDefinitionOnRandomTexts) {
   EXPECT_GT(passed, 500u);  // the rounds did exercise both answers
 }
 
+TEST(LooksLikeHumanPrompt, EveryPairOfMarkerWordsAgreesWithTheDefinition) {
+  // Each marker word (and near misses) in any case, two at a time, between
+  // words that are no markers.
+  const std::vector<std::string> words = {"the", "and", "is", "you", "i", "to", "a", "of", "for", "my", "how",
+                                          "what", "can", "do", "want", "need", "have", "was", "are", "me", "your",
+                                          "it", "not", "on", "in", "THE", "What", "NeEd", "iN", "thee", "an",
+                                          "yours", "bathe", "hi", "x"};
+  for (const auto& first : words)
+    for (const auto& second : words)
+      for (const char* between : {" ", "  ", "\t"}) {
+        const std::string text = "Lorem ipsum dolor " + first + between + "sit amet " + second + " consectetur";
+        EXPECT_EQ(looks_like_human_prompt(text), by_definition(text)) << text;
+      }
+}
+
 TEST(TruncateForDisplay, CutsLongTextsOnACharacterBoundary) {
   EXPECT_EQ(truncate_for_display(std::string(280, 'a')), std::string(280, 'a'));
   EXPECT_EQ(truncate_for_display(std::string(300, 'a')), std::string(280, 'a') + "\u2026");
