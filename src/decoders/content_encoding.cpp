@@ -30,10 +30,15 @@ Coding coding_of(std::string_view token) {
   return Coding::Unknown;
 }
 
-// Room for the next chunk, or false when the cap is reached.
-bool grow(std::string& out, std::size_t& used, std::size_t cap) {
+// Room for the next chunk, or false when the cap is reached. The first
+// chunk is sized from the input (four times its size, at least FIRST_CHUNK
+// and at most CHUNK), so that a small body does not zero-fill a whole chunk.
+constexpr std::size_t FIRST_CHUNK = 4 * 1024;
+
+bool grow(std::string& out, std::size_t& used, std::size_t cap, std::size_t input_size) {
   if (used >= cap) return false;
-  out.resize(std::min(cap, used + CHUNK));
+  const std::size_t step = out.empty() ? std::clamp(input_size * 4, FIRST_CHUNK, CHUNK) : CHUNK;
+  out.resize(std::min(cap, used + step));
   return true;
 }
 
@@ -57,7 +62,7 @@ DecodedBody inflate_body(std::string_view in, bool gzip, std::size_t cap, bool r
       z.avail_in = take;
       left -= take;
     }
-    if (!grow(result.bytes, used, cap)) {
+    if (!grow(result.bytes, used, cap, in.size())) {
       result.capped = true;
       break;
     }
@@ -103,7 +108,7 @@ DecodedBody brotli_body(std::string_view in, std::size_t cap) {
   std::size_t avail_in = in.size();
   bool ended = false;
   for (;;) {
-    if (!grow(result.bytes, used, cap)) {
+    if (!grow(result.bytes, used, cap, in.size())) {
       result.capped = true;
       break;
     }
@@ -135,7 +140,7 @@ DecodedBody zstd_body(std::string_view in, std::size_t cap) {
   std::size_t used = 0;
   bool ended = false;
   for (;;) {
-    if (!grow(result.bytes, used, cap)) {
+    if (!grow(result.bytes, used, cap, in.size())) {
       result.capped = true;
       break;
     }
