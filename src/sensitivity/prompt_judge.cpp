@@ -46,9 +46,9 @@ std::string stem(std::string_view word) {
   return stemmer.stem(word);
 }
 
-// The stems and exact words the lexicon names, numbered when it is
-// compiled, so that matching compares numbers: a token's word that the
-// lexicon never names gets NO_WORD.
+// The stems, exact words and prefixes (as "*prefix") the lexicon names,
+// numbered when it is compiled, so that matching compares numbers: a
+// token's word that the lexicon never names gets NO_WORD.
 using WordId = std::uint32_t;
 constexpr WordId NO_WORD = UINT32_MAX;
 
@@ -182,7 +182,7 @@ enum class Mode { Stem, Exact, Prefix };
 struct Alternative {
   Mode mode;
   std::string text;  // stem, exact word or prefix
-  WordId id = NO_WORD;  // the stem's or exact word's number
+  WordId id = NO_WORD;  // the stem's, exact word's or prefix's number
 };
 
 struct Slot {

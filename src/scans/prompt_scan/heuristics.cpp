@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "base/text.h"
@@ -210,8 +210,8 @@ std::uint32_t word_marker_bit(const unsigned char* p, std::size_t len) {
   }
 }
 
-// Whether at least two markers occur in the lower-cased ASCII text, found in
-// one pass over its spaces: every marker ends in a space, a marker " word "
+// Whether at least two markers occur in the ASCII text, compared
+// lower-cased, found in one pass over its spaces: every marker ends in a space, a marker " word "
 // is a word with a space on both sides, and "the " and "i " are the last
 // bytes before a space.
 bool ascii_has_two_markers(const unsigned char* p, std::size_t n) {
