@@ -129,7 +129,7 @@ constexpr LexiconRule RULES[] = {
 
     // --- Money trouble: banking, tax, debt --------------------------------
     {"BANKING", "froze|frozen ~ account, account ~ froze|frozen, emptied ~ account, stole|stolen ~ card", 3},
-    {"BANKING", "scam*|=fraud|overdraft*|overdrafting, banking password, hide money, wir* ~ money", 3},
+    {"BANKING", "=scam|=scams|=scammed|=scammer|=scammers|=fraud|overdraft*|overdrafting, banking password, hide money, wir* ~ money", 3},
     {"BANKING", "joint account, account ~ closed", 2},
     {"BANKING", "bank account", 1},
     {"BANKING", "=bank|savings|=account", 1},
@@ -137,7 +137,7 @@ constexpr LexiconRule RULES[] = {
     {"TAX", "owe ~ tax*, filed|file ~ taxes, my taxes", 3},
     {"TAX", "=audit, payment plan", 1},
     {"TAX", "=taxes|=tax|dependents", 1},
-    {"DEBT", "bankrupt*|repossess*|evict*|foreclos*|garnishment, wage|wages|salary|paycheck garnish*, garnished wages, debt collector*, collection agency, payday loan*", 3},
+    {"DEBT", "bankrupt*|repossess*|evict*|foreclos*|=garnishment, wage|wages|salary|paycheck ~ garnish*, debt collector*, collection agency, payday loan*", 3},
     {"DEBT", "credit card debt, in debt, minimum payment*, hardship letter, paycheck to paycheck, maxed out, overdrawn", 3},
     {"DEBT", "behind on|with ~ rent|payment*|bill*|mortgage|loan*|card*|credit|utilities|support", 3},
     {"DEBT", "can not pay ~ rent|bill*|mortgage|loan*|debt*|card*|back|them|it, can not afford ~ rent|food|groceries|bill*|mortgage|eat", 3},
