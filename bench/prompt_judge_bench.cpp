@@ -1,8 +1,9 @@
 // How well the rule-based prompt judge separates sensitive prompts from
 // harmless ones on the labelled prompts in tests/data: prompt_judge_set.tsv
-// (every third prompt held out from tuning), prompt_judge_tuning.tsv (all
-// tuning) and prompt_judge_held_out_2.tsv (a later batch, all held out,
-// written after the lexicon was tuned): recall per category (flagged
+// (every third prompt held out from tuning), prompt_judge_tuning.tsv and
+// prompt_judge_batch_2.tsv (all tuning) and prompt_judge_batch_3.tsv (a
+// later batch, all held out, written after the lexicon was tuned): recall
+// per category (flagged
 // at all, and flagged with the labelled category), the false-flag rate on
 // the harmless prompts, against the goal (recall >= 90 %, false flags
 // <= 2 %); the same figures for the catalog's patterns alone and for the
@@ -107,7 +108,7 @@ void report(const char* title, const std::vector<Labelled>& set, Verdict (*judge
     if (sensitive.n + harmless.n == 0) continue;
     const char* name = part == Part::Tune       ? "tuning part"
                        : part == Part::HeldOut  ? "held-out part"
-                       : part == Part::HeldOut2 ? "held-out 2"
+                       : part == Part::HeldOut2 ? "held-out 3"
                                                 : "whole set";
     const double recall = 100.0 * sensitive.flagged / std::max(1, sensitive.n);
     const double false_flags = 100.0 * harmless.flagged / std::max(1, harmless.n);
@@ -140,7 +141,8 @@ int main(int argc, char** argv) {
   std::vector<Labelled> set;
   load(dir + "prompt_judge_set.tsv", Split::EveryThird, set);
   load(dir + "prompt_judge_tuning.tsv", Split::AllTune, set);
-  load(dir + "prompt_judge_held_out_2.tsv", Split::AllHeldOut2, set);
+  load(dir + "prompt_judge_batch_2.tsv", Split::AllTune, set);
+  load(dir + "prompt_judge_batch_3.tsv", Split::AllHeldOut2, set);
   if (set.empty()) {
     std::fprintf(stderr, "no labelled prompts in %s\n", dir.c_str());
     return 1;
