@@ -264,11 +264,11 @@ bool occurs(const Sequence& seq, const std::vector<Token>& tokens, const TokenWo
   return found;
 }
 
-// The first phrase of the rule that occurs, and in `starts` the token
+// The first phrase of the rule that occurs. With `starts`, also the token
 // indices where the parts of every occurring phrase begin.
 const Phrase* matching_phrase(const Rule& rule, const std::vector<Token>& tokens, const TokenWords& words,
-                              std::vector<std::size_t>& starts) {
-  starts.clear();
+                              std::vector<std::size_t>* starts) {
+  if (starts != nullptr) starts->clear();
   const Phrase* first = nullptr;
   std::vector<std::size_t> phrase_starts;
   for (const auto& phrase : rule.any) {
@@ -276,7 +276,8 @@ const Phrase* matching_phrase(const Rule& rule, const std::vector<Token>& tokens
     if (std::all_of(phrase.all.begin(), phrase.all.end(),
                     [&](const Sequence& s) { return occurs(s, tokens, words, phrase_starts); })) {
       if (first == nullptr) first = &phrase;
-      starts.insert(starts.end(), phrase_starts.begin(), phrase_starts.end());
+      if (starts == nullptr) return first;
+      starts->insert(starts->end(), phrase_starts.begin(), phrase_starts.end());
     }
   }
   return first;
@@ -314,7 +315,10 @@ std::optional<PromptVerdict> judge_prompt(std::string_view text) {
   const TokenWords words(tokens);
   std::vector<std::size_t> starts;
   for (const Rule& rule : compiled_lexicon()) {
-    const Phrase* hit = matching_phrase(rule, tokens, words, starts);
+    // Where the phrases stand matters only for a rule that can earn the
+    // writer's bonus its category does not have yet.
+    const bool want_places = rule.row >= 0 && rule.weight >= 2 && !writer[static_cast<std::size_t>(rule.row)];
+    const Phrase* hit = matching_phrase(rule, tokens, words, want_places ? &starts : nullptr);
     if (hit == nullptr) continue;
     if (rule.row < 0) {
       context += rule.weight;
@@ -323,7 +327,7 @@ std::optional<PromptVerdict> judge_prompt(std::string_view text) {
     const auto row = static_cast<std::size_t>(rule.row);
     total[row] += rule.weight;
     strongest[row] = std::max(strongest[row], rule.weight);
-    if (rule.weight >= 2 && !writer[row]) writer[row] = writer_near(tokens, starts);
+    if (want_places) writer[row] = writer_near(tokens, starts);
     if (rule.weight > 0) evidence[row].push_back(hit->text);
   }
   std::optional<std::size_t> best;
