@@ -1,9 +1,10 @@
 // How well the rule-based prompt judge separates sensitive prompts from
 // harmless ones on the labelled prompts in tests/data: prompt_judge_set.tsv
 // (every third prompt held out from tuning), prompt_judge_tuning.tsv and
-// prompt_judge_batch_2.tsv (all tuning) and prompt_judge_batch_3.tsv (a
-// later batch, all held out, written after the lexicon was tuned): recall
-// per category (flagged
+// prompt_judge_batch_2.tsv and prompt_judge_batch_3.tsv (all tuning; each
+// was measured once as held out before it was tuned on) and
+// prompt_judge_batch_4.tsv (the latest batch, all held out, written after
+// the lexicon was tuned): recall per category (flagged
 // at all, and flagged with the labelled category), the false-flag rate on
 // the harmless prompts, against the goal (recall >= 90 %, false flags
 // <= 2 %); the same figures for the catalog's patterns alone and for the
@@ -108,7 +109,7 @@ void report(const char* title, const std::vector<Labelled>& set, Verdict (*judge
     if (sensitive.n + harmless.n == 0) continue;
     const char* name = part == Part::Tune       ? "tuning part"
                        : part == Part::HeldOut  ? "held-out part"
-                       : part == Part::HeldOut2 ? "held-out 3"
+                       : part == Part::HeldOut2 ? "held-out 4"
                                                 : "whole set";
     const double recall = 100.0 * sensitive.flagged / std::max(1, sensitive.n);
     const double false_flags = 100.0 * harmless.flagged / std::max(1, harmless.n);
@@ -142,7 +143,8 @@ int main(int argc, char** argv) {
   load(dir + "prompt_judge_set.tsv", Split::EveryThird, set);
   load(dir + "prompt_judge_tuning.tsv", Split::AllTune, set);
   load(dir + "prompt_judge_batch_2.tsv", Split::AllTune, set);
-  load(dir + "prompt_judge_batch_3.tsv", Split::AllHeldOut2, set);
+  load(dir + "prompt_judge_batch_3.tsv", Split::AllTune, set);
+  load(dir + "prompt_judge_batch_4.tsv", Split::AllHeldOut2, set);
   if (set.empty()) {
     std::fprintf(stderr, "no labelled prompts in %s\n", dir.c_str());
     return 1;
