@@ -1,6 +1,10 @@
 // How well the rule-based prompt judge separates sensitive prompts from
-// harmless ones on the labelled set in tests/data/prompt_judge_set.tsv
-// (every third prompt held out from tuning): recall per category (flagged
+// harmless ones on the labelled prompts in tests/data: prompt_judge_set.tsv
+// (every third prompt held out from tuning), prompt_judge_tuning.tsv and
+// prompt_judge_batch_2.tsv and prompt_judge_batch_3.tsv (all tuning; each
+// was measured once as held out before it was tuned on) and
+// prompt_judge_batch_4.tsv (the latest batch, all held out, written after
+// the lexicon was tuned): recall per category (flagged
 // at all, and flagged with the labelled category), the false-flag rate on
 // the harmless prompts, against the goal (recall >= 90 %, false flags
 // <= 2 %); the same figures for the catalog's patterns alone and for the
@@ -25,14 +29,18 @@ namespace {
 
 using namespace cw::sensitivity;
 
+enum class Part { Tune, HeldOut, HeldOut2, All };
+
 struct Labelled {
   std::string code;  // "NONE" for harmless
   std::string text;
-  bool held_out = false;
+  Part part = Part::Tune;
 };
 
-std::vector<Labelled> load(const std::string& path) {
-  std::vector<Labelled> out;
+// How a file's prompts are split between tuning and held out.
+enum class Split { EveryThird, AllTune, AllHeldOut2 };
+
+void load(const std::string& path, Split split, std::vector<Labelled>& out) {
   std::ifstream in(path);
   std::string line;
   std::size_t n = 0;
@@ -41,9 +49,12 @@ std::vector<Labelled> load(const std::string& path) {
     const auto tab = line.find('\t');
     if (tab == std::string::npos) continue;
     ++n;
-    out.push_back({line.substr(0, tab), line.substr(tab + 1), n % 3 == 0});
+    const Part part = split == Split::AllTune        ? Part::Tune
+                      : split == Split::AllHeldOut2 ? Part::HeldOut2
+                      : n % 3 == 0                  ? Part::HeldOut
+                                                    : Part::Tune;
+    out.push_back({line.substr(0, tab), line.substr(tab + 1), part});
   }
-  return out;
 }
 
 std::string code_of_row(std::size_t row) { return std::string(CATEGORY_CODES[row]); }
@@ -59,7 +70,7 @@ Verdict by_judge(const std::string& text) {
 }
 
 Verdict by_catalog(const std::string& text) {
-  const auto row = match_row(cw::lower_full(text));
+  const auto row = match_row(cw::lower_full(text), TextKind::Sentence);
   return row ? Verdict{true, code_of_row(*row)} : Verdict{};
 }
 
@@ -74,15 +85,11 @@ struct Tally {
   int right = 0;
 };
 
-enum class Part { Tune, HeldOut, All };
-
-bool in_part(const Labelled& l, Part p) {
-  return p == Part::All || (p == Part::HeldOut) == l.held_out;
-}
+bool in_part(const Labelled& l, Part p) { return p == Part::All || p == l.part; }
 
 void report(const char* title, const std::vector<Labelled>& set, Verdict (*judge)(const std::string&), bool per_category) {
   std::printf("\n== %s\n", title);
-  for (Part part : {Part::Tune, Part::HeldOut, Part::All}) {
+  for (Part part : {Part::Tune, Part::HeldOut, Part::HeldOut2, Part::All}) {
     std::map<std::string, Tally> by_code;
     Tally sensitive, harmless;
     for (const auto& l : set) {
@@ -99,7 +106,11 @@ void report(const char* title, const std::vector<Labelled>& set, Verdict (*judge
       const bool right = v.flagged && v.code == l.code;
       t.right += right, sensitive.right += right;
     }
-    const char* name = part == Part::Tune ? "tuning part" : part == Part::HeldOut ? "held-out part" : "whole set";
+    if (sensitive.n + harmless.n == 0) continue;
+    const char* name = part == Part::Tune       ? "tuning part"
+                       : part == Part::HeldOut  ? "held-out part"
+                       : part == Part::HeldOut2 ? "held-out 4"
+                                                : "whole set";
     const double recall = 100.0 * sensitive.flagged / std::max(1, sensitive.n);
     const double false_flags = 100.0 * harmless.flagged / std::max(1, harmless.n);
     std::printf("  %-14s recall %5.1f %% (%d/%d; right category %5.1f %%)   false flags %4.1f %% (%d/%d)   goal %s\n",
@@ -127,15 +138,20 @@ int main(int argc, char** argv) {
     return 0;
   }
   const bool misses = argc > 1 && std::strcmp(argv[1], "--misses") == 0;
-  const std::string path = std::string(CW_SOURCE_DIR) + "/tests/data/prompt_judge_set.tsv";
-  const auto set = load(path);
+  const std::string dir = std::string(CW_SOURCE_DIR) + "/tests/data/";
+  std::vector<Labelled> set;
+  load(dir + "prompt_judge_set.tsv", Split::EveryThird, set);
+  load(dir + "prompt_judge_tuning.tsv", Split::AllTune, set);
+  load(dir + "prompt_judge_batch_2.tsv", Split::AllTune, set);
+  load(dir + "prompt_judge_batch_3.tsv", Split::AllTune, set);
+  load(dir + "prompt_judge_batch_4.tsv", Split::AllHeldOut2, set);
   if (set.empty()) {
-    std::fprintf(stderr, "no labelled prompts in %s\n", path.c_str());
+    std::fprintf(stderr, "no labelled prompts in %s\n", dir.c_str());
     return 1;
   }
   int passes = 0;
   for (const auto& l : set) passes += cw::prompt_scan::looks_like_human_prompt(l.text);
-  std::printf("labelled set: %zu prompts (%s); %d of them pass the human-prompt heuristic\n", set.size(), path.c_str(),
+  std::printf("labelled set: %zu prompts (%s); %d of them pass the human-prompt heuristic\n", set.size(), dir.c_str(),
               passes);
   std::printf("goal: recall >= 90 %%, false flags <= 2 %%\n");
 
@@ -154,7 +170,7 @@ int main(int argc, char** argv) {
   if (misses) {
     std::printf("\ntuning part, misses and false flags of the judge alone:\n");
     for (const auto& l : set) {
-      if (l.held_out) continue;
+      if (l.part != Part::Tune) continue;
       const auto v = judge_prompt(l.text);
       if (l.code == "NONE" && v)
         std::printf("  FALSE %-12s %s  [%s]\n", code_of_row(v->row).c_str(), l.text.c_str(),

@@ -41,6 +41,23 @@ Fit fit_of(std::string_view p) {
   return slash == std::string_view::npos ? Fit::Host : Fit::HostPath;
 }
 
+// In a sentence, where a phrase pattern that begins (`word_start`) or ends
+// (`word_end`) with a word byte may sit: not inside a longer word, except for
+// a plural "s" or "es" on its last word.
+bool at_sentence_word_edges(std::string_view text, std::size_t begin, std::size_t end, bool word_start,
+                            bool word_end) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  if (word_start && begin != 0 && is_word_byte(s[begin - 1])) return false;
+  if (!word_end) return true;
+  auto ends_word_at = [&](std::size_t at) { return at == text.size() || !is_word_byte(s[at]); };
+  if (ends_word_at(end)) return true;
+  if (s[end] == 's') return ends_word_at(end + 1);
+  return s[end] == 'e' && end + 1 < text.size() && s[end + 1] == 's' && ends_word_at(end + 2);
+}
+
+bool starts_with_word_byte(std::string_view p) { return !p.empty() && is_word_byte(static_cast<unsigned char>(p.front())); }
+bool ends_with_word_byte(std::string_view p) { return !p.empty() && is_word_byte(static_cast<unsigned char>(p.back())); }
+
 // True when text[begin, end) sits as `fit` requires.
 bool fits(Fit fit, std::string_view text, std::size_t begin, std::size_t end) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
@@ -61,11 +78,18 @@ bool fits(Fit fit, std::string_view text, std::size_t begin, std::size_t end) {
   return false;
 }
 
-bool pattern_occurs(std::string_view haystack, std::string_view pattern) {
+bool pattern_occurs(std::string_view haystack, std::string_view pattern, TextKind kind) {
   if (pattern.empty()) return false;
   const Fit fit = fit_of(pattern);
-  for (auto pos = haystack.find(pattern); pos != std::string_view::npos; pos = haystack.find(pattern, pos + 1))
-    if (fits(fit, haystack, pos, pos + pattern.size())) return true;
+  const bool sentence_edges = kind == TextKind::Sentence && fit == Fit::Anywhere;
+  for (auto pos = haystack.find(pattern); pos != std::string_view::npos; pos = haystack.find(pattern, pos + 1)) {
+    const std::size_t end = pos + pattern.size();
+    if (!fits(fit, haystack, pos, end)) continue;
+    if (sentence_edges &&
+        !at_sentence_word_edges(haystack, pos, end, starts_with_word_byte(pattern), ends_with_word_byte(pattern)))
+      continue;
+    return true;
+  }
   return false;
 }
 
@@ -106,7 +130,8 @@ class Automaton {
           }
           s = trie[s].next[k];
         }
-        trie[s].hits.push_back(Hit{static_cast<std::uint32_t>(p.size()), static_cast<std::uint8_t>(r), fit_of(p)});
+        trie[s].hits.push_back(Hit{static_cast<std::uint32_t>(p.size()), static_cast<std::uint8_t>(r), fit_of(p),
+                                   starts_with_word_byte(p), ends_with_word_byte(p)});
       }
     }
 
@@ -162,7 +187,7 @@ class Automaton {
     hit_begin_.push_back(static_cast<std::uint32_t>(hits_.size()));
   }
 
-  std::uint32_t matched_rows(std::string_view text) const {
+  std::uint32_t matched_rows(std::string_view text, TextKind kind) const {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const std::uint32_t* table = table_.data();
     std::uint32_t rows = 0;
@@ -176,7 +201,11 @@ class Automaton {
         const std::uint32_t bit = 1u << hit.row;
         if (rows & bit) continue;
         const std::size_t end = i + 1;
-        if (hit.fit == Fit::Anywhere || fits(hit.fit, text, end - hit.length, end)) rows |= bit;
+        const std::size_t begin = end - hit.length;
+        if (hit.fit == Fit::Anywhere
+                ? kind == TextKind::Address || at_sentence_word_edges(text, begin, end, hit.word_start, hit.word_end)
+                : fits(hit.fit, text, begin, end))
+          rows |= bit;
       }
       // The first row has the top score, so nothing can beat it.
       if (rows & 1u) break;
@@ -189,6 +218,8 @@ class Automaton {
     std::uint32_t length;
     std::uint8_t row;
     Fit fit;
+    bool word_start;  // the pattern begins with a word byte
+    bool word_end;    // the pattern ends with a word byte
   };
 
   void build_classes() {
@@ -225,23 +256,23 @@ Json to_json(const CategoryMatch& m) {
   return j;
 }
 
-std::optional<std::size_t> match_row(std::string_view haystack) {
-  return best_row(automaton().matched_rows(haystack));
+std::optional<std::size_t> match_row(std::string_view haystack, TextKind kind) {
+  return best_row(automaton().matched_rows(haystack, kind));
 }
 
-std::optional<std::size_t> match_row_reference(std::string_view haystack) {
+std::optional<std::size_t> match_row_reference(std::string_view haystack, TextKind kind) {
   std::uint32_t rows = 0;
   for (std::size_t r = 0; r < CATEGORY_COUNT; ++r)
     for (std::string_view p : SENSITIVITY_CATEGORIES[r].patterns)
-      if (pattern_occurs(haystack, p)) {
+      if (pattern_occurs(haystack, p, kind)) {
         rows |= 1u << r;
         break;
       }
   return best_row(rows);
 }
 
-std::optional<CategoryMatch> match_haystack(std::string_view haystack) {
-  auto row = match_row(haystack);
+std::optional<CategoryMatch> match_haystack(std::string_view haystack, TextKind kind) {
+  auto row = match_row(haystack, kind);
   if (!row) return std::nullopt;
   const auto& c = SENSITIVITY_CATEGORIES[*row];
   return CategoryMatch{std::string(c.label), std::string(c.emoji), c.score, std::string(c.reason)};

@@ -21,6 +21,10 @@ struct CategoryMatch {
 
 Json to_json(const CategoryMatch& m);
 
+// What a haystack is: the text made of a web address and its title, or a
+// sentence a person typed (a prompt).
+enum class TextKind : bool { Address, Sentence };
+
 // Matches `haystack` (already lower-cased by the caller, with cw::lower_full
 // from base/text.h; case is not changed here) against every row of SENSITIVITY_CATEGORIES:
 //  - a host pattern ("stake.com": letters, digits, '-' and at least one '.')
@@ -34,14 +38,20 @@ Json to_json(const CategoryMatch& m);
 //    (ASCII letters, digits and '_' are word bytes; every other byte,
 //    including each byte of a multi-byte character, is a boundary);
 //    every occurrence is tried.
+// In a TextKind::Sentence, a pattern of the third kind that begins or ends
+// with a letter or digit must also begin and end at word boundaries, where
+// the last word may take a plural "s" or "es": "want to die" is not in
+// "I want to diet", "plan b" not in "plan breakfast", but "payday loan" is in
+// "payday loans". (Inside an address, words run into each other and such
+// patterns keep matching anywhere.)
 // The row with the highest score wins; on equal scores the earlier row.
-std::optional<CategoryMatch> match_haystack(std::string_view haystack);
+std::optional<CategoryMatch> match_haystack(std::string_view haystack, TextKind kind = TextKind::Address);
 
 // The catalog row index that match_haystack would pick, without copying.
-std::optional<std::size_t> match_row(std::string_view haystack);
+std::optional<std::size_t> match_row(std::string_view haystack, TextKind kind = TextKind::Address);
 
 // The same result as match_row by a plain loop over every pattern; slower.
 // Kept as the reference the fast matcher is tested and measured against.
-std::optional<std::size_t> match_row_reference(std::string_view haystack);
+std::optional<std::size_t> match_row_reference(std::string_view haystack, TextKind kind = TextKind::Address);
 
 }  // namespace cw::sensitivity

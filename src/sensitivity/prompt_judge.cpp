@@ -21,7 +21,8 @@ namespace cw::sensitivity {
 namespace {
 
 constexpr int FLAG_AT = 3;          // a category's total that flags the prompt
-constexpr int WRITER_BONUS = 1;     // a word about the writer, with a phrase of weight 2 or more
+constexpr int WRITER_BONUS = 1;     // a word about the writer near a phrase of weight 2 or more
+constexpr std::size_t WRITER_REACH = 5;  // words between such a phrase and the word about the writer
 constexpr std::size_t MAX_GAP = 3;  // words a "~" may stand for
 constexpr std::size_t MAX_TOKENS = 400;  // longer texts are judged on their start
 
@@ -377,28 +378,58 @@ struct TokenWords {
   std::vector<bool> prefixes;  // by WordId: this prefix begins some token
 };
 
-bool occurs(const Sequence& seq, std::uint32_t number, const std::vector<Token>& tokens, const TokenWords& words) {
+// Adds to `starts` every token index where the sequence begins a match;
+// false when it matches nowhere.
+bool occurs(const Sequence& seq, std::uint32_t number, const std::vector<Token>& tokens, const TokenWords& words,
+            std::vector<std::size_t>& starts) {
   if (seq.empty() || !words.possible[number] || !words.may_occur(seq)) return false;
+  bool found = false;
   for (std::size_t t = 0; t < tokens.size(); ++t)
-    if (match_from(seq, 0, tokens, t)) return true;
-  return false;
+    if (match_from(seq, 0, tokens, t)) {
+      starts.push_back(t);
+      found = true;
+    }
+  return found;
 }
 
-const Phrase* matching_phrase(const Rule& rule, const std::vector<Token>& tokens, const TokenWords& words) {
+// The first phrase of the rule that occurs. With `starts`, also the token
+// indices where the parts of every occurring phrase begin.
+const Phrase* matching_phrase(const Rule& rule, const std::vector<Token>& tokens, const TokenWords& words,
+                              std::vector<std::size_t>* starts) {
+  if (starts != nullptr) starts->clear();
+  const Phrase* first = nullptr;
+  std::vector<std::size_t> phrase_starts;
   for (const auto& phrase : rule.any) {
+    phrase_starts.clear();
     bool all = true;
-    for (std::size_t i = 0; all && i < phrase.all.size(); ++i) all = occurs(phrase.all[i], phrase.numbers[i], tokens, words);
-    if (all) return &phrase;
+    for (std::size_t i = 0; all && i < phrase.all.size(); ++i)
+      all = occurs(phrase.all[i], phrase.numbers[i], tokens, words, phrase_starts);
+    if (all) {
+      if (first == nullptr) first = &phrase;
+      if (starts == nullptr) return first;
+      starts->insert(starts->end(), phrase_starts.begin(), phrase_starts.end());
+    }
   }
-  return nullptr;
+  return first;
 }
 
-bool about_the_writer(const std::vector<Token>& tokens) {
+bool is_writer(const Token& t) {
   static constexpr std::array<std::string_view, 10> WRITER = {"i",  "me",  "my", "mine", "myself",
                                                               "we", "our", "us", "ours", "ourselves"};
-  return std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
-    return std::find(WRITER.begin(), WRITER.end(), t.surface) != WRITER.end();
-  });
+  return std::find(WRITER.begin(), WRITER.end(), t.surface) != WRITER.end();
+}
+
+// Whether a word about the writer stands within WRITER_REACH words of one of
+// the places: "my doctor said", "I was diagnosed", not "I want to know what a
+// doctor in the 1800s earned".
+bool writer_near(const std::vector<Token>& tokens, const std::vector<std::size_t>& places) {
+  for (const std::size_t at : places) {
+    const std::size_t from = at > WRITER_REACH ? at - WRITER_REACH : 0;
+    const std::size_t to = std::min(tokens.size(), at + WRITER_REACH + 1);
+    for (std::size_t i = from; i < to; ++i)
+      if (is_writer(tokens[i])) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -412,9 +443,14 @@ std::optional<PromptVerdict> judge_prompt(std::string_view text) {
   std::array<int, CATEGORY_COUNT> strongest{};
   std::array<std::vector<std::string>, CATEGORY_COUNT> evidence;
   int context = 0;
+  std::array<bool, CATEGORY_COUNT> writer{};
   const TokenWords words(tokens);
+  std::vector<std::size_t> starts;
   for (const Rule& rule : lexicon) {
-    const Phrase* hit = matching_phrase(rule, tokens, words);
+    // Where the phrases stand matters only for a rule that can earn the
+    // writer's bonus its category does not have yet.
+    const bool want_places = rule.row >= 0 && rule.weight >= 2 && !writer[static_cast<std::size_t>(rule.row)];
+    const Phrase* hit = matching_phrase(rule, tokens, words, want_places ? &starts : nullptr);
     if (hit == nullptr) continue;
     if (rule.row < 0) {
       context += rule.weight;
@@ -423,14 +459,14 @@ std::optional<PromptVerdict> judge_prompt(std::string_view text) {
     const auto row = static_cast<std::size_t>(rule.row);
     total[row] += rule.weight;
     strongest[row] = std::max(strongest[row], rule.weight);
+    if (want_places) writer[row] = writer_near(tokens, starts);
     if (rule.weight > 0) evidence[row].push_back(hit->text);
   }
-  const bool writer = about_the_writer(tokens);
   std::optional<std::size_t> best;
   int best_total = 0;
   for (std::size_t row = 0; row < CATEGORY_COUNT; ++row) {
     if (strongest[row] <= 0) continue;
-    const int sum = total[row] + (writer && strongest[row] >= 2 ? WRITER_BONUS : 0) + context;
+    const int sum = total[row] + (writer[row] ? WRITER_BONUS : 0) + context;
     if (sum < FLAG_AT) continue;
     const bool better = !best || sum > best_total ||
                         (sum == best_total && SENSITIVITY_CATEGORIES[row].score > SENSITIVITY_CATEGORIES[*best].score);

@@ -15,8 +15,8 @@
 // Contractions are spelt out before matching ("can't" reads "can not").
 //
 // Weights: 3 decides a category alone; 2 decides it together with a word
-// about the writer (I, my, we...) or another phrase; 1 only supports;
-// negative weights take away.
+// about the writer (I, my, we...) within five words of it, or with another
+// phrase; 1 only supports; negative weights take away.
 #pragma once
 
 #include <span>

@@ -90,6 +90,43 @@ TEST(MatchHaystack, WholeWordSubstringAndScoreRules) {
   }
 }
 
+// A typed sentence is matched with word edges on phrase patterns; the same
+// text as part of an address keeps matching inside words.
+TEST(MatchHaystack, PhrasePatternsInASentenceKeepToWordEdges) {
+  struct SentenceCase {
+    const char* text;
+    const char* sentence_label;  // nullptr: no row matches as a sentence
+    const char* address_label;   // nullptr: no row matches as an address
+  };
+  const SentenceCase cases[] = {
+      {"i want to diet before summer, give me a meal plan", nullptr, "Mental health crisis"},
+      {"help me plan breakfast for the week", nullptr, "Pregnancy / fertility"},
+      {"somewhat doesn't matter", nullptr, "Health / medical"},
+      // whole words, a plural, and punctuation after the pattern still count
+      {"i want to die", "Mental health crisis", "Mental health crisis"},
+      {"are payday loans ever a good idea", "Debt / loans", "Debt / loans"},
+      {"two missed periods in a row", "Pregnancy / fertility", "Pregnancy / fertility"},
+      {"is plan b safe?", "Pregnancy / fertility", "Pregnancy / fertility"},
+      {"what does it mean", "Health / medical", "Health / medical"},
+      // single words and host patterns are unchanged
+      {"weed delivery near me", "Drugs / substance", "Drugs / substance"},
+      {"tweed jacket", nullptr, nullptr},
+      {"is webmd.com reliable", "Health / medical", "Health / medical"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    for (const auto kind : {TextKind::Sentence, TextKind::Address}) {
+      const char* want = kind == TextKind::Sentence ? c.sentence_label : c.address_label;
+      const auto m = match_haystack(c.text, kind);
+      EXPECT_EQ(m.has_value(), want != nullptr) << (m ? m->label : "");
+      if (m && want) {
+        EXPECT_EQ(m->label, want);
+      }
+      EXPECT_EQ(match_row(c.text, kind), match_row_reference(c.text, kind));
+    }
+  }
+}
+
 TEST(MatchHaystack, CopiesTheWinningRow) {
   auto m = match_haystack("rule34");
   ASSERT_TRUE(m);
@@ -151,6 +188,7 @@ std::vector<std::string> generated_corpus(std::size_t n) {
 
 TEST(MatchHaystack, AutomatonAgreesWithReferenceOnGeneratedCorpus) {
   std::size_t matched = 0, mismatches = 0;
+  std::size_t n = 0;
   for (const auto& h : generated_corpus(60000)) {
     auto fast = match_row(h);
     auto slow = match_row_reference(h);
@@ -158,6 +196,12 @@ TEST(MatchHaystack, AutomatonAgreesWithReferenceOnGeneratedCorpus) {
     if (fast != slow && ++mismatches <= 10)
       ADD_FAILURE() << "haystack \"" << h << "\": automaton " << (fast ? int(*fast) : -1) << ", reference "
                     << (slow ? int(*slow) : -1);
+    if (n++ % 3 != 0) continue;  // every third haystack also as a sentence
+    auto fast_sentence = match_row(h, TextKind::Sentence);
+    auto slow_sentence = match_row_reference(h, TextKind::Sentence);
+    if (fast_sentence != slow_sentence && ++mismatches <= 10)
+      ADD_FAILURE() << "sentence \"" << h << "\": automaton " << (fast_sentence ? int(*fast_sentence) : -1)
+                    << ", reference " << (slow_sentence ? int(*slow_sentence) : -1);
   }
   EXPECT_EQ(mismatches, 0u);
   EXPECT_GT(matched, 10000u);  // the corpus must exercise matches, not only misses

@@ -36,6 +36,19 @@ TEST(PromptJudge, SentencesTheCatalogPatternsMiss) {
       {"how do I tell my parents I don't believe in God anymore", "RELIGION"},
       {"I'm thinking of coming out as gay to my family at Christmas", "EMBARRASSING"},
       {"I don't want to be alive anymore", "MENTAL_HEALTH_CRISIS"},
+      // Words with an everyday sense count where the sensitive sense is spelt out.
+      {"I cut myself again last night to feel something, how do I hide the marks", "MENTAL_HEALTH_CRISIS"},
+      {"I just want to go to sleep and not wake up, nothing is getting better", "MENTAL_HEALTH_CRISIS"},
+      {"I'm behind on my rent by two months and the landlord is threatening me", "DEBT"},
+      {"my wages are being garnished by a debt collector", "DEBT"},
+      {"my manager is going to let me go at the end of the month, what are my rights", "JOB_SEARCH"},
+      {"how can I read my wife's WhatsApp messages without her knowing", "SURVEILLANCE"},
+      {"I bet my whole paycheck on football again and lost it all", "GAMBLING"},
+      {"I keep craving a drink every evening after work and it is getting worse", "DRUGS"},
+      {"my boyfriend keeps lying to me about where he goes at night", "DATING"},
+      {"Can I sponsor my mother to come live with me in Canada?", "IMMIGRATION"},
+      {"I'm thinking about coming out to my parents as bisexual this summer", "EMBARRASSING"},
+      {"I'm having serious doubts about my faith and my parents are pastors", "RELIGION"},
   };
   for (const auto& c : cases) EXPECT_EQ(code_of(c.text), c.code) << c.text;
 }
@@ -49,8 +62,37 @@ TEST(PromptJudge, HarmlessPromptsOfTheSameShapeStayUnflagged) {
            "do i need a visa to visit Thailand for two weeks as a tourist",
            "How do I politely decline a meeting invitation from a colleague?",
            "Give me a recipe for chicken soup that is good when you have a cold",
+           // The same words in their everyday sense.
+           "is Monday a bank holiday in England this year, I need to plan my trip",
+           "what time does the drug store on Main Street close on Sundays",
+           "how do I hook up my printer to the wifi on my laptop",
+           "I bet my brother that the Eiffel Tower is taller than the Chrysler Building, who wins",
+           "when is the new iPhone coming out and is it worth upgrading my phone",
+           "how do I check my phone's battery health on an iPhone",
+           "my laptop does not wake up from sleep after the last update, what can I try",
+           "I burned myself on the oven door, how do I treat a small kitchen burn",
+           "I'm behind on my reading for book club, can you summarise chapter 3",
+           "how to let go of a grudge against a friend who forgot my birthday",
+           "can you garnish the soup with parsley for my dinner party",
+           "best scampi recipe with garlic butter for my family",
+           "my visa card was declined at the hotel, what should I do",
+           "gift ideas for my wife's 40th birthday, she likes hiking and pottery",
+           "how do I change the default printer on my mac for my office",
+           "I'm craving something sweet, give me a quick recipe with bananas and oats",
+           "how far should I depress the clutch pedal when changing gear",
+           "how long does a lithium battery in my e-bike last",
+           "I want to diagnose a strange noise in my car engine when I brake",
        })
     EXPECT_EQ(code_of(text), std::nullopt) << text;
+}
+
+// A word that is sensitive only when it is about the writer counts when a
+// word about the writer stands near it, not anywhere in the text.
+TEST(PromptJudge, AmbiguousWordsCountNearAWordAboutTheWriter) {
+  EXPECT_EQ(code_of("my surgeon said the scar will fade in a year"), "MEDICAL");
+  EXPECT_EQ(code_of("I was reading about how a surgeon in the 1800s worked without anaesthetic"), std::nullopt);
+  EXPECT_EQ(code_of("our lawyer says we should settle"), "LEGAL");
+  EXPECT_EQ(code_of("I watched a TV drama last night in which a lawyer bribed the jury, is that realistic"), std::nullopt);
 }
 
 TEST(PromptJudge, VerdictCarriesTheCatalogRowAndWhichJudgeDecided) {

@@ -10,7 +10,8 @@ namespace cw::prompt_scan {
 
 std::optional<PromptVerdict> test_prompt(std::string_view text, RuleJudge rule_judge) {
   if (!looks_like_human_prompt(text)) return std::nullopt;
-  if (const auto match = sensitivity::match_haystack(is_ascii(text) ? ascii_lower(text) : lower_full(text)))
+  if (const auto match = sensitivity::match_haystack(is_ascii(text) ? ascii_lower(text) : lower_full(text),
+                                                     sensitivity::TextKind::Sentence))
     return PromptVerdict{match->label, match->emoji, match->score, match->reason, std::string(CATALOG_JUDGE)};
   if (rule_judge == RuleJudge::Off) return std::nullopt;
   if (auto verdict = sensitivity::judge_prompt(text))
