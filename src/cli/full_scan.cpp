@@ -9,8 +9,10 @@ namespace cw::cli {
 
 FullScan run_full_scan(commands::CommandContext& ctx, const PartFinished& part_finished) {
   // Every store is copied once for the whole scan and read by each part
-  // from that copy; the copies go when the last part has finished.
-  SharedSnapshots one_copy_per_store;
+  // from that copy; the copies go when the last part has finished. The
+  // scan's limits (the default read budget from now) decide each copy,
+  // whichever part asks first.
+  SharedSnapshots one_copy_per_store{SnapshotLimits{}};
   FullScan out;
   std::mutex m;
   std::condition_variable cv;
