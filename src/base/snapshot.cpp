@@ -398,6 +398,7 @@ SharedAnswer shared_copy(const fs::path& source, std::string_view prefix, std::s
     return answer;
   }
   if (entry.copy.ok && entry.bytes > limits.max_bytes) answer.copy = failure(std::string(SNAPSHOT_TOO_LARGE));
+  else if (entry.copy.ok && SteadyClock::now() >= limits.deadline) answer.copy = failure(std::string(SNAPSHOT_TOO_SLOW));
   else answer.copy = entry.copy;
   return answer;
 }
