@@ -4,9 +4,10 @@
 // scan reads). Prints wall time, CPU time (user + system of the process) and
 // peak memory (maximum resident set) of each, and the ratios against the
 // floor with the goals: wall <= 1.5x, CPU <= 2x, peak <= 64 MB.
-//   scan_bench [--scale=F] [DIR]
+//   scan_bench [--scale=F] [--keep] [DIR]
 // Builds the home in DIR (default: the temporary folder) and removes it
-// afterwards. The page cache is warm for both (one scan runs first): the
+// afterwards (with --keep: builds it, prints its path and measures nothing,
+// for profiling the scan by hand). The page cache is warm for both (one scan runs first): the
 // figures compare work, not the disk.
 #include <fcntl.h>
 #include <spawn.h>
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/platform.h"
@@ -85,6 +87,12 @@ Run median(std::vector<Run> runs) {
 
 int main(int argc, char** argv) {
   const double scale = cw::bench::take_scale_flag(argc, argv);
+  bool keep = false;
+  if (argc > 1 && std::string_view(argv[1]) == "--keep") {
+    keep = true;
+    --argc;
+    ++argv;
+  }
   const fs::path dir = (argc > 1 ? fs::path(argv[1]) : cw::platform::temp_dir()) /
                        ("cw-scan-bench-" + std::to_string(::getpid()));
   const fs::path home = dir / "home", tmp = dir / "tmp";
@@ -107,6 +115,10 @@ int main(int argc, char** argv) {
   std::printf("heavy home (--scale=%.2f): %zu files, %.1f MB, built in %.1f s\n", scale, cat.size() - 1,
               static_cast<double>(bytes) / 1e6, std::chrono::duration<double>(WallClock::now() - t0).count());
 
+  if (keep) {
+    std::printf("kept: HOME=%s TMPDIR=%s CLEARWARDEN_LAYOUT=macos\n", home.c_str(), tmp.c_str());
+    return 0;
+  }
   const std::vector<std::string> scan{cli.string(), "scan", "--json"};
   measure(scan);  // warms the page cache for both
   std::vector<Run> floors, scans;

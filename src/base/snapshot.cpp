@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <map>
@@ -306,10 +307,15 @@ Result<SqliteDb> open_ro(const fs::path& path, SteadyClock::time_point deadline)
 
 std::uint64_t snapshots_made() { return copies_made.load(); }
 
-// One store's copy in a shared set: made once, by the first reader.
+// One store's copy in a shared set: made once, by the first reader, within
+// the set's limits; later readers wait for it.
 struct SharedCopy {
-  std::once_flag made;
+  std::mutex mutex;
+  std::condition_variable made_cv;
+  bool copying = false;
+  bool made = false;
   Result<fs::path> copy = failure(std::string());
+  std::uint64_t bytes = 0;  // the copy's main file and "-wal" together
   ~SharedCopy() {
     if (copy.ok) remove_snapshot(copy.value);
   }
@@ -318,6 +324,8 @@ struct SharedCopy {
 namespace {
 
 struct SharedSet {
+  explicit SharedSet(const SnapshotLimits& l) : limits(l) {}
+  const SnapshotLimits limits;
   std::mutex mutex;
   std::map<std::string, std::shared_ptr<SharedCopy>> copies;
 };
@@ -333,37 +341,74 @@ ActiveSets& active() {
   return *a;
 }
 
-// The shared copy of `source` in the active set, made on first use; nothing
-// when no set is active.
-std::shared_ptr<SharedCopy> shared_copy(const fs::path& source, std::string_view prefix, std::string_view fallback,
-                                        const SnapshotLimits& limits) {
+std::uint64_t size_or_zero(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
+struct SharedAnswer {
+  bool in_set = false;                // false when no set is active
+  std::shared_ptr<SharedCopy> entry;  // the store's entry, once the reader got that far
+  Result<fs::path> copy = failure(std::string());
+};
+
+// The shared copy of `source` in the active set, made on first use within
+// the set's limits. A reader gets it only within its own limits: one whose
+// deadline passes before the copy is there, or whose size cap the store
+// exceeds, gets the failure its own limits give, without changing the copy
+// for the others.
+SharedAnswer shared_copy(const fs::path& source, std::string_view prefix, std::string_view fallback,
+                         const SnapshotLimits& limits) {
   std::shared_ptr<SharedSet> set;
   {
     ActiveSets& a = active();
     std::lock_guard lock(a.mutex);
     set = a.set;
   }
-  if (!set) return nullptr;
+  if (!set) return {};
+  SharedAnswer answer;
+  answer.in_set = true;
+  if (SteadyClock::now() >= limits.deadline) {
+    answer.copy = failure(std::string(SNAPSHOT_TOO_SLOW));
+    return answer;
+  }
   std::error_code ec;
   fs::path key = fs::absolute(source, ec).lexically_normal();
   if (ec) key = source;
-  std::shared_ptr<SharedCopy> entry;
   {
     std::lock_guard lock(set->mutex);
     auto& slot = set->copies[key.native()];
     if (!slot) slot = std::make_shared<SharedCopy>();
-    entry = slot;
+    answer.entry = slot;
   }
-  std::call_once(entry->made, [&] { entry->copy = snapshot_db(source, prefix, fallback, limits); });
-  return entry;
+  SharedCopy& entry = *answer.entry;
+  std::unique_lock lock(entry.mutex);
+  if (!entry.made && !entry.copying) {
+    entry.copying = true;
+    lock.unlock();
+    auto copy = snapshot_db(source, prefix, fallback, set->limits);
+    const std::uint64_t bytes = copy.ok ? size_or_zero(copy.value) + size_or_zero(copy.value.string() + "-wal") : 0;
+    lock.lock();
+    entry.copy = std::move(copy);
+    entry.bytes = bytes;
+    entry.made = true;
+    entry.made_cv.notify_all();
+  } else if (!entry.made_cv.wait_until(lock, limits.deadline, [&] { return entry.made; })) {
+    answer.copy = failure(std::string(SNAPSHOT_TOO_SLOW));
+    return answer;
+  }
+  if (entry.copy.ok && entry.bytes > limits.max_bytes) answer.copy = failure(std::string(SNAPSHOT_TOO_LARGE));
+  else if (entry.copy.ok && SteadyClock::now() >= limits.deadline) answer.copy = failure(std::string(SNAPSHOT_TOO_SLOW));
+  else answer.copy = entry.copy;
+  return answer;
 }
 
 }  // namespace
 
-SharedSnapshots::SharedSnapshots() {
+SharedSnapshots::SharedSnapshots(const SnapshotLimits& limits) {
   ActiveSets& a = active();
   std::lock_guard lock(a.mutex);
-  if (a.scopes++ == 0) a.set = std::make_shared<SharedSet>();
+  if (a.scopes++ == 0) a.set = std::make_shared<SharedSet>(limits);
 }
 
 SharedSnapshots::~SharedSnapshots() {
@@ -374,8 +419,9 @@ SharedSnapshots::~SharedSnapshots() {
 
 Snapshot::Snapshot(const fs::path& source, std::string_view prefix, std::string_view fallback,
                    const SnapshotLimits& limits) {
-  shared_ = shared_copy(source, prefix, fallback, limits);
-  auto copied = shared_ ? shared_->copy : snapshot_db(source, prefix, fallback, limits);
+  auto shared = shared_copy(source, prefix, fallback, limits);
+  shared_ = std::move(shared.entry);
+  auto copied = shared.in_set ? std::move(shared.copy) : snapshot_db(source, prefix, fallback, limits);
   if (!copied.ok) {
     failure_ = Failure::Snapshot;
     error_ = std::move(copied.error);

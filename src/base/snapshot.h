@@ -84,15 +84,21 @@ void sweep_stale_snapshots();
 std::uint64_t snapshots_made();
 
 // While one of these lives, snapshots in this process are shared per source
-// file: the first Snapshot of a store copies it (within its limits), every
-// later Snapshot of the same file opens that same copy (or gets the same
-// failure), and the copy is deleted when the last scope has ended and the
-// last Snapshot using it is closed. A full scan holds one so that each
-// store is copied once and every reader reads the same picture of it.
-// Scopes may nest and overlap; they share one set.
+// file: the first Snapshot of a store copies it, every later Snapshot of the
+// same file waits for and opens that same copy (or gets the same failure),
+// and the copy is deleted when the last scope has ended and the last
+// Snapshot using it is closed. A full scan holds one so that each store is
+// copied once and every reader reads the same picture of it.
+// The set's `limits` (the scan's), not the first reader's, decide whether a
+// copy is made, so a reader with a short budget never costs the others a
+// store. Each reader still gets a copy only within its own limits: one whose
+// deadline passes first (also while it waits for another reader's copy), or
+// whose size cap the store exceeds, fails as an unshared copy would.
+// Scopes may nest and overlap; they share one set, with the first scope's
+// limits.
 class SharedSnapshots {
  public:
-  SharedSnapshots();
+  explicit SharedSnapshots(const SnapshotLimits& limits = {});
   ~SharedSnapshots();
   SharedSnapshots(const SharedSnapshots&) = delete;
   SharedSnapshots& operator=(const SharedSnapshots&) = delete;

@@ -7,34 +7,47 @@
 
 namespace cw::cli {
 
-FullScan run_full_scan(commands::CommandContext& ctx) {
+FullScan run_full_scan(commands::CommandContext& ctx, const PartFinished& part_finished) {
   // Every store is copied once for the whole scan and read by each part
-  // from that copy; the copies go when the last part has finished.
-  SharedSnapshots one_copy_per_store;
+  // from that copy; the copies go when the last part has finished. The
+  // scan's limits (the default read budget from now) decide each copy,
+  // whichever part asks first.
+  SharedSnapshots one_copy_per_store{SnapshotLimits{}};
   FullScan out;
   std::mutex m;
   std::condition_variable cv;
-  int pending = 4;
-  auto call = [&](std::string_view name, Json args, commands::CommandResult& slot) {
-    commands::dispatch(name, args, ctx, [&, &slot = slot](commands::CommandResult r) {
-      std::lock_guard lock(m);
-      slot = std::move(r);
-      --pending;
-      cv.notify_all();
-    });
+  std::size_t pending = PART_COUNT;
+  auto finish = [&](Part part, commands::CommandResult r) {
+    std::lock_guard lock(m);
+    commands::CommandResult* slots[] = {&out.browsers, &out.history, &out.ai_history, &out.ai_prompts};
+    *slots[static_cast<std::size_t>(part)] = std::move(r);
+    out.finished[static_cast<std::size_t>(part)] = true;
+    if (part_finished) part_finished(out);
+    --pending;
+    cv.notify_all();
   };
-  // Inline commands answer before dispatch returns, so the two task
-  // commands go first and run on the pool meanwhile.
-  call("classify_history", Json{{"topN", commands::DEFAULT_TOP_N}}, out.history);
-  call("classify_ai_prompts", Json{{"topN", commands::DEFAULT_TOP_N}}, out.ai_prompts);
-  call("scan_browsers", Json::object(), out.browsers);
-  call("scan_ai_history", Json::object(), out.ai_history);
-  {
-    std::unique_lock lock(m);
-    cv.wait(lock, [&] { return pending == 0; });
-  }
-  if (out.browsers.ok)
-    out.score = commands::call_blocking("privacy_score", Json{{"scan", out.browsers.value}}, ctx);
+  auto call = [&](std::string_view name, Json args, Part part) {
+    commands::dispatch(name, args, ctx, [&, part](commands::CommandResult r) { finish(part, std::move(r)); });
+  };
+  // The four parts are independent: each runs on a pool thread, the inline
+  // ones too, so none waits for another while the pool has four threads
+  // (with fewer, the later parts wait for a free one). The longest go first.
+  call("classify_history", Json{{"topN", commands::DEFAULT_TOP_N}}, Part::History);
+  call("classify_ai_prompts", Json{{"topN", commands::DEFAULT_TOP_N}}, Part::AiPrompts);
+  ctx.pool.post([&] {
+    auto browsers = commands::call_blocking("scan_browsers", Json::object(), ctx);
+    {
+      // The score only needs the inventory, so it follows it at once.
+      std::optional<commands::CommandResult> score;
+      if (browsers.ok) score = commands::call_blocking("privacy_score", Json{{"scan", browsers.value}}, ctx);
+      std::lock_guard lock(m);
+      out.score = std::move(score);
+    }
+    finish(Part::Browsers, std::move(browsers));
+  });
+  ctx.pool.post([&] { call("scan_ai_history", Json::object(), Part::AiHistory); });
+  std::unique_lock lock(m);
+  cv.wait(lock, [&] { return pending == 0; });
   return out;
 }
 

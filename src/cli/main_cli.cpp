@@ -118,9 +118,21 @@ int main(int argc, char** argv) {
   if (args[0] == "erase") return cw::cli::run_erase({args.begin() + 1, args.end()}, json, ctx);
   if (args[0] == "restore") return cw::cli::run_restore({args.begin() + 1, args.end()}, json);
   if (args[0] == "scan" && args.size() == 1) {
-    auto scan = cw::cli::run_full_scan(ctx);
-    if (json) std::cout << cw::dump_json_pretty(cw::cli::to_json(scan)) << "\n";
-    else cw::cli::print_report(std::cout, scan);
+    // The report shows each section as soon as its part (and every part
+    // before it) has finished; the JSON document comes whole at the end.
+    std::size_t printed = 0;
+    if (!json) cw::cli::print_report_start(std::cout);
+    auto scan = cw::cli::run_full_scan(ctx, [&](const cw::cli::FullScan& so_far) {
+      if (json) return;
+      printed = cw::cli::print_finished_sections(std::cout, so_far, printed);
+      std::cout.flush();
+    });
+    if (json) {
+      std::cout << cw::dump_json_pretty(cw::cli::to_json(scan)) << "\n";
+    } else {
+      cw::cli::print_finished_sections(std::cout, scan, printed);
+      cw::cli::print_report_end(std::cout);
+    }
     return scan.browsers.ok ? 0 : 1;
   }
   if (args[0] == "call" && (args.size() == 2 || args.size() == 3)) {

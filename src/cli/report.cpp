@@ -94,8 +94,9 @@ void print_ai_history(std::ostream& out, const Json& ai_history) {
       << u64(ai_history.value("total_conversations", Json(0))) << " conversations\n";
 }
 
-void print_report(std::ostream& out, const FullScan& scan) {
-  out << "Clearwarden scan report\n";
+void print_report_start(std::ostream& out) { out << "Clearwarden scan report\n"; }
+
+void print_section(std::ostream& out, const FullScan& scan, Part part) {
   auto section = [&](const commands::CommandResult& r, std::string_view title, auto&& print) {
     if (r.ok) {
       print(r.value);
@@ -104,13 +105,29 @@ void print_report(std::ostream& out, const FullScan& scan) {
       out << "  not available: " << terminal_safe(r.error) << "\n";
     }
   };
-  section(scan.browsers, "Browsers", [&](const Json& v) {
-    print_browsers(out, v, scan.score && scan.score->ok ? scan.score->value : Json(nullptr));
-  });
-  section(scan.history, "Sensitive history", [&](const Json& v) { print_history(out, v); });
-  section(scan.ai_history, "AI tools", [&](const Json& v) { print_ai_history(out, v); });
-  section(scan.ai_prompts, "AI prompts", [&](const Json& v) { print_ai_prompts(out, v); });
-  out << "\nNothing was changed and nothing left this computer.\n";
+  switch (part) {
+    case Part::Browsers:
+      section(scan.browsers, "Browsers", [&](const Json& v) {
+        print_browsers(out, v, scan.score && scan.score->ok ? scan.score->value : Json(nullptr));
+      });
+      break;
+    case Part::History: section(scan.history, "Sensitive history", [&](const Json& v) { print_history(out, v); }); break;
+    case Part::AiHistory: section(scan.ai_history, "AI tools", [&](const Json& v) { print_ai_history(out, v); }); break;
+    case Part::AiPrompts: section(scan.ai_prompts, "AI prompts", [&](const Json& v) { print_ai_prompts(out, v); }); break;
+  }
+}
+
+std::size_t print_finished_sections(std::ostream& out, const FullScan& scan, std::size_t next) {
+  for (; next < PART_COUNT && scan.finished[next]; ++next) print_section(out, scan, static_cast<Part>(next));
+  return next;
+}
+
+void print_report_end(std::ostream& out) { out << "\nNothing was changed and nothing left this computer.\n"; }
+
+void print_report(std::ostream& out, const FullScan& scan) {
+  print_report_start(out);
+  for (std::size_t i = 0; i < PART_COUNT; ++i) print_section(out, scan, static_cast<Part>(i));
+  print_report_end(out);
 }
 
 }  // namespace cw::cli

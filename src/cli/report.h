@@ -4,6 +4,7 @@
 // from disk can send the terminal an escape sequence or invalid UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -14,6 +15,18 @@
 namespace cw::cli {
 
 void print_report(std::ostream& out, const FullScan& scan);
+
+// The same report piece by piece, for printing it while the scan runs: the
+// opening line, then each part's section in report order as soon as it and
+// every part before it have finished, then the closing line. The pieces
+// together are exactly print_report's text.
+void print_report_start(std::ostream& out);
+// Prints the sections from index `next` on, in order, up to the first part
+// that has not finished; returns the index of the next section to print.
+std::size_t print_finished_sections(std::ostream& out, const FullScan& scan, std::size_t next);
+void print_report_end(std::ostream& out);
+// One part's section, finished or not.
+void print_section(std::ostream& out, const FullScan& scan, Part part);
 
 // One section each; a section receives the command's JSON result.
 void print_browsers(std::ostream& out, const Json& multi_scan, const Json& score);

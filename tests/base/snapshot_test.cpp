@@ -207,6 +207,38 @@ TEST_F(SnapshotTest, SharedSetCopiesEachStoreOnceAndDeletesAfterTheLastReader) {
   EXPECT_EQ(snapshots_made() - before, 3u);
 }
 
+// In a shared set the set's limits decide the copy: a first reader whose own
+// cap or deadline refuses the store fails alone, and the readers after it
+// still get the one copy.
+TEST_F(SnapshotTest, SharedCopyFollowsTheSetsLimitsNotTheFirstReaders) {
+  const fs::path src = make_db("History");
+  const auto size = fs::file_size(src);
+  const auto now = std::chrono::steady_clock::now();
+  const std::uint64_t before = snapshots_made();
+  {
+    SharedSnapshots set({now + std::chrono::hours(1), UINT64_MAX});
+    Snapshot late_reader(src, "cw_aihist_", "h", {now - std::chrono::seconds(1), UINT64_MAX});
+    EXPECT_EQ(late_reader.error(), SNAPSHOT_TOO_SLOW);
+    Snapshot small_reader(src, "cw_aihist_", "h", {now + std::chrono::hours(1), size - 1});
+    EXPECT_EQ(small_reader.error(), SNAPSHOT_TOO_LARGE);
+    Snapshot reader(src);
+    ASSERT_TRUE(reader.ok()) << reader.error();
+    EXPECT_EQ(count_of(reader.db(), "SELECT COUNT(*) FROM urls"), 2u);
+    Snapshot fits(src, "cw_", "cw-db", {now + std::chrono::hours(1), size});
+    EXPECT_TRUE(fits.ok()) << fits.error();
+    EXPECT_EQ(fits.path(), reader.path());
+  }
+  EXPECT_EQ(snapshots_made() - before, 1u);
+  EXPECT_TRUE(temp_entries().empty());
+  // A set whose own cap the store exceeds makes no copy for anyone.
+  {
+    SharedSnapshots set({now + std::chrono::hours(1), size - 1});
+    Snapshot reader(src);
+    EXPECT_EQ(reader.error(), SNAPSHOT_TOO_LARGE);
+  }
+  EXPECT_TRUE(temp_entries().empty());
+}
+
 // A copy that would pass the size cap or the deadline is not made at all
 // (never a partial store read as whole), with a message saying which.
 TEST_F(SnapshotTest, CopiesOverTheirLimitsAreRefusedWhole) {

@@ -2,10 +2,15 @@
 // reads from that copy, and no copy outlives the scan.
 #include "cli/full_scan.h"
 
+#include <algorithm>
+#include <vector>
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "base/platform.h"
 #include "base/snapshot.h"
+#include "cli/report.h"
 #include "fixtures/browser_fixtures.h"
 
 namespace cw::cli {
@@ -35,7 +40,25 @@ TEST(FullScan, CopiesEachStoreOnceAndLeavesNoCopy) {
   TaskPool pool{2};
   commands::CommandContext ctx{bus, pool, {}};
   const std::uint64_t before = snapshots_made();
-  const FullScan scan = run_full_scan(ctx);
+  // The report printed piece by piece while the parts finish is the whole
+  // report printed at the end; each part is announced once, finished.
+  std::ostringstream streamed;
+  print_report_start(streamed);
+  std::size_t printed = 0;
+  // Call k sees exactly k parts finished: one call per part, as it ends.
+  std::vector<std::size_t> finished_at_call;
+  const FullScan scan = run_full_scan(ctx, [&](const FullScan& so_far) {
+    finished_at_call.push_back(static_cast<std::size_t>(std::count(so_far.finished.begin(), so_far.finished.end(), true)));
+    printed = print_finished_sections(streamed, so_far, printed);
+  });
+  EXPECT_EQ(finished_at_call, (std::vector<std::size_t>{1, 2, 3, 4}));
+  printed = print_finished_sections(streamed, scan, printed);
+  EXPECT_EQ(printed, PART_COUNT);
+  print_report_end(streamed);
+  std::ostringstream whole;
+  print_report(whole, scan);
+  EXPECT_EQ(streamed.str(), whole.str());
+  EXPECT_TRUE(scan.score.has_value());
   EXPECT_EQ(snapshots_made() - before, STORES);
   EXPECT_TRUE(home.tmp_entries().empty()) << "left: " << home.tmp_entries().front();
 

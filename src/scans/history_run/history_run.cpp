@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <unordered_set>
 
 #include "base/files.h"
 #include "base/platform.h"
+#include "base/task_pool.h"
 #include "base/text.h"
 #include "browsers/catalog.h"
 #include "browsers/history.h"
@@ -114,20 +116,38 @@ ClassificationResult classify_history(std::uint32_t top_n, const EventBus* event
   const std::uint64_t n = top_n;
   emit(events, started(stage::URL_CLASSIFY, "URL sensitivity classifier"));
 
-  std::vector<Flagged> candidates;
-  ClassificationResult result;
-
+  // Every installed history store, in catalog order.
+  std::vector<HistoryStore> stores;
   for (BrowserKind kind : browsers::INVENTORY_KINDS) {
     const browsers::BrowserInfo& b = browsers::info(kind);
-    const std::string name(b.name);
     for (const auto& profile : browsers::installed_profiles(kind)) {
-      const fs::path history = browsers::history_database(kind, profile);
+      fs::path history = browsers::history_database(kind, profile);
       if (!path_exists(history)) continue;
-      if (b.engine == Engine::Chromium) emit(events, active_resource(stage::URL_CLASSIFY, name, "History database"));
       // Safari keeps one history without profiles.
-      const std::string profile_label = b.engine == Engine::Safari ? std::string() : profile.name;
-      read_store({b.engine, history, name, profile_label}, candidates, result);
+      std::string profile_label = b.engine == Engine::Safari ? std::string() : profile.name;
+      stores.push_back({b.engine, std::move(history), std::string(b.name), std::move(profile_label)});
     }
+  }
+
+  // The stores are read side by side, each into its own part; the parts are
+  // joined in catalog order, so the result is the one reading them one
+  // after another gives.
+  struct Part {
+    std::vector<Flagged> candidates;
+    ClassificationResult counts;
+  };
+  std::vector<Part> parts(stores.size());
+  run_spread(stores.size(), [&](std::size_t i) {
+    if (stores[i].engine == Engine::Chromium)
+      emit(events, active_resource(stage::URL_CLASSIFY, stores[i].browser, "History database"));
+    read_store(stores[i], parts[i].candidates, parts[i].counts);
+  });
+  std::vector<Flagged> candidates;
+  ClassificationResult result;
+  for (Part& part : parts) {
+    std::move(part.candidates.begin(), part.candidates.end(), std::back_inserter(candidates));
+    result.total_urls_scanned += part.counts.total_urls_scanned;
+    std::move(part.counts.warnings.begin(), part.counts.warnings.end(), std::back_inserter(result.warnings));
   }
 
   sort_candidates(candidates);
