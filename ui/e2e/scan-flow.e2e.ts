@@ -115,6 +115,7 @@ describe.skipIf(reason !== null)('scan flow in the browser', () => {
     const score = (await page.getByTestId('privacy-score').textContent()) ?? '';
     expect(score).toMatch(/^\d{1,3}\s*\/ 100$/);
     await expect(page.getByText('Here’s what we found.').isVisible()).resolves.toBe(true);
+    await settled(page);
     await page.screenshot({ path: artifactPath('results-1180x880.png') });
     expect(errors).toEqual([]);
     expect(outside).toEqual([]);
