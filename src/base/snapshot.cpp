@@ -1,8 +1,6 @@
 #include "base/snapshot.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "base/platform.h"
+#include "base/stale_entries.h"
 #include "base/text.h"
 
 namespace cw {
@@ -185,8 +184,6 @@ std::optional<pid_t> owner_pid(std::string_view file) {
   return static_cast<pid_t>(pid);
 }
 
-bool process_alive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
-
 }  // namespace
 
 fs::path snapshot_path(const fs::path& source, std::string_view prefix, std::string_view fallback,
@@ -270,27 +267,7 @@ void remove_live_snapshots() {
 }
 
 void sweep_stale_snapshots() {
-  const fs::path dir = platform::temp_dir();
-  const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd < 0) return;
-  DIR* d = ::fdopendir(dir_fd);
-  if (d == nullptr) {
-    ::close(dir_fd);
-    return;
-  }
-  const uid_t me = ::getuid();
-  const pid_t self = ::getpid();
-  std::vector<std::string> stale;
-  while (const dirent* e = ::readdir(d)) {
-    const auto pid = owner_pid(e->d_name);
-    if (!pid || *pid == self || process_alive(*pid)) continue;
-    struct stat st{};
-    if (::fstatat(dir_fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (st.st_uid != me || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) continue;
-    stale.emplace_back(e->d_name);
-  }
-  for (const auto& name : stale) ::unlinkat(dir_fd, name.c_str(), 0);
-  ::closedir(d);
+  sweep_entries_of_ended_processes(platform::temp_dir(), owner_pid, StaleKind::File);
 }
 
 Result<SqliteDb> open_ro(const fs::path& path, SteadyClock::time_point deadline) {

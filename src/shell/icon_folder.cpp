@@ -1,9 +1,6 @@
 #include "shell/icon_folder.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,9 +9,9 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "base/platform.h"
+#include "base/stale_entries.h"
 
 namespace cw::shell {
 
@@ -32,40 +29,11 @@ LiveFolders& live() {
 
 fs::path folder_parent(const fs::path& parent) { return parent.empty() ? platform::temp_dir() : parent; }
 
-bool process_alive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
-
-// Unlinks the plain files (and links, never followed) in the folder `name`
-// under `parent_fd`, then the folder itself. The folder is opened without
-// following a link and must belong to `owner`.
-void remove_folder_at(int parent_fd, const char* name, uid_t owner) {
-  const int fd = ::openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return;
-  struct stat st{};
-  if (::fstat(fd, &st) != 0 || st.st_uid != owner) {
-    ::close(fd);
-    return;
-  }
-  DIR* d = ::fdopendir(fd);
-  if (d == nullptr) {
-    ::close(fd);
-    return;
-  }
-  std::vector<std::string> files;
-  while (const dirent* e = ::readdir(d)) {
-    struct stat est{};
-    if (::fstatat(fd, e->d_name, &est, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISREG(est.st_mode) || S_ISLNK(est.st_mode)) files.emplace_back(e->d_name);
-  }
-  for (const auto& f : files) ::unlinkat(fd, f.c_str(), 0);
-  ::closedir(d);
-  ::unlinkat(parent_fd, name, AT_REMOVEDIR);
-}
-
 void remove_folder(const std::string& path) {
   const fs::path p(path);
   const int parent_fd = ::open(p.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (parent_fd < 0) return;
-  remove_folder_at(parent_fd, p.filename().c_str(), ::getuid());
+  remove_flat_folder_at(parent_fd, p.filename().c_str());
   ::close(parent_fd);
 }
 
@@ -110,30 +78,7 @@ void remove_live_icon_folders() {
 }
 
 void sweep_stale_icon_folders(const fs::path& parent) {
-  const fs::path dir = folder_parent(parent);
-  const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd < 0) return;
-  const int list_fd = ::dup(dir_fd);
-  DIR* d = list_fd < 0 ? nullptr : ::fdopendir(list_fd);
-  if (d == nullptr) {
-    if (list_fd >= 0) ::close(list_fd);
-    ::close(dir_fd);
-    return;
-  }
-  const uid_t me = ::getuid();
-  const pid_t self = ::getpid();
-  std::vector<std::string> stale;
-  while (const dirent* e = ::readdir(d)) {
-    const auto pid = icon_folder_owner(e->d_name);
-    if (!pid || *pid == self || process_alive(*pid)) continue;
-    struct stat st{};
-    if (::fstatat(dir_fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (st.st_uid != me || !S_ISDIR(st.st_mode)) continue;
-    stale.emplace_back(e->d_name);
-  }
-  ::closedir(d);
-  for (const auto& name : stale) remove_folder_at(dir_fd, name.c_str(), me);
-  ::close(dir_fd);
+  sweep_entries_of_ended_processes(folder_parent(parent), icon_folder_owner, StaleKind::Folder);
 }
 
 }  // namespace cw::shell

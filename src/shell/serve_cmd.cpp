@@ -32,13 +32,29 @@ namespace cw::shell {
 
 namespace {
 
+// The browser xdg-open starts must not inherit what this process did to
+// signals for itself: its mask (the stop signals are blocked for the
+// waiting thread) is emptied, and the signals it takes and the SIGPIPE it
+// ignores go back to their default. A stop signal the user started us with
+// ignored (nohup's SIGHUP) stays ignored.
 Result<> open_with_xdg_open(const std::string& url) {
   const char* argv[] = {"xdg-open", url.c_str(), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  for (const int sig : stop_signals_taken()) sigaddset(&defaults, sig);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t pid = -1;
-  const int err = posix_spawnp(&pid, "xdg-open", &actions, nullptr, const_cast<char* const*>(argv), environ);
+  const int err = posix_spawnp(&pid, "xdg-open", &actions, &attr, const_cast<char* const*>(argv), environ);
+  posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   if (err != 0) return failure("failed to open the address: " + std::string(std::strerror(err)));
   std::thread([pid] {

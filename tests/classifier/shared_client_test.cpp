@@ -79,12 +79,20 @@ TEST_F(SharedClient, ConcurrentCallersTakeTurns) {
 }
 
 TEST_F(SharedClient, AWaitForTheLockEndsAtTheCallersDeadline) {
+  testing::TempDir tmp;
+  const testing::fs::path mark = tmp.path / "sleeping";
+  testing::ScopedEnv env("CW_TEST_MODEL_SLEEP_MARK", mark.string());
   ASSERT_TRUE(classify_with_shared_client("recipe", in(5s)));  // the helper is running
   std::thread slow([] {
-    // Holds the lock for its whole 2 s budget: this helper answers after 10 s.
-    EXPECT_EQ(classify_with_shared_client("cw-sleep", in(2s)), std::nullopt);
+    // Holds the lock for as long as it waits for the answer (ANSWER_WAIT,
+    // within its budget): this helper answers after 10 s.
+    EXPECT_EQ(classify_with_shared_client("cw-sleep", in(5s)), std::nullopt);
   });
-  std::this_thread::sleep_for(300ms);
+  // The helper has the request, so the slow caller holds the lock.
+  if (!testing::eventually([&] { return testing::fs::exists(mark); }, 5s)) {
+    slow.join();
+    FAIL() << "the helper never got the request";
+  }
   auto t0 = Clock::now();
   EXPECT_EQ(classify_with_shared_client("oncology", t0 + 300ms), std::nullopt);
   EXPECT_LT(Clock::now() - t0, 300ms + SLACK);

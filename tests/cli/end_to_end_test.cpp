@@ -23,6 +23,7 @@
 #include "base/json.h"
 #include "base/platform.h"
 #include "fixtures/browser_fixtures.h"
+#include "fixtures/program_runs.h"
 
 extern char** environ;
 
@@ -169,20 +170,13 @@ TEST(EndToEnd, AnInterruptedScanLeavesNoCopyBehind) {
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
     // Whatever this test inherited (a background job ignores SIGINT), the
-    // program starts with the three signals at their default.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, sig);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+    // program starts with the signals at their default.
+    const fixtures::SpawnDefaults defaults;
     pid_t pid = -1;
     const bool copying = start_and_wait_for_file(home.tmp(), "cw_", [&] {
-      return posix_spawnp(&pid, argv[0], &fa, &attr, const_cast<char**>(argv.data()), environ) == 0;
+      return posix_spawnp(&pid, argv[0], &fa, defaults.get(), const_cast<char**>(argv.data()), environ) == 0;
     });
     posix_spawn_file_actions_destroy(&fa);
-    posix_spawnattr_destroy(&attr);
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(copying);
     for (const int sig : c.sent) ASSERT_EQ(::kill(pid, sig), 0);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -93,24 +94,30 @@ class InstallTest : public ::testing::Test {
     setup.ditto_tool = (tools / "ditto").string();
     setup.open_tool = (tools / "open").string();
     setup.exit_delay = std::chrono::milliseconds(150);
-    setup.exit_app = [this] { exits++; };
+    // The exit comes on the installer's own thread, which may outlive the
+    // test: it counts into a counter of its own.
+    setup.exit_app = [count = exits] { ++*count; };
     exe = bundle / "Contents" / "MacOS" / "clearwarden-app";
   }
-  void TearDown() override {
-    // Let a pending exit thread finish before the fixture goes away.
-    std::this_thread::sleep_for(setup.exit_delay + std::chrono::milliseconds(100));
-    fs::remove_all(root);
+  void TearDown() override { fs::remove_all(root); }
+
+  // Waits until `done` holds, within a bound only a stuck installer reaches.
+  template <typename Pred>
+  static bool eventually(Pred done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
   }
 
-  bool wait_for_exit() {
-    for (int i = 0; i < 100 && exits == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return exits == 1;
-  }
+  bool wait_for_exit() { return eventually([this] { return *exits != 0; }) && *exits == 1; }
 
   fs::path root, volume, bundle, apps, tools;
   InstallSetup setup;
   ExeLocation exe;
-  std::atomic<int> exits{0};
+  std::shared_ptr<std::atomic<int>> exits = std::make_shared<std::atomic<int>>(0);
 };
 
 TEST_F(InstallTest, CopiesRelaunchesAndEndsAfterAnswering) {
@@ -119,13 +126,15 @@ TEST_F(InstallTest, CopiesRelaunchesAndEndsAfterAnswering) {
   std::ofstream(apps / "Clearwarden.app" / "Contents" / "stale") << "old";
 
   EXPECT_EQ(error_of(install_from(exe, setup)), std::nullopt);
-  EXPECT_EQ(exits, 0) << "the answer must come before the application ends";
+  EXPECT_EQ(*exits, 0) << "the answer must come before the application ends";
 
   const fs::path target = apps / "Clearwarden.app";
   EXPECT_EQ(read_file(root / "ditto.args"), "--rsrc " + bundle.string() + " " + target.string() + "\n");
   EXPECT_EQ(read_file(target / "Contents" / "MacOS" / "clearwarden-app"), "new build");
   EXPECT_FALSE(fs::exists(target / "Contents" / "stale"));
   ASSERT_TRUE(wait_for_exit());
+  // The relaunch runs on its own; its line is whole once it ends in a newline.
+  EXPECT_TRUE(eventually([&] { return read_file(root / "open.args").ends_with("\n"); }));
   EXPECT_EQ(read_file(root / "open.args"), "-n " + target.string() + "\n");
   EXPECT_TRUE(fs::exists(bundle)) << "the disk image is left as it was";
 }
@@ -156,7 +165,7 @@ TEST_F(InstallTest, FailuresReportTheirTextAndDoNotExit) {
     c.arrange();
     EXPECT_EQ(error_of(install_from(exe, setup)), std::optional<std::string>(c.expected)) << c.what;
     std::this_thread::sleep_for(setup.exit_delay + std::chrono::milliseconds(50));
-    EXPECT_EQ(exits, 0) << c.what;
+    EXPECT_EQ(*exits, 0) << c.what;
   }
 }
 
@@ -186,7 +195,7 @@ TEST_F(InstallTest, RefusesToReplaceTheRunningBundle) {
   EXPECT_EQ(read_file(installed / "Contents" / "MacOS" / "clearwarden-app"), "new build");
   EXPECT_FALSE(fs::exists(root / "ditto.args"));
   std::this_thread::sleep_for(setup.exit_delay + std::chrono::milliseconds(50));
-  EXPECT_EQ(exits, 0);
+  EXPECT_EQ(*exits, 0);
 }
 
 }  // namespace

@@ -18,16 +18,23 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "base/scan_progress.h"
 #include "base/task_pool.h"
+#include "fixtures/program_runs.h"
 
 extern char** environ;
 
@@ -35,6 +42,8 @@ using namespace cw;
 using namespace cw::shell;
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Commands read the home folder: give the whole test program an empty one.
 class EmptyHome : public ::testing::Environment {
@@ -207,13 +216,20 @@ TEST_F(ServerTest, StreamsEventsAsServerSentEvents) {
 }
 
 TEST_F(ServerTest, StopEndsOpenEventStreams) {
-  std::atomic<bool> ended{false};
+  std::atomic<bool> connected{false}, ended{false};
   std::thread reader([&] {
     httplib::Client sse("127.0.0.1", port);
-    sse.Get(with_token("/api/events").c_str(), [&](const char*, size_t) { return true; });
+    std::string received;
+    sse.Get(with_token("/api/events").c_str(), [&](const char* data, size_t len) {
+      received.append(data, len);
+      if (received.find(": connected") != std::string::npos) connected = true;
+      return true;
+    });
     ended = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The stream is open before the server stops, so it is the stop that ends it.
+  for (int i = 0; i < 3000 && !connected; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(connected);
   server->stop();
   reader.join();
   EXPECT_TRUE(ended);
@@ -516,50 +532,150 @@ TEST_F(ServerUnderLoad, KeepsEventStreamsAtTheCap) {
   EXPECT_TRUE(answered);
 }
 
+// A `clearwarden serve --port 0` process, started as a user starts it
+// (signals at their default), and what its one URL line says.
+struct ServeProcess {
+  pid_t pid = -1;
+  int out = -1;  // its standard output, past the URL line
+  std::string port, token;
+};
+
+// Starts the process with `envp` and reads its URL line
+// (http://127.0.0.1:PORT/?token=TOKEN), failing the test when it has
+// another form.
+void start_serve(ServeProcess& p, char* const* envp) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  const char* argv[] = {CW_CLI_PATH, "serve", "--port", "0", nullptr};
+  const fixtures::SpawnDefaults defaults;
+  const int started = posix_spawn(&p.pid, CW_CLI_PATH, &actions, defaults.get(), const_cast<char* const*>(argv), envp);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  p.out = out[0];
+  ASSERT_EQ(started, 0);
+
+  std::string line;
+  char ch = 0;
+  while (read(p.out, &ch, 1) == 1 && ch != '\n') line += ch;
+  const std::string prefix = "http://127.0.0.1:";
+  const auto marker = line.find("/?token=");
+  ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+  ASSERT_NE(marker, std::string::npos) << line;
+  p.port = line.substr(prefix.size(), marker - prefix.size());
+  p.token = line.substr(marker + 8);
+  ASSERT_TRUE(!p.port.empty() && p.port.find_first_not_of("0123456789") == std::string::npos) << line;
+  ASSERT_TRUE(is_token(p.token)) << line;
+}
+
+// Interrupts the process, waits for it and returns its status.
+int stop_serve(ServeProcess& p, int sig) {
+  int status = -1;
+  if (p.pid > 0) {
+    kill(p.pid, sig);
+    while (waitpid(p.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    p.pid = -1;
+  }
+  return status;
+}
+
 // `clearwarden serve` as a user runs it: one URL line, then serving until an
 // interrupt, after which it ends by that signal (130 or 143 to a shell).
 TEST(ServeCommand, PrintsOneUrlLineServesAndEndsByTheInterrupt) {
   for (const int sig : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(strsignal(sig));
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const char* argv[] = {CW_CLI_PATH, "serve", "--port", "0", nullptr};
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, CW_CLI_PATH, &actions, nullptr, const_cast<char* const*>(argv), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
+    ServeProcess serve;
+    start_serve(serve, environ);
+    if (HasFatalFailure()) {
+      stop_serve(serve, SIGKILL);
+      return;
+    }
 
-    std::string line;
-    char ch = 0;
-    while (read(out[0], &ch, 1) == 1 && ch != '\n') line += ch;
-    // http://127.0.0.1:PORT/?token=TOKEN
-    const std::string prefix = "http://127.0.0.1:";
-    const auto marker = line.find("/?token=");
-    ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
-    ASSERT_NE(marker, std::string::npos) << line;
-    const std::string port = line.substr(prefix.size(), marker - prefix.size());
-    const std::string token = line.substr(marker + 8);
-    ASSERT_TRUE(!port.empty() && port.find_first_not_of("0123456789") == std::string::npos) << line;
-    ASSERT_TRUE(is_token(token)) << line;
-
-    httplib::Client client("127.0.0.1", std::stoi(port));
-    auto res = client.Post(("/api/call/is_running_from_dmg?token=" + token).c_str(), "{}", "application/json");
+    httplib::Client client("127.0.0.1", std::stoi(serve.port));
+    auto res = client.Post(("/api/call/is_running_from_dmg?token=" + serve.token).c_str(), "{}", "application/json");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->body, R"({"ok":true,"value":false})");
 
-    kill(pid, sig);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const int status = stop_serve(serve, sig);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
     std::string rest;
-    while (read(out[0], &ch, 1) == 1) rest += ch;
-    close(out[0]);
+    char ch = 0;
+    while (read(serve.out, &ch, 1) == 1) rest += ch;
+    close(serve.out);
     EXPECT_EQ(rest, "") << "nothing but the URL is printed";
   }
+}
+
+// The signal bits a /proc/<pid>/status line ("SigBlk:\t0000000000010002")
+// holds, or nothing when the file has no such line.
+std::optional<std::uint64_t> signal_bits(const std::string& status, std::string_view field) {
+  const std::string key = "\n" + std::string(field) + ":\t";
+  const auto at = status.find(key);
+  if (at == std::string::npos) return std::nullopt;
+  return std::stoull(status.substr(at + key.size(), 16), nullptr, 16);
+}
+
+// The server blocks its stop signals for its waiting thread and ignores
+// SIGPIPE; the browser it opens for a link must get neither.
+TEST(ServeCommand, OpensLinksWithNothingBlockedAndSignalsAtTheirDefault) {
+  const fs::path dir = fs::path(::testing::TempDir()) / ("cw-serve-opener-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  // The opener found first on PATH records its own signal state. Perl, not
+  // the shell: the shell empties its signal mask when it starts.
+  const fs::path status_file = dir / "opener-status";
+  {
+    std::ofstream script(dir / "xdg-open");
+    script << "#!/usr/bin/perl\n"
+           << "open(my $in, '<', '/proc/self/status') or exit 1; local $/; my $s = <$in>;\n"
+           << "open(my $out, '>', '" << status_file.string() << ".part') or exit 1; print $out $s; close $out;\n"
+           << "rename('" << status_file.string() << ".part', '" << status_file.string() << "');\n";
+  }
+  fs::permissions(dir / "xdg-open", fs::perms::owner_all);
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e != nullptr; ++e)
+    if (std::string_view(*e).rfind("PATH=", 0) != 0) env_strings.emplace_back(*e);
+  const char* path = getenv("PATH");
+  env_strings.push_back("PATH=" + dir.string() + ":" + (path ? path : "/usr/bin:/bin"));
+  std::vector<char*> envp;
+  for (auto& e : env_strings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  ServeProcess serve;
+  start_serve(serve, envp.data());
+  if (HasFatalFailure()) {
+    stop_serve(serve, SIGKILL);
+    return;
+  }
+  httplib::Client client("127.0.0.1", std::stoi(serve.port));
+  auto res = client.Post(("/api/call/plugin%3Aopener%7Copen_url?token=" + serve.token).c_str(),
+                         R"({"url":"https://example.org/"})", "application/json");
+  std::string status;
+  if (res && res->body == R"({"ok":true,"value":null})") {
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(status_file) && std::chrono::steady_clock::now() < guard)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(status_file);
+    std::ostringstream text;
+    text << in.rdbuf();
+    status = text.str();
+  }
+  stop_serve(serve, SIGTERM);
+  close(serve.out);
+  fs::remove_all(dir);
+
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->body, R"({"ok":true,"value":null})");
+  const auto blocked = signal_bits(status, "SigBlk");
+  const auto ignored = signal_bits(status, "SigIgn");
+  ASSERT_TRUE(blocked && ignored) << "the opener did not record its state: " << status;
+  EXPECT_EQ(*blocked, 0u);
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+    EXPECT_EQ(*ignored & (std::uint64_t{1} << (sig - 1)), 0u) << strsignal(sig) << " ignored";
 }
 
 TEST(ServeCommand, RefusesBadArguments) {

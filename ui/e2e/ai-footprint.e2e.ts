@@ -12,7 +12,7 @@ import { formatBytes, formatCount } from '../src/lib/format';
 import { traceCount } from '../src/lib/results';
 import type { AiHistoryScan, ClassificationResult, MultiScan } from '../src/types';
 import { addAiCaches, type AiCacheFixture } from './fixtures/ai-caches';
-import { artifactPath, launchBrowser, startServer, unavailableReason, useMock, type Server } from './harness';
+import { artifactPath, launchBrowser, settled, startServer, unavailableReason, useMock, type Server } from './harness';
 
 const reason = unavailableReason();
 if (reason) console.warn(`browser tests skipped: ${reason}`);
@@ -209,7 +209,7 @@ describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser',
       return route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ ok: true, value }) });
     });
     await scan(page);
-    await page.waitForTimeout(300);
+    await settled(page);
     await expect(section(page).count()).resolves.toBe(0);
     expect(calls).not.toContain('estimate_ai_cache_size');
     await close();
@@ -250,7 +250,7 @@ describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser',
     // Defaults: everything but saved logins; search history adds nothing.
     const expected = (n: number) => formatCount(n);
     await expect(total()).resolves.toBe(expected(s.total_history + s.total_cookies + s.total_autofill));
-    await page.waitForTimeout(450);
+    await settled(page);
     await page.screenshot({ path: artifactPath('erase-dialog-1180x880.png') });
 
     await flip('Search query history');
@@ -281,7 +281,7 @@ describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser',
     for (const b of s.browsers.filter((x) => x.installed && x.browser !== 'Safari')) {
       await expect(preview.locator('.erase-run-browser').filter({ hasText: b.browser }).count()).resolves.toBeGreaterThan(0);
     }
-    await page.waitForTimeout(500);
+    await settled(page);
     await page.screenshot({ path: artifactPath('erase-dialog-confirmed-1180x880.png') });
     await preview.getByRole('button', { name: 'Cancel' }).click();
     await preview.waitFor({ state: 'detached' });
@@ -312,7 +312,7 @@ describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser',
     await page.keyboard.press('Escape');
     await sheet.waitFor({ state: 'detached' });
     await section(page).scrollIntoViewIfNeeded();
-    await page.waitForTimeout(900);
+    await settled(page);
     await section(page).screenshot({ path: artifactPath('ai-footprint-560x820.png'), style: shotStyle });
     await close();
   });
@@ -366,7 +366,7 @@ describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser',
       ]);
 
       await section(page).scrollIntoViewIfNeeded();
-      await page.waitForTimeout(900); // the section rises in after 700 ms
+      await settled(page);
       await section(page).screenshot({ path: artifactPath('ai-footprint-1180x880.png'), style: shotStyle });
 
       // Escape cancels the dialog, and so does Cancel; nothing is cleared.
@@ -382,7 +382,7 @@ describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser',
         '✓Sentry crash & log buffersDiagnostic data · log archives',
       ]);
       await expect(dialog.locator('.ccd-guarantees li').count()).resolves.toBe(6);
-      await page.waitForTimeout(450);
+      await settled(page);
       await page.screenshot({ path: artifactPath('cache-clear-dialog-1180x880.png') });
       await page.keyboard.press('Escape');
       await dialog.waitFor({ state: 'detached' });

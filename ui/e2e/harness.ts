@@ -151,3 +151,44 @@ export async function openServerPage(browser: Browser, server: Server, options: 
   await page.goto(server.url);
   return { page, errors, close: () => context.close() };
 }
+
+/**
+ * One display frame of the page: whether a finite CSS animation or transition
+ * (one still in its delay included) is running, and whether the page's markup
+ * (the count-ups' figures, the arc's drawing, inline styles) differs from the
+ * last frame this looked at. Endless animations (a spinner) do not count.
+ */
+function nextFrame(): Promise<{ moving: boolean; changed: boolean }> {
+  return new Promise((resolveFrame) =>
+    requestAnimationFrame(() => {
+      const moving = document
+        .getAnimations()
+        .some((a) => a.playState === 'running' && Number.isFinite(a.effect?.getComputedTiming().endTime ?? 0));
+      const markup = document.body.innerHTML;
+      const seen = window as unknown as { __cwLastMarkup?: string };
+      const changed = seen.__cwLastMarkup !== markup;
+      seen.__cwLastMarkup = markup;
+      resolveFrame({ moving, changed });
+    }),
+  );
+}
+
+/** Waits for a display frame in which no finite animation or transition runs. */
+export async function animationsFinished(page: Page): Promise<void> {
+  while ((await page.evaluate(nextFrame)).moving);
+}
+
+/**
+ * Waits until the page has stopped moving, so a screenshot or a check that
+ * something is absent sees the finished state: its fonts are loaded, no finite
+ * animation runs and its markup has stayed the same for `frames` display
+ * frames in a row (the count-ups run on frames, without CSS). Waits for
+ * these events, never for a fixed time.
+ */
+export async function settled(page: Page, frames = 6): Promise<void> {
+  await page.evaluate(() => document.fonts.ready.then(() => undefined));
+  for (let still = 0; still < frames; ) {
+    const frame = await page.evaluate(nextFrame);
+    still = frame.moving || frame.changed ? 0 : still + 1;
+  }
+}

@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { artifactPath, binary, launchBrowser, startServer, unavailableReason, useMock, type Server } from './harness';
+import { artifactPath, binary, launchBrowser, settled, startServer, unavailableReason, useMock, type Server } from './harness';
 
 const reason = unavailableReason();
 if (reason) console.warn(`browser tests skipped: ${reason}`);
@@ -65,7 +65,7 @@ describe.skipIf(reason !== null)('install prompt in the browser', () => {
       const answer = await page.waitForResponse((r) => r.url().includes('/api/call/is_running_from_dmg'));
       if (!useMock) await expect(answer.json()).resolves.toEqual({ ok: true, value: false });
       await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).waitFor();
-      await page.waitForTimeout(300);
+      await settled(page);
       await expect(prompt(page).count()).resolves.toBe(0);
       expect(calls.filter((c) => c === 'is_running_from_dmg')).toHaveLength(1);
       await close();
@@ -101,7 +101,7 @@ describe.skipIf(reason !== null)('install prompt in the browser', () => {
         [name!.x + name!.width / 2, name!.y + name!.height / 2],
       );
       expect(topmost).toBe(true);
-      await page.waitForTimeout(500);
+      await settled(page);
       await page.screenshot({ path: artifactPath('install-prompt-1180x880.png') });
 
       // Hold the install answer to see the busy state, then let the real back end answer.
@@ -143,7 +143,7 @@ describe.skipIf(reason !== null)('install prompt in the browser', () => {
       await page.getByText('Here’s what we found.').waitFor({ timeout: 45_000 });
       await page.getByRole('button', { name: 'Re-run scan ↻' }).click();
       await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).waitFor();
-      await page.waitForTimeout(300);
+      await settled(page);
       await expect(prompt(page).count()).resolves.toBe(0);
       expect(calls.filter((c) => c === 'is_running_from_dmg')).toHaveLength(1);
       expect(errors).toEqual([]);

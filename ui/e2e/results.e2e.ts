@@ -12,7 +12,7 @@ import { scoreBand } from '../src/lib/score';
 import { lookupTracker } from '../src/lib/trackers';
 import type { AiPromptScan, ClassificationResult, MultiScan } from '../src/types';
 import { enrichHome } from './fixtures/enrich-home.mjs';
-import { artifactPath, launchBrowser, startServer, unavailableReason, type Server } from './harness';
+import { artifactPath, launchBrowser, settled, startServer, unavailableReason, type Server } from './harness';
 
 // The figures come from the real back end scanning the enriched home; the
 // stand-in server answers with fixed samples instead.
@@ -86,7 +86,7 @@ describe.skipIf(reason !== null)('results page in the browser', () => {
       undefined,
       { timeout: 10_000 },
     );
-    await page.waitForTimeout(1200); // bars, arc and staggered sections finish moving
+    await settled(page);
   }
 
   it('shows every section in page order with the figures the back end returned (1180 × 880)', async () => {
@@ -246,7 +246,7 @@ describe.skipIf(reason !== null)('results page in the browser', () => {
       '📍 Unknown',
       '🍪 4 on your disk',
     ]);
-    await page.waitForTimeout(300);
+    await settled(page);
     await unknown.screenshot({ path: artifactPath('results-tracker-open.png') });
     await head.click();
     await expect(row.locator('.tracker-panel').count()).resolves.toBe(0);

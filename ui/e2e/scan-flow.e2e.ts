@@ -4,7 +4,7 @@
 
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { artifactPath, launchBrowser, openServerPage, startServer, unavailableReason, type Server } from './harness';
+import { animationsFinished, artifactPath, launchBrowser, openServerPage, settled, startServer, unavailableReason, type Server } from './harness';
 
 const reason = unavailableReason();
 if (reason) console.warn(`browser tests skipped: ${reason}`);
@@ -88,13 +88,13 @@ describe.skipIf(reason !== null)('scan flow in the browser', () => {
       if (!r.url().startsWith(new URL(server.url).origin)) outside.push(r.url());
     });
     await expect(page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).isVisible()).resolves.toBe(true);
-    await page.waitForTimeout(1400); // let the entrance animations settle
+    await settled(page);
     await page.screenshot({ path: artifactPath('welcome-1180x880.png') });
 
     await recordScanScreen(page);
     await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).click();
     await page.locator('.live-log-line:not(.live-log-empty)').first().waitFor({ timeout: 15_000 });
-    await page.waitForTimeout(250);
+    await animationsFinished(page);
     await page.screenshot({ path: artifactPath('scan-1180x880.png') });
 
     await page.getByTestId('privacy-score').waitFor({ timeout: 45_000 });
@@ -115,6 +115,7 @@ describe.skipIf(reason !== null)('scan flow in the browser', () => {
     const score = (await page.getByTestId('privacy-score').textContent()) ?? '';
     expect(score).toMatch(/^\d{1,3}\s*\/ 100$/);
     await expect(page.getByText('Here’s what we found.').isVisible()).resolves.toBe(true);
+    await settled(page);
     await page.screenshot({ path: artifactPath('results-1180x880.png') });
     expect(errors).toEqual([]);
     expect(outside).toEqual([]);
@@ -158,7 +159,7 @@ describe.skipIf(reason !== null)('scan flow in the browser', () => {
     await page.getByTestId('privacy-score').waitFor({ timeout: 45_000 });
     await page.getByRole('button', { name: 'Re-run scan ↻' }).click();
     await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).waitFor();
-    await page.waitForTimeout(1400);
+    await settled(page);
     await page.screenshot({ path: artifactPath('welcome-960x720.png') });
 
     // Hold every command so the fresh scan screen can be inspected before any event arrives.
@@ -179,7 +180,7 @@ describe.skipIf(reason !== null)('scan flow in the browser', () => {
     await page.unroute('**/api/call/**');
     await Promise.all(held.map((go) => go()));
     await page.locator('.live-log-line:not(.live-log-empty)').first().waitFor({ timeout: 15_000 });
-    await page.waitForTimeout(250);
+    await animationsFinished(page);
     await page.screenshot({ path: artifactPath('scan-960x720.png') });
     await page.getByTestId('privacy-score').waitFor({ timeout: 45_000 });
     await close();

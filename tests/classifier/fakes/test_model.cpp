@@ -16,7 +16,9 @@
 // them. Keywords, matched case-insensitively anywhere in the prompt, checked in
 // this order:
 //   "cw-crash"  the helper exits (status 3) without answering
-//   "cw-sleep"  waits 10 s before answering (past every client limit)
+//   "cw-sleep"  waits 10 s before answering (past every client limit); when
+//               CW_TEST_MODEL_SLEEP_MARK names a file, creates it first, so a
+//               test can wait for the request to be in the helper's hands
 //   "cw-slow"   waits 1 s before answering
 //   "cw-fail"   model failure: available true, error "test model failure"
 //   "cw-echo"   category "NONE", score 0, reason = the prompt, unchanged
@@ -33,6 +35,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -81,7 +84,10 @@ ModelReply model_respond(std::string_view prompt, std::string_view, const std::a
   auto has = [&](std::string_view keyword) { return lower.find(keyword) != std::string::npos; };
 
   if (has("cw-crash")) ::_exit(3);
-  if (has("cw-sleep")) std::this_thread::sleep_for(std::chrono::seconds(10));
+  if (has("cw-sleep")) {
+    if (const char* mark = std::getenv("CW_TEST_MODEL_SLEEP_MARK")) std::ofstream{mark};
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+  }
   else if (has("cw-slow")) std::this_thread::sleep_for(std::chrono::seconds(1));
   if (has("cw-fail")) return {std::nullopt, "test model failure"};
   if (has("cw-echo")) return {PromptClassification{"NONE", 0, std::string(prompt)}, {}};
