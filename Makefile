@@ -8,6 +8,10 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Optimised, with line tables for backtraces (full debug information costs a
+# quarter more compile time and is rarely needed; configure your own folder
+# with -g for a debugger).
+OPT_FLAGS  := -O2 -g1 -DNDEBUG
 
 .PHONY: all setup build build-asan run test test-unit test-asan test-ui test-fuzz fuzz app bench clean
 
@@ -17,13 +21,21 @@ setup:
 	@bash scripts/setup
 
 $(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) $(CMAKE_GEN)
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) \
+	  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(OPT_FLAGS)" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(OPT_FLAGS)"
 
 build: setup $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The sanitizer build is clang's: the same ASan+UBSan objects, instrumented for
+# libFuzzer too, serve the tests and the fuzz targets. Line tables are enough
+# for the sanitizers' stack traces and build much faster than full debug
+# information.
+SAN_FLAGS := -O1 -gline-tables-only -DNDEBUG
 $(ASAN_BUILD)/build.ninja:
-	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCW_SANITIZE=ON -DCW_BUILD_APP=OFF -DCW_BUILD_BENCH=OFF
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) \
+	  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(SAN_FLAGS)" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(SAN_FLAGS)" \
+	  -DCW_SANITIZE=ON -DCW_FUZZ=ON -DCW_BUILD_APP=OFF -DCW_BUILD_BENCH=OFF
 
 build-asan: setup $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
@@ -42,12 +54,12 @@ test-ui: build
 	@if [ -f ui/package.json ]; then bash scripts/test-ui; fi
 
 # A short smoke run of every fuzz target (a fixed number of inputs each);
-# `make fuzz` runs them for a set time.
-test-fuzz: setup
-	bash scripts/fuzz --smoke
+# `make fuzz` runs them for a set time. Both use the sanitizer build.
+test-fuzz: build-asan
+	bash scripts/fuzz $(ASAN_BUILD) --smoke
 
-fuzz: setup
-	bash scripts/fuzz $(or $(FUZZ_SECONDS),60)
+fuzz: build-asan
+	bash scripts/fuzz $(ASAN_BUILD) $(or $(FUZZ_SECONDS),60)
 
 test: test-unit test-asan test-ui test-fuzz
 
@@ -58,4 +70,4 @@ bench: build
 	bash bench/run
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD)
