@@ -37,7 +37,11 @@ $(ASAN_BUILD)/build.ninja:
 	  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(SAN_FLAGS)" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(SAN_FLAGS)" \
 	  -DCW_SANITIZE=ON -DCW_FUZZ=ON -DCW_BUILD_APP=OFF -DCW_BUILD_BENCH=OFF
 
-build-asan: setup $(ASAN_BUILD)/build.ninja
+# A sanitizer folder configured before it carried the fuzz targets is made anew.
+build-asan: setup
+	@if [ -f $(ASAN_BUILD)/CMakeCache.txt ] && ! grep -q '^CW_FUZZ:BOOL=ON' $(ASAN_BUILD)/CMakeCache.txt; then \
+	  echo "$(ASAN_BUILD) predates the clang sanitizer build; configuring it anew"; rm -rf $(ASAN_BUILD); fi
+	$(MAKE) --no-print-directory $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 run: build
