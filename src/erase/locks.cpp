@@ -1,11 +1,11 @@
 // Profile lock checks.
 #include "erase/locks.h"
 
+#include "base/stale_entries.h"
+
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 #include <string_view>
 #include <system_error>
@@ -25,10 +25,10 @@ std::optional<std::string> link_target(const fs::path& link) {
 }
 
 bool pid_alive(std::string_view digits) {
-  long pid = 0;
+  pid_t pid = 0;
   auto [end, err] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
   if (err != std::errc{} || end != digits.data() + digits.size() || pid <= 0) return true;  // unreadable: held
-  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+  return process_exists(pid);
 }
 
 std::string this_host() {
