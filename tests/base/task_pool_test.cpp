@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -79,14 +80,17 @@ TEST(RunSpread, ConcurrentAndNestedCallersStayWithinTheAllowance) {
 }
 
 TEST(RunSpread, AFailingItemStopsTheRestAndIsRethrown) {
-  std::atomic<int> ran{0};
+  // Every item fails: each thread stops after its first item, whatever the
+  // timing, so no more items run than there are threads.
+  std::atomic<std::size_t> ran{0};
   EXPECT_THROW(run_spread(1000,
                           [&](std::size_t i) {
                             ran.fetch_add(1);
-                            if (i == 3) throw std::runtime_error("item 3");
+                            throw std::runtime_error("item " + std::to_string(i));
                           }),
                std::runtime_error);
-  EXPECT_LT(ran.load(), 1000);
+  EXPECT_GE(ran.load(), 1u);
+  EXPECT_LE(ran.load(), spread_helpers() + 1);
   // The allowance is whole again afterwards.
   std::atomic<int> after{0};
   run_spread(10, [&](std::size_t) { after.fetch_add(1); });
