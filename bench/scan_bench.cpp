@@ -93,6 +93,10 @@ int main(int argc, char** argv) {
     --argc;
     ++argv;
   }
+  if (argc > 2 || (argc > 1 && argv[1][0] == '-')) {
+    std::fprintf(stderr, "usage: scan_bench [--scale=F] [--keep] [FOLDER]\n");
+    return 2;
+  }
   const fs::path dir = (argc > 1 ? fs::path(argv[1]) : cw::platform::temp_dir()) /
                        ("cw-scan-bench-" + std::to_string(::getpid()));
   const fs::path home = dir / "home", tmp = dir / "tmp";
@@ -105,14 +109,14 @@ int main(int argc, char** argv) {
 
   const auto t0 = WallClock::now();
   cw::bench::build_heavy_home(home, cw::bench::heavy_sizes(scale));
-  std::vector<std::string> cat{"cat"};
+  std::vector<std::string> cat{"cat", "--"};
   std::uintmax_t bytes = 0;
   for (const auto& e : fs::recursive_directory_iterator(home)) {
     if (!e.is_regular_file()) continue;
     cat.push_back(e.path().string());
     bytes += e.file_size();
   }
-  std::printf("heavy home (--scale=%.2f): %zu files, %.1f MB, built in %.1f s\n", scale, cat.size() - 1,
+  std::printf("heavy home (--scale=%.2f): %zu files, %.1f MB, built in %.1f s\n", scale, cat.size() - 2,
               static_cast<double>(bytes) / 1e6, std::chrono::duration<double>(WallClock::now() - t0).count());
 
   if (keep) {
