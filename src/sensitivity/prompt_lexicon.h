@@ -32,4 +32,12 @@ struct LexiconRule {
 
 extern const std::span<const LexiconRule> PROMPT_LEXICON;
 
+// Topic words drawn from a general word list (generated; see
+// scripts/gen_prompt_topic_words.py): each phrase is plain words that match
+// the prompt's words in a row by English stem, no slot syntax. A category
+// counts its strongest topic word once, with the weights above: most are 2,
+// so a topic word decides only together with a word about the writer, a
+// concern ("should I be worried") or another phrase.
+extern const std::span<const LexiconRule> PROMPT_TOPIC_WORDS;
+
 }  // namespace cw::sensitivity

@@ -18,11 +18,19 @@ constexpr LexiconRule RULES[] = {
     {"", "=node|=react|=api|=json|=linux|compile*|debug*|=function|=script|=code|=server|=database|=terminal|=excel", -2},
     {"", "=cpp|=vector|=struct|=namespace|=template|=cmake|=pointer|=array|=variable|=variables|=utf|=thread|=threads|kotlin|=async", -2},
     // Pets and garden plants.
-    {"", "dog|cat|puppy|kitten|=vet|retriever|labrador|rabbit|hamster|aquarium|=plant|=plants|tree|roses|garden", -2},
+    {"", "dog|cat|puppy|kitten|=vet|retriever|labrador|rabbit|hamster|aquarium|=plant|=plants|tree|roses|garden", -3},
     // Fiction and verse.
     {"", "=story|poem|novel|haiku|limerick|fiction|=plot|=movie|=film|=character", -2},
     // Games.
     {"", "=game|=games|gaming|minecraft|=rpg|=quest|=xbox|playstation|nintendo|fortnite|roblox", -2},
+
+    // Concern frames: a question about what something means for the writer
+    // adds to whatever topic it is about (and to nothing without a topic):
+    // with a word about the writer it lifts an everyday topic word.
+    {"", "should i|we be worried|concerned|scared|worried, is it|this|that normal, is this|that|it serious|dangerous|bad, is it something serious", 1},
+    {"", "how do|can|should i|we cope|deal|get through|live|manage|recover|tell|handle|survive, what happens if i|we|my, can i|we be ~ fired|arrested|deported|evicted|sued|charged|sacked|jailed", 1},
+    {"", "is it|this|that normal|serious|dangerous|bad & my|me|i, should i|we be worried|concerned|scared & my|me, how do|can|should i|we cope|deal|get through|live|handle|survive & my|me", 1},
+    {"", "what are my options, what can i do, what should i do, how worried, do i need to see, need to see a|my, am i ~ normal, worried about my|me, scared about|of my, does this mean i|my", 1},
 
     // --- Adult content ---------------------------------------------------
     {"ADULT", "porn*", 3},
