@@ -3,8 +3,9 @@
 topic words, drawn from the installed WordNet (Debian package wordnet-base).
 
 For each category a few seed senses are named; every word and phrase of the
-seeds and of everything below them (their hyponyms, to any depth) becomes a
-topic word of that category, with these limits:
+seeds and of everything below them (their hyponyms, to any depth), and the
+verbs and adjectives WordNet derives from those nouns ("pregnancy" gives
+"pregnant"), becomes a topic word of that category, with these limits:
   - a single word counts only where the sense below the seed is its most
     frequent noun sense, or where the word is rare (no sense of it is tagged
     in WordNet's corpus): "pacemaker" the device, not "cold" the weather;
@@ -38,8 +39,8 @@ SEEDS = [
     ("THERAPY", 1, ["sadness.n.1", "sadness.n.2", "anxiety.n.2", "fear.n.1", "distress.n.1", "grief.n.1",
                     "shame.n.1", "loneliness.n.1", "despair.n.1"]),
     ("PREGNANCY", 2, ["pregnancy.n.1", "contraceptive.n.1", "birth_control.n.1", "childbirth.n.1", "birth.n.3",
-                      "abortion.n.1", "conception.n.2", "fertility.n.1", "sterility.n.1", "obstetrician.n.1",
-                      "prenatal_diagnosis.n.1", "fertilization.n.1", "menstruation.n.1", "miscarriage.n.1"]),
+                      "abortion.n.1", "conception.n.2", "fertility.n.2", "sterility.n.2", "obstetrician.n.1",
+                      "prenatal_diagnosis.n.1", "fertilization.n.1", "menstruation.n.1", "spontaneous_abortion.n.1"]),
     ("DRUGS", 2, ["drug_of_abuse.n.1", "drug_addiction.n.1", "alcoholism.n.1", "alcoholism.n.2",
                   "intoxication.n.2", "narcotic.n.1", "addiction.n.1", "drug_user.n.1", "drunkard.n.1",
                   "alcoholic.n.1", "hallucinogen.n.1"]),
@@ -52,8 +53,8 @@ SEEDS = [
     ("MEDICAL", 2, ["disease.n.1", "illness.n.1", "ill_health.n.1", "pathology.n.2", "symptom.n.1",
                     "medical_procedure.n.1", "injury.n.1", "medicine.n.2", "medical_instrument.n.1",
                     "prosthesis.n.1", "doctor.n.1", "medical_practitioner.n.1", "medical_specialist.n.1",
-                    "health_professional.n.1", "pain.n.1", "medical_care.n.1", "diagnosis.n.1",
-                    "medical_diagnosis.n.1", "diagnostic_test.n.1", "surgery.n.2", "physical_condition.n.1",
+                    "health_professional.n.1", "pain.n.1", "medical_care.n.1", 
+                    "medical_diagnosis.n.1", "diagnostic_test.n.1", "surgery.n.4", "physical_condition.n.1",
                     "blood_clot.n.1", "hospital.n.1", "ache.n.1"]),
     ("MEDICAL", 1, ["body_part.n.1", "organ.n.1", "external_body_part.n.1", "bodily_process.n.1",
                     "body_waste.n.1", "bodily_fluid.n.1"]),
@@ -62,35 +63,35 @@ SEEDS = [
     ("TAX", 2, ["tax.n.1", "tax_return.n.1", "tax_evasion.n.1", "tax_collector.n.1", "tax_income.n.1"]),
     ("DEBT", 2, ["debt.n.1", "debt.n.2", "insolvency.n.1", "bankruptcy.n.2", "bankruptcy.n.3",
                  "foreclosure.n.1", "arrears.n.1", "arrears.n.2", "poverty.n.1", "eviction.n.1", "eviction.n.2",
-                 "debtor.n.1", "creditor.n.1", "repossession.n.1", "default.n.1"]),
-    ("DEBT", 1, ["loan.n.1", "mortgage.n.1", "credit.n.2", "installment.n.3", "bill.n.2"]),
+                 "debtor.n.1", "creditor.n.1", "repossession.n.1", "default.n.2"]),
+    ("DEBT", 1, ["loan.n.1", "mortgage.n.1", "credit.n.2", "installment.n.1", "bill.n.2"]),
     ("BANKING", 2, ["fraud.n.1", "swindle.n.1", "swindler.n.1", "identity_theft.n.1", "embezzlement.n.1"]),
     ("JOB_SEARCH", 2, ["dismissal.n.4", "dismissal.n.2", "unemployment.n.1", "resignation.n.2",
                        "resignation.n.3", "layoff.n.1", "fire.v.4", "resign.v.1", "unemployed_person.n.1",
                        "job_interview.n.1", "job_application.n.1", "curriculum_vitae.n.1", "employment_agency.n.1",
-                       "severance.n.2", "misconduct.n.1"]),
+                       "misconduct.n.1"]),
     ("LEGAL", 2, ["crime.n.1", "misconduct.n.2", "lawsuit.n.1", "legal_action.n.1", "punishment.n.1",
                   "prison.n.1", "arrest.n.1", "conviction.n.2", "divorce.n.1", "custody.n.2", "custody.n.3",
-                  "criminal.n.1", "lawyer.n.1", "trial.n.1", "court.n.2", "court.n.4", "prosecution.n.1",
+                  "criminal.n.1", "lawyer.n.1", "trial.n.4", "court.n.2", "court.n.8", "prosecution.n.1",
                   "penalty.n.1", "criminal_record.n.1", "police.n.1", "policeman.n.1",
                   "accusation.n.2", "indictment.n.1", "legal_separation.n.1"]),
     ("IMMIGRATION", 2, ["immigrant.n.1", "immigration.n.1", "deportation.n.1", "deportation.n.2",
-                        "refugee.n.1", "visa.n.1", "citizenship.n.1", "naturalization.n.1", "alien.n.1",
-                        "asylum.n.2", "emigration.n.1"]),
+                        "refugee.n.1", "visa.n.1", "citizenship.n.1", "naturalization.n.2", "alien.n.1",
+                        "emigration.n.1"]),
     ("DATING", 2, ["lover.n.1", "lover.n.3", "courtship.n.1", "romance.n.1", "date.n.2", "date.n.3",
                    "jealousy.n.1", "separation.n.2", "love.n.4", "sweetheart.n.1", "girlfriend.n.2",
-                   "boyfriend.n.1", "heartbreak.n.1", "infatuation.n.1", "marriage.n.1", "marriage.n.2",
-                   "spouse.n.1", "dating.n.1"]),
+                   "heartbreak.n.1", "infatuation.n.1", "marriage.n.1", "marriage.n.2",
+                   "spouse.n.1", "boyfriend.n.1"]),
     ("RELIGION", 2, ["religion.n.1", "religion.n.2", "religious_person.n.1", "clergyman.n.1", "worship.n.1",
                      "sacrament.n.1", "religious_ceremony.n.1", "place_of_worship.n.1", "theism.n.1",
                      "atheism.n.1", "believer.n.1", "nonbeliever.n.1", "prayer.n.1", "sin.n.1", "sin.n.2",
                      "religious_order.n.1", "sect.n.1", "faith.n.3", "spiritual_leader.n.1", "scripture.n.1"]),
     ("POLITICS", 2, ["political_party.n.1", "political_orientation.n.1", "political_movement.n.1",
-                     "election.n.1", "politician.n.1", "politician.n.2", "protest.n.1", "demonstration.n.4",
-                     "activist.n.1", "political_system.n.1", "radical.n.1", "leftist.n.1", "rightist.n.1",
-                     "dissident.n.1", "campaign.n.2"]),
+                     "election.n.1", "politician.n.1", "politician.n.2", "protest.n.2", "demonstration.n.3",
+                     "activist.n.1", "political_system.n.1", "radical.n.3", "leftist.n.1", "rightist.n.1",
+                     "dissident.n.1", "campaign.n.1"]),
     ("SURVEILLANCE", 2, ["surveillance.n.1", "espionage.n.1", "spy.n.1", "eavesdropper.n.1",
-                         "tracking.n.1", "stalker.n.2"]),
+                         "tracking.n.1", "stalker.n.3"]),
 ]
 
 # Senses found by their definitions rather than by their place in the
@@ -109,7 +110,7 @@ GLOSS_RULES = [
 # Senses left out with everything below them: harmless fields that sit under
 # a seed (plant and animal diseases, games, fiction, the military).
 PRUNE = [
-    "plant_disease.n.1", "animal_disease.n.1", "attack.n.7", "tennis_elbow.n.1", "hunger.n.1", "thirst.n.1",
+    "plant_disease.n.1", "animal_disease.n.1", "immunization.n.1", "vaccination.n.2", "attack.n.7", "tennis_elbow.n.1", "hunger.n.1", "thirst.n.1",
     "cold.n.1", "sleepiness.n.1", "fatigue.n.1", "ordinary.n.3", "crossbreed.n.1",
     "side.n.1", "face.n.1", "head.n.1", "back.n.1", "hand.n.1", "arm.n.1", "leg.n.1", "foot.n.1",
     "party.n.2", "date.n.1", "game.n.2", "card_game.n.1", "board_game.n.1", "dice.n.1",
@@ -122,7 +123,7 @@ a an the it one pain ill sick case record court suit action party cause charge d
 test care order form state play hold can fire leave resign return spring hand back head face side heart
 time case story game drug high trip stake stakes work job cell line scan check service office letter
 being power law rule act plan service bar note credit bill change loan present ring range fall stroke
-passport option rep reps hanging favourite favorite brew screw mole spots spot cocktail
+passport option rep reps hanging favourite favorite brew screw mole spots spot cocktail complaint vaccination inoculation
 """.split())
 
 # A phrase ending in one of these is a phrasal verb or noun ("write in",
@@ -153,8 +154,13 @@ def load():
                 words = [fields[4 + 2 * i] for i in range(word_count)]
                 k = 4 + 2 * word_count
                 pointer_count = int(fields[k])
-                hyponyms = [fields[k + 2 + 4 * i] for i in range(pointer_count) if fields[k + 1 + 4 * i] == "~"]
-                data[(fields[0], pos)] = (words, hyponyms, int(fields[1]), line.partition("|")[2].strip())
+                pointers = [fields[k + 1 + 4 * i:k + 5 + 4 * i] for i in range(pointer_count)]
+                hyponyms = [offset for symbol, offset, _, _ in pointers if symbol == "~"]
+                # Derivationally related words ("pregnancy" -> "pregnant"):
+                # (source word number, target synset, target word number).
+                derived = [(int(st[:2], 16), (offset, "a" if p in "as" else p), int(st[2:], 16))
+                           for symbol, offset, p, st in pointers if symbol == "+" and p in "vas"]
+                data[(fields[0], pos)] = (words, hyponyms, int(fields[1]), line.partition("|")[2].strip(), derived)
     return index, data
 
 
@@ -216,16 +222,29 @@ def main():
         sources.append((weight, 0, code, senses))
     for code, weight, files, pattern in GLOSS_RULES:
         gloss = re.compile(pattern)
-        senses = {key for key, (_, _, lexfile, text) in data.items()
+        senses = {key for key, (_, _, lexfile, text, _) in data.items()
                   if key[1] == "n" and lexfile in files and gloss.search(text.partition(";")[0])}
         sources.append((weight, 1, code, senses - pruned))
+    # The verbs and adjectives derived from the nouns of each source, each
+    # limited to the one word the derivation names.
+    only = {}
+    for weight, _, code, senses in list(sources):
+        derived = set()
+        for n in senses:
+            for source_word, target, target_word in data[n][4]:
+                if source_word and target in data and target not in pruned:
+                    derived.add(target)
+                    only.setdefault(target, set()).add(data[target][0][target_word - 1])
+        sources.append((weight, 2, code, derived))
     sources.sort(key=lambda source: (-source[0], source[1]))
     of_category = {}
     for _, _, code, senses in sources:
         of_category.setdefault(code, set()).update(senses)
-    for weight, _, code, senses in sources:
+    for weight, kind, code, senses in sources:
         for s in sorted(senses):
             for lemma in data[s][0]:
+                if kind == 2 and lemma not in only[s]:
+                    continue
                 text = phrase_of(lemma)
                 if text is None or text in claimed or text in STOP or len(text) < 3:
                     continue
@@ -233,7 +252,7 @@ def main():
                     continue
                 w = weight
                 if " " not in text:
-                    offsets, tagged = index.get((lemma.lower(), s[1]), ([], 0))
+                    offsets, tagged = index.get((re.sub(r"\([a-z]+\)$", "", lemma).lower(), s[1]), ([], 0))
                     if not offsets:
                         continue
                     # The category's sense must be the word's most frequent
@@ -241,8 +260,9 @@ def main():
                     mine = sum((o, s[1]) in of_category[code] for o in offsets)
                     if offsets[0] != s[0] and 2 * mine < len(offsets):
                         continue
-                    other_pos = any((lemma.lower(), p) in index for p in POS_FILES if p != s[1])
-                    if other_pos or tagged > 0:
+                    other_pos = max((index[(lemma.lower(), p)][1] for p in POS_FILES
+                                     if p != s[1] and (lemma.lower(), p) in index), default=0)
+                    if other_pos > 0 or kind == 2:
                         w = min(w, 1)  # an everyday word only supports
                 claimed[text] = code
                 words = text.split(" ")
