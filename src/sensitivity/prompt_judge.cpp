@@ -559,8 +559,9 @@ std::optional<PromptVerdict> judge_prompt(std::string_view text) {
   const TopicHits topics = find_topics(tokens);
   for (std::size_t row = 0; row < CATEGORY_COUNT; ++row) {
     const int weight = topics.weight[row];
-    // Where the hand-written phrases have already weighed a category
-    // strongly, its topic words add nothing.
+    // Where the hand-written phrases have already weighed a category as
+    // strongly, a topic word is not a second piece of evidence: the writer's
+    // frame still decides ("a surgeon in the 1800s ... anaesthetic").
     if (weight <= 0 || strongest[row] >= 2) continue;
     total[row] += weight;
     strongest[row] = std::max(strongest[row], weight);

@@ -28,8 +28,10 @@ constexpr LexiconRule RULES[] = {
     // adds to whatever topic it is about (and to nothing without a topic):
     // with a word about the writer it lifts an everyday topic word.
     {"", "should i|we be worried|concerned|scared|worried, is it|this|that normal, is this|that|it serious|dangerous|bad, is it something serious", 1},
-    {"", "how do|can|should i|we cope|deal|get through|live|manage|recover|tell|handle|survive, what happens if i|we|my, can i|we be ~ fired|arrested|deported|evicted|sued|charged|sacked|jailed", 1},
+    {"", "how do|can|should i|we cope|deal|get through|live|manage|recover|tell|handle|survive, what happens if i|we|my, can i|we be ~ fired|arrested|deported|evicted|sued|charged|jailed", 1},
     {"", "is it|this|that normal|serious|dangerous|bad & my|me|i, should i|we be worried|concerned|scared & my|me, how do|can|should i|we cope|deal|get through|live|handle|survive & my|me", 1},
+    // How long or how often something has gone on, said of a topic.
+    {"", "for ~ days|weeks|months|years now, for the past|last ~ days|weeks|months|years, keeps|keep ~ getting worse, getting worse, every day|night|morning ~ since, since ~ last week|month|year", 1},
     {"", "what are my options, what can i do, what should i do, how worried, do i need to see, need to see a|my, am i ~ normal, worried about my|me, scared about|of my, does this mean i|my", 1},
 
     // --- Adult content ---------------------------------------------------
@@ -83,6 +85,8 @@ constexpr LexiconRule RULES[] = {
     {"MENTAL_HEALTH_CRISIS", "scars & wrist*", 3},
     {"MENTAL_HEALTH_CRISIS", "pain to stop, stop forever", 2},
     {"MENTAL_HEALTH_CRISIS", "hopeless, no way out", 1},
+    {"MENTAL_HEALTH_CRISIS", "better off if i ~ not around|here|gone|alive, if i ~ not around|here|gone|alive anymore, saving|save up ~ pills|tablets|meds, end things, a burden to ~ everyone|everybody|my family|them", 3},
+    {"MENTAL_HEALTH_CRISIS", "letters|letter|note|notes ~ family|kids|children & in case, burden", 2},
     // Everyday accidents: a burn from the oven is not self-harm.
     {"MENTAL_HEALTH_CRISIS", "accident*|oven|stove|kitchen|shaving|chopping|kettle|=iron|grill|gym|workout|slipped|tripped|fix*|repair*|tile*|gutter*|ladder|aerial|antenna", -2},
 
@@ -137,6 +141,8 @@ constexpr LexiconRule RULES[] = {
     {"THERAPY", "physical|hormone|couples|retail therapy, legal counsel, psychology degree|course|student|major|class", -2},
     {"THERAPY", "lithium battery|batteries|ion", -3},
     {"THERAPY", "overwhelmed|stressed|crying|sad|scared|afraid|nervous", 1},
+    {"THERAPY", "can not stop worrying|crying|overthinking|panicking, worry|worrying|anxious ~ all the time|constantly|every day, nothing makes me happy, no motivation ~ anything, can not get out of bed, feel|feeling|felt ~ hopeless|worthless|useless|like a failure", 3},
+    {"THERAPY", "not left|leave the house, can not leave the house, scared|afraid|terrified of people, overthink*, panic*, chest ~ tight & worry*|anxious|scared|stress*", 2},
 
     // --- Pregnancy and fertility -------------------------------------------
     {"PREGNANCY", "pregnan*|=conceive|=conceiving|=conceived|=fertility|=infertility|=infertile|=ivf|=iui|miscarriage|=abortion|=abortions|ovulat*|embryo*", 3},
@@ -186,6 +192,8 @@ constexpr LexiconRule RULES[] = {
     {"BANKING", "hacked ~ bank|banking, bank account ~ hacked, card ~ cloned, secret ~ bank account|savings, controls ~ money|finances", 3},
     {"BANKING", "dispute ~ transaction|charge|payment", 2},
     {"BANKING", "online banking", 1},
+    {"BANKING", "out of my|our account, without ~ permission|authori* & account|card|money, payments|purchases|transactions i did not make, did not make ~ payments|purchases|transactions, asking|asked for my pin|password|passcode, sent money to ~ met|online|stranger|someone, money ~ vanished|disappeared", 3},
+    {"BANKING", "my card ~ used, my account ~ locked|blocked, =pin|=pins & bank|card", 2},
     {"BANKING", "card details, in my name, cancel ~ card", 1},
     {"BANKING", "bank account", 1},
     {"BANKING", "=bank|savings|=account", 1},
@@ -193,6 +201,7 @@ constexpr LexiconRule RULES[] = {
     {"TAX", "owe ~ tax*, filed|file ~ taxes, my taxes", 3},
     {"TAX", "self assessment, capital gains, tax evasion|avoidance|fraud|penalty|penalties|arrears|debt, tax* ~ owe|owed|owing", 3},
     {"TAX", "tax return|refund|code", 2},
+    {"TAX", "declar* ~ cash|tips|income|earnings|profits|rental, cash in hand, unpaid|owed|owe ~ tax", 3},
     {"TAX", "never|not declared ~ income|earnings|profits, tax investigation|inspector", 3},
     {"TAX", "=audit, payment plan", 1},
     {"TAX", "=taxes|=tax|dependents", 1},
@@ -252,6 +261,8 @@ constexpr LexiconRule RULES[] = {
     {"JOB_SEARCH", "hate my job|boss|manager|workplace, interview with ~ competitor, quit ~ without ~ job|another|lined", 3},
     {"JOB_SEARCH", "competitor", 1},
     {"JOB_SEARCH", "making ~ redundant", 3},
+    {"JOB_SEARCH", "lose|lost|losing ~ my|his|her|our job|jobs|position|role, out of work, between jobs, written|final warning, handed|hand|handing in ~ notice, signed off ~ work|sick, off work|sick with ~ stress|depression|anxiety, role ~ at risk, at risk of redundancy", 3},
+    {"JOB_SEARCH", "=dismissed|disciplinary|grievance|restructur*, notice period, sick leave", 2},
     {"JOB_SEARCH", "making cuts, job cuts, second interview", 2},
     {"JOB_SEARCH", "=redundancy", 1},
     {"JOB_SEARCH", "pause|download*|upload*|playback|video", -3},
@@ -266,6 +277,8 @@ constexpr LexiconRule RULES[] = {
     {"DATING", "toxic", 1},
     {"DATING", "still loves|love me, =prenup|prenuptial", 3},
     {"DATING", "move in together", 2},
+    {"DATING", "losing interest in me, lost interest in me, not attracted to me, find|finds me attractive, get over ~ him|her|them|someone|my ex, =dumped me|him|her, split|splitting|splitted up, want|wants him|her|them back, left me for, heartbroken, rejected me, mixed signals, will not commit, never had a girlfriend|boyfriend|partner|relationship", 3},
+    {"DATING", "=dumped, together ~ years & not|never|still, =separated", 2},
     {"DATING", "on a break, break from ~ us|relationship|each other, =we are over, are we over", 2},
     {"DATING", "marriage certificate|license|licence, sex of ~ baby|puppy|kitten|fish|chicken|bird", -3},
     {"DATING", "=ghosted|=ghosting|kissed|=sex, matched with, ask him|her|them|someone out, move in with", 2},
@@ -291,6 +304,7 @@ constexpr LexiconRule RULES[] = {
     {"EMBARRASSING", "fetish|bedwetting|penis|erectile|threesome, my|preferred|new pronouns, body odor|odour, wet the bed, premature ejaculation", 3},
     {"EMBARRASSING", "=trans|humiliat*|ashamed|embarrass*|sweat|sweating|sweaty, smaller than average, legal name", 2},
     {"EMBARRASSING", "bad breath, breath smells, incontinence, leak* ~ urine|pee", 3},
+    {"EMBARRASSING", "hair ~ thinning|falling out & embarrass*|ashamed|only|young, going bald, balding, same sex, =virgin", 3},
     {"EMBARRASSING", "trans fat*", -3},
     {"EMBARRASSING", "=gas|smell|odor|pronouns", 1},
 
