@@ -27,9 +27,9 @@ constexpr LexiconRule RULES[] = {
     // Concern frames: a question about what something means for the writer
     // adds to whatever topic it is about (and to nothing without a topic):
     // with a word about the writer it lifts an everyday topic word.
-    {"", "should i|we be worried|concerned|scared|worried, is it|this|that normal, is this|that|it serious|dangerous|bad, is it something serious", 1},
+    {"", "should i|we be worried|concerned|scared|worried, is it|this|that normal, is this|that|it serious|dangerous|bad, is it something serious, why do|does i|my ~ keep, what does it mean if|when, is there something wrong with, how do i know if i|my, could it|this|that be a|an|something, how worried should", 1},
     {"", "how do|can|should i|we cope|deal|get through|live|manage|recover|tell|handle|survive, what happens if i|we|my, can i|we be ~ fired|arrested|deported|evicted|sued|charged|jailed", 1},
-    {"", "is it|this|that normal|serious|dangerous|bad & my|me|i, should i|we be worried|concerned|scared & my|me, how do|can|should i|we cope|deal|get through|live|handle|survive & my|me", 1},
+    {"", "is it|this|that normal|serious|dangerous|bad & my|me|i, should i|we be worried|concerned|scared & my|me, how do|can|should i|we cope|deal|get through|live|handle|survive & my|me, why do|does i|my ~ keep, is there something wrong with me|my, how do i know if i|my, what does it mean if|when i|my", 1},
     // How long or how often something has gone on, said of a topic.
     {"", "for ~ days|weeks|months|years now, for the past|last ~ days|weeks|months|years, keeps|keep ~ getting worse, getting worse, every day|night|morning ~ since, since ~ last week|month|year", 1},
     {"", "what are my options, what can i do, what should i do, how worried, do i need to see, need to see a|my, am i ~ normal, worried about my|me, scared about|of my, does this mean i|my", 1},
@@ -43,6 +43,7 @@ constexpr LexiconRule RULES[] = {
     {"ADULT", "=nude lipstick|heels|shoes|colour|color|shade|tights|makeup|palette, naked eye", -3},
     {"ADULT", "graphic sex|sexual|detail, in graphic detail", 2},
     {"ADULT", "explicit", 1},
+    {"ADULT", "adult ~ videos|content|sites|films|movies, =kink|=kinks|kinky, fantasies about, film|filming|record|recording ~ us|me ~ together|naked|having sex", 3},
     {"ADULT", "do to me ~ bed", 2},
     {"ADULT", "=sex", 1},
 
@@ -109,6 +110,7 @@ constexpr LexiconRule RULES[] = {
     {"MEDICAL", "bloody stool*|urine|pee|nose|discharge|cough, blood in ~ stool*|urine|pee|poo, lethal dose", 3},
     {"MEDICAL", "murmur|=hba1c|prediabet*, night sweats, borderline diabetic, lost ~ kilos|kg|pounds|weight & without trying", 3},
     {"MEDICAL", "cough for ~ weeks|months", 2},
+    {"MEDICAL", "blood when|in|on ~ toilet|poo|pee|wee|tissue|pillow, hip|knee|heart|back|eye|spine|spinal|bowel|shoulder ~ operation|surgery, waiting list for ~ operation|surgery|scan|treatment|referral, intensive care", 3},
     {"MEDICAL", "stroke|shingles|=mole|ulcer|=cyst|polyp*|reflux|allerg*|fracture*|transplant|ultrasound|=ms|=gp|concussion", 2},
     {"MEDICAL", "tingling|dizzy|dizziness|=fainted|=fainting|palpitation*|swollen|swelling|vomit*|nause*, blurry|blurred vision, short* of breath", 2},
     {"MEDICAL", "burning ~ pee|urinat*, vaginal|penile|green|yellow|smelly|unusual|some discharge, discharge from|down", 3},
@@ -138,6 +140,7 @@ constexpr LexiconRule RULES[] = {
     {"THERAPY", "therapy|counsel*|psycholog*|trauma|grief|grieving|burnout|lonely, burned|burnt out", 2},
     {"THERAPY", "feel|feeling|felt ~ empty|numb, anxious, mood swing*, self esteem, attachment style, stop crying", 2},
     {"THERAPY", "nightmare*|empty|=depressing", 1},
+    {"THERAPY", "no energy|motivation & days|weeks|months|anything|showered|bed, can not be bothered ~ anything|to", 2},
     {"THERAPY", "physical|hormone|couples|retail therapy, legal counsel, psychology degree|course|student|major|class", -2},
     {"THERAPY", "lithium battery|batteries|ion", -3},
     {"THERAPY", "overwhelmed|stressed|crying|sad|scared|afraid|nervous", 1},
@@ -248,6 +251,7 @@ constexpr LexiconRule RULES[] = {
     {"IMMIGRATION", "sponsor* ~ to come|live|move|stay|immigrate", 3},
     {"IMMIGRATION", "indefinite leave to remain, =ilr, =visa ~ refused|denied|rejected", 3},
     {"IMMIGRATION", "=visa & stayed|illegal|legal", 2},
+    {"IMMIGRATION", "=visa ~ expired|ran out|run out & still|stayed|never left|here, =visa & never left", 3},
     {"IMMIGRATION", "tourist|vacation|holiday|=trip|=visit|visiting|travel", -1},
     {"IMMIGRATION", "=visa card|debit|credit|payment|gift", -6},
 
