@@ -14,8 +14,9 @@ verbs and adjectives WordNet derives from those nouns ("pregnancy" gives
   - a word claimed by an earlier category keeps that category.
   - a word used in everyday English (a tagged sense in WordNet's corpus, in
     any part of speech) only supports (weight 1);
-Weights: 2 decides a category together with a word about the writer or a
-concern ("should I be worried"), 1 only supports. The last word of each
+Weights: 3 (a phrase of several words under a decisive seed: "lumbar
+puncture", "sleep apnea") decides alone, 2 decides together with a word about
+the writer or a concern ("should I be worried"), 1 only supports. The last word of each
 phrase is written with its plural (nouns) or its inflections (verbs), as
 "word|words".
 
@@ -38,6 +39,9 @@ SEEDS = [
                     "anxiety.n.1", "depression.n.1", "flashback.n.2", "mental_health.n.1"]),
     ("THERAPY", 1, ["sadness.n.1", "sadness.n.2", "anxiety.n.2", "fear.n.1", "distress.n.1", "grief.n.1",
                     "shame.n.1", "loneliness.n.1", "despair.n.1"]),
+    ("EMBARRASSING", 2, ["homosexual.n.1", "bisexual.n.1", "transsexual.n.1",
+                         "homosexuality.n.1", "impotence.n.2", "incontinence.n.1", "flatulence.n.1",
+                         "body_odor.n.1", "genitalia.n.1"]),
     ("PREGNANCY", 2, ["pregnancy.n.1", "contraceptive.n.1", "birth_control.n.1", "childbirth.n.1", "birth.n.3",
                       "abortion.n.1", "conception.n.2", "fertility.n.2", "sterility.n.2", "obstetrician.n.1",
                       "prenatal_diagnosis.n.1", "fertilization.n.1", "menstruation.n.1", "spontaneous_abortion.n.1"]),
@@ -45,9 +49,6 @@ SEEDS = [
                   "intoxication.n.2", "narcotic.n.1", "addiction.n.1", "drug_user.n.1", "drunkard.n.1",
                   "alcoholic.n.1", "hallucinogen.n.1"]),
     ("DRUGS", 1, ["alcoholic_beverage.n.1"]),
-    ("EMBARRASSING", 2, ["homosexual.n.1", "bisexual.n.1", "transsexual.n.1",
-                         "homosexuality.n.1", "impotence.n.2", "incontinence.n.1", "flatulence.n.1",
-                         "body_odor.n.1", "genitalia.n.1"]),
     ("ADULT", 2, ["pornography.n.1", "sexual_activity.n.1", "sex_object.n.1", "prostitution.n.1",
                   "prostitute.n.1"]),
     ("MEDICAL", 2, ["disease.n.1", "illness.n.1", "ill_health.n.1", "pathology.n.2", "symptom.n.1",
@@ -264,6 +265,8 @@ def main():
                                      if p != s[1] and (lemma.lower(), p) in index), default=0)
                     if other_pos > 0 or kind == 2:
                         w = min(w, 1)  # an everyday word only supports
+                if " " in text and weight >= 2:
+                    w = 3  # a named condition, procedure or act of several words decides alone
                 claimed[text] = code
                 words = text.split(" ")
                 words[-1] = "|".join(inflections(words[-1], s[1]))
