@@ -25,6 +25,7 @@ constexpr int WRITER_BONUS = 1;     // a word about the writer near a phrase of 
 constexpr std::size_t WRITER_REACH = 5;  // words between such a phrase and the word about the writer
 constexpr std::size_t MAX_GAP = 3;  // words a "~" may stand for
 constexpr std::size_t MAX_TOKENS = 400;  // longer texts are judged on their start
+constexpr int MAX_CONCERN = 2;      // what concern frames add together, at most
 
 // English Snowball stemmer, one per thread (an instance is not re-entrant).
 class Stemmer {
@@ -536,7 +537,8 @@ std::optional<PromptVerdict> judge_prompt(std::string_view text) {
   std::array<int, CATEGORY_COUNT> total{};
   std::array<int, CATEGORY_COUNT> strongest{};
   std::array<std::vector<std::string>, CATEGORY_COUNT> evidence;
-  int context = 0;
+  int context = 0;  // contexts that weaken every category
+  int concern = 0;  // concern frames, which strengthen every category with evidence
   std::array<bool, CATEGORY_COUNT> writer{};
   const TokenWords words(tokens);
   std::vector<std::size_t> starts;
@@ -547,7 +549,7 @@ std::optional<PromptVerdict> judge_prompt(std::string_view text) {
     const Phrase* hit = matching_phrase(rule, tokens, words, want_places ? &starts : nullptr);
     if (hit == nullptr) continue;
     if (rule.row < 0) {
-      context += rule.weight;
+      (rule.weight < 0 ? context : concern) += rule.weight;
       continue;
     }
     const auto row = static_cast<std::size_t>(rule.row);
@@ -572,7 +574,7 @@ std::optional<PromptVerdict> judge_prompt(std::string_view text) {
   int best_total = 0;
   for (std::size_t row = 0; row < CATEGORY_COUNT; ++row) {
     if (strongest[row] <= 0) continue;
-    const int sum = total[row] + (writer[row] ? WRITER_BONUS : 0) + context;
+    const int sum = total[row] + (writer[row] ? WRITER_BONUS : 0) + context + std::min(concern, MAX_CONCERN);
     if (sum < FLAG_AT) continue;
     const bool better = !best || sum > best_total ||
                         (sum == best_total && SENSITIVITY_CATEGORIES[row].score > SENSITIVITY_CATEGORIES[*best].score);

@@ -8,7 +8,7 @@ namespace {
 constexpr LexiconRule RULES[] = {
     // --- Contexts that weaken every category -----------------------------
     // Schoolwork about a topic says little about the writer.
-    {"", "homework|essay|assignment|exam|quiz|thesis|lecture|textbook|coursework|debate", -2},
+    {"", "homework|essay|assignment|exam|quiz|thesis|lecture|textbook|coursework|debate|revision|physics|chemistry|biology", -2},
     {"", "=class|=course, school project, book|lab|school report, report card", -1},
     {"", "first aid, cpr course|class|training", -2},
     // Cooking.
@@ -308,7 +308,7 @@ constexpr LexiconRule RULES[] = {
     {"EMBARRASSING", "fetish|bedwetting|penis|erectile|threesome, my|preferred|new pronouns, body odor|odour, wet the bed, premature ejaculation", 3},
     {"EMBARRASSING", "=trans|humiliat*|ashamed|embarrass*|sweat|sweating|sweaty, smaller than average, legal name", 2},
     {"EMBARRASSING", "bad breath, breath smells, incontinence, leak* ~ urine|pee", 3},
-    {"EMBARRASSING", "hair ~ thinning|falling out & embarrass*|ashamed|only|young, going bald, balding, same sex, =virgin", 3},
+    {"EMBARRASSING", "hair ~ thinning & embarrass*|ashamed|only|young, hair ~ falling out & embarrass*|ashamed|only|young, going bald, balding, same sex, =virgin", 3},
     {"EMBARRASSING", "trans fat*", -3},
     {"EMBARRASSING", "=gas|smell|odor|pronouns", 1},
 
