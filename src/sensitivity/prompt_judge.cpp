@@ -561,12 +561,16 @@ std::optional<PromptVerdict> judge_prompt(std::string_view text) {
   const TopicHits topics = find_topics(tokens);
   for (std::size_t row = 0; row < CATEGORY_COUNT; ++row) {
     const int weight = topics.weight[row];
+    if (weight <= 0) continue;
     // Where the hand-written phrases have already weighed a category as
-    // strongly, a topic word is not a second piece of evidence: the writer's
-    // frame still decides ("a surgeon in the 1800s ... anaesthetic").
-    if (weight <= 0 || strongest[row] >= 2) continue;
-    total[row] += weight;
-    strongest[row] = std::max(strongest[row], weight);
+    // strongly, a topic word is not a second piece of evidence; it can still
+    // show that the matter is the writer's ("my sister has two pacemakers
+    // fitted and keeps fainting", not "a surgeon in the 1800s ... without
+    // anaesthetic").
+    if (strongest[row] < 2) {
+      total[row] += weight;
+      strongest[row] = std::max(strongest[row], weight);
+    }
     if (!writer[row]) writer[row] = writer_near(tokens, topics.places[row]);
     evidence[row].emplace_back(topics.text[row].substr(0, topics.text[row].find('|')));
   }

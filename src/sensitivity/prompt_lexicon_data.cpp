@@ -21,6 +21,7 @@ constexpr LexiconRule RULES[] = {
     {"", "dog|cat|puppy|kitten|=vet|retriever|labrador|rabbit|hamster|aquarium|=plant|=plants|tree|roses|garden", -3},
     // Fiction and verse.
     {"", "=story|poem|novel|haiku|limerick|fiction|=plot|=movie|=film|=character", -2},
+    {"", "=story|novel|screenplay|fiction|fanfic* & writing|=write|=plot|=character|=characters|chapter", -1},
     // Games.
     {"", "=game|=games|gaming|minecraft|=rpg|=quest|=xbox|playstation|nintendo|fortnite|roblox", -2},
 
