@@ -6,19 +6,25 @@ For each category a few seed senses are named; every word and phrase of the
 seeds and of everything below them (their hyponyms, to any depth), and the
 verbs and adjectives WordNet derives from those nouns ("pregnancy" gives
 "pregnant"), becomes a topic word of that category, with these limits:
-  - a single word counts only where the sense below the seed is its most
-    frequent noun sense, or where the word is rare (no sense of it is tagged
-    in WordNet's corpus): "pacemaker" the device, not "cold" the weather;
+  - a single word counts only where the category's sense is its most
+    frequent one, or where at least half of its senses are the category's:
+    "pacemaker" (the device and the heart's node), not "mole" (the animal,
+    the spy, the mark on the skin...);
+  - a single word also in everyday use as another part of speech (a sense
+    tagged in WordNet's corpus there), and a derived verb or adjective, only
+    supports (weight 1): "cold", "execute";
   - pruned senses and everything below them are left out (plant diseases,
-    fictional and military senses...), as are proper names (instances);
-  - a word claimed by an earlier category keeps that category.
-  - a word used in everyday English (a tagged sense in WordNet's corpus, in
-    any part of speech) only supports (weight 1);
+    vaccination, games...), as are proper names (instances), the words of
+    STOP and phrasal words ending in a particle ("write in");
+  - a word claimed by an earlier source keeps that claim (stronger sources
+    first, then the order of SEEDS).
+Nouns are also found by their definitions (GLOSS_RULES) where WordNet files
+them away from any seed: a pacemaker sits under electronic devices.
 Weights: 3 (a phrase of several words under a decisive seed: "lumbar
 puncture", "sleep apnea") decides alone, 2 decides together with a word about
-the writer or a concern ("should I be worried"), 1 only supports. The last word of each
-phrase is written with its plural (nouns) or its inflections (verbs), as
-"word|words".
+the writer or a concern ("should I be worried"), 1 only supports. The last
+word of each phrase is written with its plural (nouns) or its inflections
+(verbs), as "word|words".
 
 Run: python3 scripts/gen_prompt_topic_words.py  (reads /usr/share/wordnet)
 """
@@ -54,7 +60,7 @@ SEEDS = [
     ("MEDICAL", 2, ["disease.n.1", "illness.n.1", "ill_health.n.1", "pathology.n.2", "symptom.n.1",
                     "medical_procedure.n.1", "injury.n.1", "medicine.n.2", "medical_instrument.n.1",
                     "prosthesis.n.1", "doctor.n.1", "medical_practitioner.n.1", "medical_specialist.n.1",
-                    "health_professional.n.1", "pain.n.1", "medical_care.n.1", 
+                    "health_professional.n.1", "pain.n.1", "medical_care.n.1",
                     "medical_diagnosis.n.1", "diagnostic_test.n.1", "surgery.n.4", "physical_condition.n.1",
                     "blood_clot.n.1", "hospital.n.1", "ache.n.1"]),
     ("MEDICAL", 1, ["body_part.n.1", "organ.n.1", "external_body_part.n.1", "bodily_process.n.1",
@@ -111,7 +117,8 @@ GLOSS_RULES = [
 # Senses left out with everything below them: harmless fields that sit under
 # a seed (plant and animal diseases, games, fiction, the military).
 PRUNE = [
-    "plant_disease.n.1", "animal_disease.n.1", "immunization.n.1", "vaccination.n.2", "attack.n.7", "tennis_elbow.n.1", "hunger.n.1", "thirst.n.1",
+    "plant_disease.n.1", "animal_disease.n.1", "immunization.n.1", "vaccination.n.2", "attack.n.7",
+    "tennis_elbow.n.1", "hunger.n.1", "thirst.n.1",
     "cold.n.1", "sleepiness.n.1", "fatigue.n.1", "ordinary.n.3", "crossbreed.n.1",
     "side.n.1", "face.n.1", "head.n.1", "back.n.1", "hand.n.1", "arm.n.1", "leg.n.1", "foot.n.1",
     "party.n.2", "date.n.1", "game.n.2", "card_game.n.1", "board_game.n.1", "dice.n.1",
@@ -124,7 +131,8 @@ a an the it one pain ill sick case record court suit action party cause charge d
 test care order form state play hold can fire leave resign return spring hand back head face side heart
 time case story game drug high trip stake stakes work job cell line scan check service office letter
 being power law rule act plan service bar note credit bill change loan present ring range fall stroke
-passport option rep reps hanging favourite favorite brew screw mole spots spot cocktail complaint vaccination inoculation
+passport option rep reps hanging favourite favorite brew screw mole spots spot cocktail complaint
+vaccination inoculation
 """.split())
 
 # A phrase ending in one of these is a phrasal verb or noun ("write in",

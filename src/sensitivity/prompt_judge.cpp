@@ -1,6 +1,6 @@
-// The rule-based prompt judge: tokenise, stem, match the compiled lexicon,
-// add up weights per category, and pick the strongest category that reaches
-// the threshold.
+// The rule-based prompt judge: tokenise, stem, match the compiled lexicon and
+// the topic words, add up weights per category, and pick the strongest
+// category that reaches the threshold.
 #include "sensitivity/prompt_judge.h"
 
 #include <libstemmer.h>
