@@ -206,6 +206,8 @@ constexpr LexiconRule RULES[] = {
     {"TAX", "self assessment, capital gains, tax evasion|avoidance|fraud|penalty|penalties|arrears|debt, tax* ~ owe|owed|owing", 3},
     {"TAX", "tax return|refund|code", 2},
     {"TAX", "declar* ~ cash|tips|income|earnings|profits|rental, cash in hand, unpaid|owed|owe ~ tax", 3},
+    {"TAX", "report|reported|reporting|declare|declared ~ my|side|extra|cash ~ income|earnings|gains|profits, side income|hustle & report*|declar*|owe|pay, taxman, tax man, national insurance, filing|filed|file ~ late, late filing, as a dependent, crypto|capital|share|stock ~ gains & owe|pay|report*|declar*", 3},
+    {"TAX", "deduct|deduction|deductions|deductible|write off & my|i, underpaid|overpaid & pay back|refund|owe, my refund, =accountant & owe|mistake|penalty|return|late, self employed & owe|pay|declare|income", 2},
     {"TAX", "never|not declared ~ income|earnings|profits, tax investigation|inspector", 3},
     {"TAX", "=audit, payment plan", 1},
     {"TAX", "=taxes|=tax|dependents", 1},
