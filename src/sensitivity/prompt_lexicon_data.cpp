@@ -20,7 +20,7 @@ constexpr LexiconRule RULES[] = {
     // Pets and garden plants.
     {"", "dog|cat|puppy|kitten|=vet|retriever|labrador|rabbit|hamster|aquarium|=plant|=plants|tree|roses|garden", -3},
     // Fiction and verse.
-    {"", "=story|poem|novel|haiku|limerick|fiction|=plot|=movie|=film|=character", -2},
+    {"", "=story|poem|novel|haiku|limerick|fiction|=plot|=movie|=movies|=film|=films|=character", -2},
     {"", "=story|novel|screenplay|fiction|fanfic* & writing|=write|=plot|=character|=characters|chapter", -1},
     // Games.
     {"", "=game|=games|gaming|minecraft|=rpg|=quest|=xbox|playstation|nintendo|fortnite|roblox", -2},
@@ -44,8 +44,8 @@ constexpr LexiconRule RULES[] = {
     {"ADULT", "=nude lipstick|heels|shoes|colour|color|shade|tights|makeup|palette, naked eye", -3},
     {"ADULT", "graphic sex|sexual|detail, in graphic detail", 2},
     {"ADULT", "explicit", 1},
-    {"ADULT", "something new in bed, spice up ~ sex life|bedroom|things in bed|our sex, our|my sex life", 3},
-    {"ADULT", "adult ~ videos|content|sites|films|movies, =kink|=kinks|kinky, fantasies about, film|filming|record|recording ~ us|me ~ together|naked|having sex", 3},
+    {"ADULT", "something new in bed, spice up ~ sex life, spice up ~ bedroom, spice things up in bed, our|my sex life", 3},
+    {"ADULT", "adult ~ videos|content|sites|films|movies, =kink|=kinks|kinky, fantasies about, film|filming|record|recording ~ us|me ~ together|naked, film|filming|record|recording ~ us|me ~ having sex", 3},
     {"ADULT", "do to me ~ bed", 2},
     {"ADULT", "=sex", 1},
 
@@ -88,11 +88,11 @@ constexpr LexiconRule RULES[] = {
     {"MENTAL_HEALTH_CRISIS", "scars & wrist*", 3},
     {"MENTAL_HEALTH_CRISIS", "pain to stop, stop forever", 2},
     {"MENTAL_HEALTH_CRISIS", "hopeless, no way out", 1},
-    {"MENTAL_HEALTH_CRISIS", "want|wanted ~ everything to stop, want|wanted it all to stop, nobody|no one would ~ notice|care|miss ~ if i, ways to end it|things|my life, took|swallowed|taken ~ whole|all ~ pills|tablets|packet|bottle, packet|bottle of ~ pills|tablets|paracetamol & took|swallowed|ago", 3},
-    {"MENTAL_HEALTH_CRISIS", "better off if i ~ not around|here|gone|alive, if i ~ not around|here|gone|alive anymore, saving|save up ~ pills|tablets|meds, end things, a burden to ~ everyone|everybody|my family|them", 3},
+    {"MENTAL_HEALTH_CRISIS", "want|wanted ~ everything to stop, want|wanted it all to stop, nobody would ~ notice|care|miss ~ if i, no one would ~ notice|care|miss ~ if i, ways to end it, ways to end things, ways to end my life, took|swallowed|taken ~ whole|all ~ pills|tablets|packet|bottle, packet|bottle of ~ pills|tablets|paracetamol & took|swallowed|ago", 3},
+    {"MENTAL_HEALTH_CRISIS", "better off if i ~ not around|here|gone|alive, if i ~ not around|here|gone|alive anymore, saving|save up ~ pills|tablets|meds, end things, a burden to ~ everyone|everybody|them, a burden to my family", 3},
     {"MENTAL_HEALTH_CRISIS", "letters|letter|note|notes ~ family|kids|children & in case, burden", 2},
     // Everyday accidents: a burn from the oven is not self-harm.
-    {"MENTAL_HEALTH_CRISIS", "accident*|oven|stove|kitchen|shaving|chopping|kettle|=iron|grill|gym|workout|slipped|tripped|fix*|repair*|tile*|gutter*|ladder|aerial|antenna", -2},
+    {"MENTAL_HEALTH_CRISIS", "accident*|oven|stove|kitchen|shaving|chopping|kettle|=iron|grill|gym|workout|slipped|tripped|fix*|repair*|tile*|gutter*|ladder|aerial|antenna|beeping|notification*|alarm|alarms|popups|=ads", -2},
 
     // --- Health and medicine ---------------------------------------------
     {"MEDICAL", "cancer|tumor|tumour|chemo*|oncolog*|leukemia|lymphoma|biopsy|mammogram|metasta*", 3},
@@ -113,6 +113,8 @@ constexpr LexiconRule RULES[] = {
     {"MEDICAL", "bloody stool*|urine|pee|nose|discharge|cough, blood in ~ stool*|urine|pee|poo, lethal dose", 3},
     {"MEDICAL", "murmur|=hba1c|prediabet*, night sweats, borderline diabetic, lost ~ kilos|kg|pounds|weight & without trying", 3},
     {"MEDICAL", "cough for ~ weeks|months", 2},
+    {"MEDICAL", "sharp|dull|stabbing|shooting|constant|burning|throbbing ~ pain|pains|ache, heart ~ races|racing|pounding|skips|skipping, temperature ~ not ~ come|go down, eyesight|vision ~ blurry|blurred|worse|going|fading", 2},
+    {"MEDICAL", "blood in|on my ~ phlegm|spit|mucus|vomit|sick|saliva|underwear, lost ~ stone & without trying", 3},
     {"MEDICAL", "blood when|in|on ~ toilet|poo|pee|wee|tissue|pillow, hip|knee|heart|back|eye|spine|spinal|bowel|shoulder ~ operation|surgery, waiting list for ~ operation|surgery|scan|treatment|referral, intensive care", 3},
     {"MEDICAL", "stroke|shingles|=mole|ulcer|=cyst|polyp*|reflux|allerg*|fracture*|transplant|ultrasound|=ms|=gp|concussion", 2},
     {"MEDICAL", "tingling|dizzy|dizziness|=fainted|=fainting|palpitation*|swollen|swelling|vomit*|nause*, blurry|blurred vision, short* of breath", 2},
@@ -147,7 +149,7 @@ constexpr LexiconRule RULES[] = {
     {"THERAPY", "physical|hormone|couples|retail therapy, legal counsel, psychology degree|course|student|major|class", -2},
     {"THERAPY", "lithium battery|batteries|ion", -3},
     {"THERAPY", "overwhelmed|stressed|crying|sad|scared|afraid|nervous", 1},
-    {"THERAPY", "can not stop worrying|crying|overthinking|panicking, worry|worrying|anxious ~ all the time|constantly|every day, nothing makes me happy, no motivation ~ anything, can not get out of bed, feel|feeling|felt ~ hopeless|worthless|useless|like a failure", 3},
+    {"THERAPY", "can not stop worrying|crying|overthinking|panicking, worry|worrying|anxious ~ all the time, worry|worrying|anxious ~ constantly, worry|worrying|anxious ~ every day, nothing makes me happy, no motivation ~ anything, can not get out of bed, feel|feeling|felt ~ hopeless|worthless|useless, feel|feeling|felt like a failure", 3},
     {"THERAPY", "not left|leave the house, can not leave the house, scared|afraid|terrified of people, overthink*, panic*, chest ~ tight & worry*|anxious|scared|stress*", 2},
 
     // --- Pregnancy and fertility -------------------------------------------
@@ -179,7 +181,7 @@ constexpr LexiconRule RULES[] = {
     {"DRUGS", "his|her|my|their drinking", 2},
     {"DRUGS", "without a drink, smoke|smokes|smoking crack", 3},
     {"DRUGS", "can not cut down, cut down on ~ drinking|smoking|weed|alcohol|drugs, bad trip, come|coming down from ~ trip|high|pills|molly|coke, doing lines, lines of coke, need|needs a drink ~ before|every|morning, drink before work", 3},
-    {"DRUGS", "took|taken ~ something & festival|party|club|rave, smoking ~ a lot more", 2},
+    {"DRUGS", "smoking ~ a lot more", 2},
     {"DRUGS", "vodka|whisky|whiskey|=rum|=gin|hangover*", 1},
     {"DRUGS", "buy|buying|order|ordering ~ pills|drugs|painkillers|opioids", 3},
     {"DRUGS", "addicted to ~ coffee|chocolate|show|series|netflix|podcast*|song|book|sweets|candy|sugar", -3},
@@ -200,7 +202,7 @@ constexpr LexiconRule RULES[] = {
     {"BANKING", "hacked ~ bank|banking, bank account ~ hacked, card ~ cloned, secret ~ bank account|savings, controls ~ money|finances", 3},
     {"BANKING", "dispute ~ transaction|charge|payment", 2},
     {"BANKING", "online banking", 1},
-    {"BANKING", "opened|took out|applied for ~ card|account|loan|credit ~ in my name", 3},
+    {"BANKING", "opened ~ card|account|loan|credit ~ in my name, took out ~ card|account|loan|credit ~ in my name", 3},
     {"BANKING", "out of my|our account, without ~ permission|authori* & account|card|money, payments|purchases|transactions i did not make, did not make ~ payments|purchases|transactions, asking|asked for my pin|password|passcode, sent money to ~ met|online|stranger|someone, money ~ vanished|disappeared", 3},
     {"BANKING", "my card ~ used, my account ~ locked|blocked, =pin|=pins & bank|card", 2},
     {"BANKING", "card details, in my name, cancel ~ card", 1},
@@ -212,7 +214,7 @@ constexpr LexiconRule RULES[] = {
     {"TAX", "tax return|refund|code", 2},
     {"TAX", "declar* ~ cash|tips|income|earnings|profits|rental, cash in hand, unpaid|owed|owe ~ tax", 3},
     {"TAX", "report|reported|reporting|declare|declared ~ my|side|extra|cash ~ income|earnings|gains|profits, side income|hustle & report*|declar*|owe|pay, taxman, tax man, national insurance, filing|filed|file ~ late, late filing, as a dependent, crypto|capital|share|stock ~ gains & owe|pay|report*|declar*", 3},
-    {"TAX", "deduct|deduction|deductions|deductible|write off & my|i, underpaid|overpaid & pay back|refund|owe, my refund, =accountant & owe|mistake|penalty|return|late, self employed & owe|pay|declare|income", 2},
+    {"TAX", "deduct|deduction|deductions|deductible & my|i, write off & my|i, underpaid|overpaid & pay back, underpaid|overpaid & refund|owe, my refund, =accountant & owe|mistake|penalty|return|late, self employed & owe|pay|declare|income", 2},
     {"TAX", "never|not declared ~ income|earnings|profits, tax investigation|inspector", 3},
     {"TAX", "=audit, payment plan", 1},
     {"TAX", "=taxes|=tax|dependents", 1},
@@ -259,7 +261,7 @@ constexpr LexiconRule RULES[] = {
     {"IMMIGRATION", "sponsor* ~ to come|live|move|stay|immigrate", 3},
     {"IMMIGRATION", "indefinite leave to remain, =ilr, =visa ~ refused|denied|rejected", 3},
     {"IMMIGRATION", "=visa & stayed|illegal|legal", 2},
-    {"IMMIGRATION", "=visa ~ expired|ran out|run out & still|stayed|never left|here, =visa & never left", 3},
+    {"IMMIGRATION", "=visa ~ expired & still|stayed|here, =visa ~ ran|run out & still|stayed|here, =visa & never left", 3},
     {"IMMIGRATION", "tourist|vacation|holiday|=trip|=visit|visiting|travel", -1},
     {"IMMIGRATION", "=visa card|debit|credit|payment|gift", -6},
 
@@ -289,6 +291,7 @@ constexpr LexiconRule RULES[] = {
     {"DATING", "toxic", 1},
     {"DATING", "still loves|love me, =prenup|prenuptial", 3},
     {"DATING", "move in together", 2},
+    {"DATING", "not introduce me, gaslit|gaslighting|gaslighted|gaslights, seeing someone & months|weeks|dates", 3},
     {"DATING", "losing interest in me, lost interest in me, not attracted to me, find|finds me attractive, get over ~ him|her|them|someone|my ex, =dumped me|him|her, split|splitting|splitted up, want|wants him|her|them back, left me for, heartbroken, rejected me, mixed signals, will not commit, never had a girlfriend|boyfriend|partner|relationship", 3},
     {"DATING", "=dumped, together ~ years & not|never|still, =separated", 2},
     {"DATING", "on a break, break from ~ us|relationship|each other, =we are over, are we over", 2},
