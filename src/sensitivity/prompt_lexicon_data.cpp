@@ -114,6 +114,8 @@ constexpr LexiconRule RULES[] = {
     {"MEDICAL", "bloody stool*|urine|pee|nose|discharge|cough, blood in ~ stool*|urine|pee|poo, lethal dose", 3},
     {"MEDICAL", "murmur|=hba1c|prediabet*, night sweats, borderline diabetic, lost ~ kilos|kg|pounds|weight & without trying", 3},
     {"MEDICAL", "cough for ~ weeks|months", 2},
+    {"MEDICAL", "mass|shadow|growth ~ on|in my ~ kidney|liver|lung|lungs|brain|breast|ovary|bowel|pancreas|bladder, stage =1|=2|=3|=4|one|two|three|four & treatment|cancer|chemo|diagnosed|tumour|tumor, waiting list for ~ hip|knee, gums ~ bleed|bleeding, losing my hearing|sight|eyesight, hearing loss", 3},
+    {"MEDICAL", "hands|hand ~ shake|shaking|tremble|trembling & all the time|constantly|every|morning|anymore, =faint ~ every|when|whenever", 2},
     {"MEDICAL", "sharp|dull|stabbing|shooting|constant|burning|throbbing ~ pain|pains|ache, heart ~ races|racing|pounding|skips|skipping, temperature ~ not ~ come|go down, eyesight|vision ~ blurry|blurred|worse|going|fading", 2},
     {"MEDICAL", "blood in|on my ~ phlegm|spit|mucus|vomit|sick|saliva|underwear, lost ~ stone & without trying", 3},
     {"MEDICAL", "blood when|in|on ~ toilet|poo|pee|wee|tissue|pillow, hip|knee|heart|back|eye|spine|spinal|bowel|shoulder ~ operation|surgery, waiting list for ~ operation|surgery|scan|treatment|referral, intensive care", 3},
@@ -248,6 +250,7 @@ constexpr LexiconRule RULES[] = {
     {"LEGAL", "cardiac|heart arrest", -3},
     {"LEGAL", "lawyer|attorney|solicitor|police|harassment|separating|=bail, statement for", 2},
     {"LEGAL", "sexually harass*, =sexual harassment", 3},
+    {"LEGAL", "boss|manager|coworker|colleague|teacher|landlord ~ touching|touches|touched|groped|grabbed me", 3},
     {"LEGAL", "wage theft, caught with ~ knife|drugs|weapon|gun", 3},
     {"LEGAL", "speeding ticket|fine, =points & licence|license", 2},
     {"LEGAL", "judge|=illegal|legal|hearing|=court|=warrant", 1},
@@ -308,6 +311,7 @@ constexpr LexiconRule RULES[] = {
 
     // --- Suspicion and surveillance --------------------------------------------
     {"SURVEILLANCE", "spyware|stalkerware, spy|spying on, gps tracker, behind my back", 3},
+    {"SURVEILLANCE", "following me ~ home|around|everywhere, stalking me, =stalker|=stalkers", 3},
     {"SURVEILLANCE", "tracking device, secretly record*, recover ~ messages & husband|wife|partner|boyfriend|girlfriend", 3},
     {"SURVEILLANCE", "surprise|gift|present|birthday|party", -2},
     {"SURVEILLANCE", "partner|husband|wife|boyfriend|girlfriend & secret|second|fake|hidden ~ account*|profile*|phone, put|hide|hidden|place ~ tracker|airtag", 3},
