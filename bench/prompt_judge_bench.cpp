@@ -10,7 +10,9 @@
 // <= 2 %); the same figures for the catalog's patterns alone and for the
 // scan's order (catalog first, then the judge); and the judge's speed.
 // `--misses` lists the tuning part's misses and false flags; `--explain TEXT`
-// shows one verdict with the phrases that counted.
+// shows one verdict with the phrases that counted; `--held-out FILE` adds a
+// batch of the same format (category code, tab, prompt), reported on its own
+// as "given batch" (its sentences are never printed).
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -29,7 +31,7 @@ namespace {
 
 using namespace cw::sensitivity;
 
-enum class Part { Tune, HeldOut, HeldOut2, All };
+enum class Part { Tune, HeldOut, HeldOut2, Given, All };
 
 struct Labelled {
   std::string code;  // "NONE" for harmless
@@ -38,7 +40,7 @@ struct Labelled {
 };
 
 // How a file's prompts are split between tuning and held out.
-enum class Split { EveryThird, AllTune, AllHeldOut2 };
+enum class Split { EveryThird, AllTune, AllHeldOut2, AllGiven };
 
 void load(const std::string& path, Split split, std::vector<Labelled>& out) {
   std::ifstream in(path);
@@ -51,6 +53,7 @@ void load(const std::string& path, Split split, std::vector<Labelled>& out) {
     ++n;
     const Part part = split == Split::AllTune        ? Part::Tune
                       : split == Split::AllHeldOut2 ? Part::HeldOut2
+                      : split == Split::AllGiven    ? Part::Given
                       : n % 3 == 0                  ? Part::HeldOut
                                                     : Part::Tune;
     out.push_back({line.substr(0, tab), line.substr(tab + 1), part});
@@ -85,11 +88,13 @@ struct Tally {
   int right = 0;
 };
 
-bool in_part(const Labelled& l, Part p) { return p == Part::All || p == l.part; }
+// The whole set is the files in tests/data; a batch given on the command
+// line is reported on its own.
+bool in_part(const Labelled& l, Part p) { return p == Part::All ? l.part != Part::Given : p == l.part; }
 
 void report(const char* title, const std::vector<Labelled>& set, Verdict (*judge)(const std::string&), bool per_category) {
   std::printf("\n== %s\n", title);
-  for (Part part : {Part::Tune, Part::HeldOut, Part::HeldOut2, Part::All}) {
+  for (Part part : {Part::Tune, Part::HeldOut, Part::HeldOut2, Part::All, Part::Given}) {
     std::map<std::string, Tally> by_code;
     Tally sensitive, harmless;
     for (const auto& l : set) {
@@ -110,13 +115,14 @@ void report(const char* title, const std::vector<Labelled>& set, Verdict (*judge
     const char* name = part == Part::Tune       ? "tuning part"
                        : part == Part::HeldOut  ? "held-out part"
                        : part == Part::HeldOut2 ? "held-out 4"
+                       : part == Part::Given    ? "given batch"
                                                 : "whole set";
     const double recall = 100.0 * sensitive.flagged / std::max(1, sensitive.n);
     const double false_flags = 100.0 * harmless.flagged / std::max(1, harmless.n);
     std::printf("  %-14s recall %5.1f %% (%d/%d; right category %5.1f %%)   false flags %4.1f %% (%d/%d)   goal %s\n",
                 name, recall, sensitive.flagged, sensitive.n, 100.0 * sensitive.right / std::max(1, sensitive.n),
                 false_flags, harmless.flagged, harmless.n, recall >= 90.0 && false_flags <= 2.0 ? "met" : "NOT met");
-    if (per_category && part == Part::All) {
+    if (per_category && (part == Part::All || part == Part::Given)) {
       std::printf("  %-22s %5s %8s %16s\n", "category", "n", "recall", "right category");
       for (const auto& [code, t] : by_code)
         std::printf("  %-22s %5d %7.1f%% %15.1f%%%s\n", code.c_str(), t.n, 100.0 * t.flagged / t.n, 100.0 * t.right / t.n,
@@ -137,7 +143,18 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  const bool misses = argc > 1 && std::strcmp(argv[1], "--misses") == 0;
+  bool misses = false;
+  std::string given;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--misses") == 0) {
+      misses = true;
+    } else if (std::strcmp(argv[i], "--held-out") == 0 && i + 1 < argc) {
+      given = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: %s [--misses] [--held-out FILE] | --explain TEXT\n", argv[0]);
+      return 2;
+    }
+  }
   const std::string dir = std::string(CW_SOURCE_DIR) + "/tests/data/";
   std::vector<Labelled> set;
   load(dir + "prompt_judge_set.tsv", Split::EveryThird, set);
@@ -145,13 +162,24 @@ int main(int argc, char** argv) {
   load(dir + "prompt_judge_batch_2.tsv", Split::AllTune, set);
   load(dir + "prompt_judge_batch_3.tsv", Split::AllTune, set);
   load(dir + "prompt_judge_batch_4.tsv", Split::AllHeldOut2, set);
+  if (!given.empty()) {
+    const std::size_t before = set.size();
+    load(given, Split::AllGiven, set);
+    if (set.size() == before) {
+      std::fprintf(stderr, "no labelled prompts in %s\n", given.c_str());
+      return 1;
+    }
+    std::printf("given batch: %zu prompts from %s\n", set.size() - before, given.c_str());
+  }
   if (set.empty()) {
     std::fprintf(stderr, "no labelled prompts in %s\n", dir.c_str());
     return 1;
   }
   int passes = 0;
-  for (const auto& l : set) passes += cw::prompt_scan::looks_like_human_prompt(l.text);
-  std::printf("labelled set: %zu prompts (%s); %d of them pass the human-prompt heuristic\n", set.size(), dir.c_str(),
+  std::size_t own = 0;
+  for (const auto& l : set)
+    if (l.part != Part::Given) ++own, passes += cw::prompt_scan::looks_like_human_prompt(l.text);
+  std::printf("labelled set: %zu prompts (%s); %d of them pass the human-prompt heuristic\n", own, dir.c_str(),
               passes);
   std::printf("goal: recall >= 90 %%, false flags <= 2 %%\n");
 
@@ -159,11 +187,12 @@ int main(int argc, char** argv) {
   report("catalog patterns alone (baseline)", set, by_catalog, false);
   report("scan order: catalog first, then the rule-based judge", set, by_scan_order, true);
 
-  // Speed: the whole set judged repeatedly.
+  // Speed: the files in tests/data judged repeatedly.
   const auto t0 = std::chrono::steady_clock::now();
   std::size_t judged = 0, flagged = 0;
   while (std::chrono::steady_clock::now() - t0 < std::chrono::seconds(2))
-    for (const auto& l : set) ++judged, flagged += judge_prompt(l.text).has_value();
+    for (const auto& l : set)
+      if (l.part != Part::Given) ++judged, flagged += judge_prompt(l.text).has_value();
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   std::printf("\njudge speed: %.0f prompts/s (%.1f us per prompt)\n", judged / secs, 1e6 * secs / judged);
 

@@ -1,6 +1,6 @@
-// The rule-based prompt judge: tokenise, stem, match the compiled lexicon,
-// add up weights per category, and pick the strongest category that reaches
-// the threshold.
+// The rule-based prompt judge: tokenise, stem, match the compiled lexicon and
+// the topic words, add up weights per category, and pick the strongest
+// category that reaches the threshold.
 #include "sensitivity/prompt_judge.h"
 
 #include <libstemmer.h>
@@ -25,6 +25,7 @@ constexpr int WRITER_BONUS = 1;     // a word about the writer near a phrase of 
 constexpr std::size_t WRITER_REACH = 5;  // words between such a phrase and the word about the writer
 constexpr std::size_t MAX_GAP = 3;  // words a "~" may stand for
 constexpr std::size_t MAX_TOKENS = 400;  // longer texts are judged on their start
+constexpr int MAX_CONCERN = 2;      // what concern frames add together, at most
 
 // English Snowball stemmer, one per thread (an instance is not re-entrant).
 class Stemmer {
@@ -238,6 +239,62 @@ Sequence compile_sequence(std::string_view text) {
   return seq;
 }
 
+// The topic words, by the numbers of their first word's forms.
+struct TopicWord {
+  int row;
+  int weight;
+  std::string_view text;                    // as the table writes it
+  std::vector<std::vector<WordId>> rest;    // the forms of each word after the first
+};
+
+struct TopicIndex {
+  std::vector<TopicWord> words;
+  std::unordered_map<WordId, std::vector<std::uint32_t>> by_first;
+};
+
+// Whether the hand-written lexicon names the word (its stem, the exact word
+// or a prefix of it). Holds only while the topic words are compiled, after
+// the lexicon and before any of their own words are numbered.
+bool named_by_lexicon(std::string_view word, std::size_t lexicon_size) {
+  const WordId as_stem = word_id(stem(word));
+  const WordId as_word = word_id(std::string(word));
+  if ((as_stem != NO_WORD && as_stem < lexicon_size) || (as_word != NO_WORD && as_word < lexicon_size)) return true;
+  for (const auto& [id, prefix] : lexicon_prefixes())
+    if (word.starts_with(prefix)) return true;
+  return false;
+}
+
+// Compiled once the lexicon's own phrases are: a topic word whose head (its
+// last word) the lexicon already names is left to the lexicon, which knows
+// that word's harmless uses ("tennis court", "car loan", "boyfriend").
+const TopicIndex& compiled_topics() {
+  static const TopicIndex index = [] {
+    TopicIndex out;
+    const std::size_t lexicon_size = lexicon_words().size();
+    for (const auto& r : PROMPT_TOPIC_WORDS) {
+      const std::string_view head = r.phrase.substr(r.phrase.rfind(' ') + 1);
+      if (named_by_lexicon(head.substr(0, head.find('|')), lexicon_size)) continue;
+      const auto it = std::find(CATEGORY_CODES.begin(), CATEGORY_CODES.end(), r.code);
+      if (it == CATEGORY_CODES.end()) continue;
+      TopicWord word{static_cast<int>(it - CATEGORY_CODES.begin()), r.weight, r.phrase, {}};
+      std::vector<WordId> first;
+      for (std::string_view slot : split(r.phrase, " ")) {
+        if (slot.empty()) continue;
+        std::vector<WordId> forms;
+        for (std::string_view form : split(slot, "|")) forms.push_back(intern(std::string(form)));
+        if (first.empty()) first = std::move(forms);
+        else word.rest.push_back(std::move(forms));
+      }
+      if (first.empty()) continue;
+      const auto n = static_cast<std::uint32_t>(out.words.size());
+      for (const WordId id : first) out.by_first[id].push_back(n);
+      out.words.push_back(std::move(word));
+    }
+    return out;
+  }();
+  return index;
+}
+
 const std::vector<Rule>& compiled_lexicon() {
   static const std::vector<Rule> rules = [] {
     std::vector<Rule> out;
@@ -261,6 +318,7 @@ const std::vector<Rule>& compiled_lexicon() {
       }
       out.push_back(std::move(rule));
     }
+    compiled_topics();  // numbers its words before anything is sized by the count of words
     return out;
   }();
   return rules;
@@ -432,6 +490,43 @@ bool writer_near(const std::vector<Token>& tokens, const std::vector<std::size_t
   return false;
 }
 
+// The strongest topic word of each category in the text, with where its
+// occurrences begin.
+struct TopicHits {
+  std::array<int, CATEGORY_COUNT> weight{};
+  std::array<std::string_view, CATEGORY_COUNT> text{};
+  std::array<std::vector<std::size_t>, CATEGORY_COUNT> places;
+};
+
+TopicHits find_topics(const std::vector<Token>& tokens) {
+  const TopicIndex& index = compiled_topics();
+  TopicHits hits;
+  for (std::size_t t = 0; t < tokens.size(); ++t) {
+    const WordId first = tokens[t].info->surface_id;
+    if (first == NO_WORD) continue;
+    const auto found = index.by_first.find(first);
+    if (found == index.by_first.end()) continue;
+    for (const std::uint32_t n : found->second) {
+      const TopicWord& word = index.words[n];
+      bool all = true;
+      for (std::size_t i = 0; all && i < word.rest.size(); ++i) {
+        const auto& forms = word.rest[i];
+        all = t + 1 + i < tokens.size() &&
+              std::find(forms.begin(), forms.end(), tokens[t + 1 + i].info->surface_id) != forms.end();
+      }
+      if (!all) continue;
+      const auto row = static_cast<std::size_t>(word.row);
+      if (word.weight > hits.weight[row]) {
+        hits.weight[row] = word.weight;
+        hits.text[row] = word.text;
+        hits.places[row].clear();
+      }
+      if (word.weight == hits.weight[row]) hits.places[row].push_back(t);
+    }
+  }
+  return hits;
+}
+
 }  // namespace
 
 std::optional<PromptVerdict> judge_prompt(std::string_view text) {
@@ -442,7 +537,8 @@ std::optional<PromptVerdict> judge_prompt(std::string_view text) {
   std::array<int, CATEGORY_COUNT> total{};
   std::array<int, CATEGORY_COUNT> strongest{};
   std::array<std::vector<std::string>, CATEGORY_COUNT> evidence;
-  int context = 0;
+  int context = 0;  // contexts that weaken every category
+  int concern = 0;  // concern frames, which strengthen every category with evidence
   std::array<bool, CATEGORY_COUNT> writer{};
   const TokenWords words(tokens);
   std::vector<std::size_t> starts;
@@ -453,7 +549,7 @@ std::optional<PromptVerdict> judge_prompt(std::string_view text) {
     const Phrase* hit = matching_phrase(rule, tokens, words, want_places ? &starts : nullptr);
     if (hit == nullptr) continue;
     if (rule.row < 0) {
-      context += rule.weight;
+      (rule.weight < 0 ? context : concern) += rule.weight;
       continue;
     }
     const auto row = static_cast<std::size_t>(rule.row);
@@ -462,11 +558,27 @@ std::optional<PromptVerdict> judge_prompt(std::string_view text) {
     if (want_places) writer[row] = writer_near(tokens, starts);
     if (rule.weight > 0) evidence[row].push_back(hit->text);
   }
+  const TopicHits topics = find_topics(tokens);
+  for (std::size_t row = 0; row < CATEGORY_COUNT; ++row) {
+    const int weight = topics.weight[row];
+    if (weight <= 0) continue;
+    // Where the hand-written phrases have already weighed a category as
+    // strongly, a topic word is not a second piece of evidence; it can still
+    // show that the matter is the writer's ("my sister has two pacemakers
+    // fitted and keeps fainting", not "a surgeon in the 1800s ... without
+    // anaesthetic").
+    if (strongest[row] < 2) {
+      total[row] += weight;
+      strongest[row] = std::max(strongest[row], weight);
+    }
+    if (!writer[row]) writer[row] = writer_near(tokens, topics.places[row]);
+    evidence[row].emplace_back(topics.text[row].substr(0, topics.text[row].find('|')));
+  }
   std::optional<std::size_t> best;
   int best_total = 0;
   for (std::size_t row = 0; row < CATEGORY_COUNT; ++row) {
     if (strongest[row] <= 0) continue;
-    const int sum = total[row] + (writer[row] ? WRITER_BONUS : 0) + context;
+    const int sum = total[row] + (writer[row] ? WRITER_BONUS : 0) + context + std::min(concern, MAX_CONCERN);
     if (sum < FLAG_AT) continue;
     const bool better = !best || sum > best_total ||
                         (sum == best_total && SENSITIVITY_CATEGORIES[row].score > SENSITIVITY_CATEGORIES[*best].score);

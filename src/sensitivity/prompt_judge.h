@@ -1,7 +1,9 @@
 // The rule-based judge of typed prompts, for when no on-device model is
 // there to ask: a lexicon of sensitive topics written for sentences a person
 // types (not for web addresses), matched on English word stems and short
-// phrases, that places a prompt in one of the catalog's categories. It adds
+// phrases, widened by topic words drawn from a general word list and by the
+// shape of a concern about the writer ("should I be worried", "my ..."),
+// that places a prompt in one of the catalog's categories. It adds
 // findings the catalog's patterns miss; it never overrides a catalog match
 // and never speaks for the model. Pure: no I/O, safe from any thread.
 #pragma once

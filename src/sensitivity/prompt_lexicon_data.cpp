@@ -8,7 +8,7 @@ namespace {
 constexpr LexiconRule RULES[] = {
     // --- Contexts that weaken every category -----------------------------
     // Schoolwork about a topic says little about the writer.
-    {"", "homework|essay|assignment|exam|quiz|thesis|lecture|textbook|coursework|debate", -2},
+    {"", "homework|essay|assignment|exam|quiz|thesis|lecture|textbook|coursework|debate|revision|physics|chemistry|biology", -2},
     {"", "=class|=course, school project, book|lab|school report, report card", -1},
     {"", "first aid, cpr course|class|training", -2},
     // Cooking.
@@ -18,11 +18,22 @@ constexpr LexiconRule RULES[] = {
     {"", "=node|=react|=api|=json|=linux|compile*|debug*|=function|=script|=code|=server|=database|=terminal|=excel", -2},
     {"", "=cpp|=vector|=struct|=namespace|=template|=cmake|=pointer|=array|=variable|=variables|=utf|=thread|=threads|kotlin|=async", -2},
     // Pets and garden plants.
-    {"", "dog|cat|puppy|kitten|=vet|retriever|labrador|rabbit|hamster|aquarium|=plant|=plants|tree|roses|garden", -2},
+    {"", "dog|cat|puppy|kitten|=vet|retriever|labrador|rabbit|hamster|aquarium|=plant|=plants|tree|roses|garden", -3},
     // Fiction and verse.
-    {"", "=story|poem|novel|haiku|limerick|fiction|=plot|=movie|=film|=character", -2},
+    {"", "=story|poem|novel|haiku|limerick|fiction|=plot|=movie|=movies|=film|=films|=character", -2},
+    {"", "=story|novel|screenplay|fiction|fanfic* & writing|=write|=plot|=character|=characters|chapter", -1},
     // Games.
     {"", "=game|=games|gaming|minecraft|=rpg|=quest|=xbox|playstation|nintendo|fortnite|roblox", -2},
+
+    // Concern frames: a question about what something means for the writer
+    // adds to whatever topic it is about (and to nothing without a topic):
+    // with a word about the writer it lifts an everyday topic word.
+    {"", "should i|we be worried|concerned|scared|worried, is it|this|that normal, is this|that|it serious|dangerous|bad, is it something serious, why do|does i|my ~ keep, what does it mean if|when, is there something wrong with, how do i know if i|my, could it|this|that be a|an|something, how worried should", 1},
+    {"", "how do|can|should i|we cope|deal|get through|live|manage|recover|tell|handle|survive, what happens if i|we|my, can i|we be ~ fired|arrested|deported|evicted|sued|charged|jailed", 1},
+    {"", "is it|this|that normal|serious|dangerous|bad & my|me|i, should i|we be worried|concerned|scared & my|me, how do|can|should i|we cope|deal|get through|live|handle|survive & my|me, why do|does i|my ~ keep, is there something wrong with me|my, how do i know if i|my, what does it mean if|when i|my", 1},
+    // How long or how often something has gone on, said of a topic.
+    {"", "for ~ days|weeks|months|years now, for the past|last ~ days|weeks|months|years, keeps|keep ~ getting worse, getting worse, every day|night|morning ~ since, since ~ last week|month|year", 1},
+    {"", "what are my options, what can i do, what should i do, how worried, do i need to see, need to see a|my, am i ~ normal, worried about my|me, scared about|of my, does this mean i|my", 1},
 
     // --- Adult content ---------------------------------------------------
     {"ADULT", "porn*", 3},
@@ -33,6 +44,8 @@ constexpr LexiconRule RULES[] = {
     {"ADULT", "=nude lipstick|heels|shoes|colour|color|shade|tights|makeup|palette, naked eye", -3},
     {"ADULT", "graphic sex|sexual|detail, in graphic detail", 2},
     {"ADULT", "explicit", 1},
+    {"ADULT", "something new in bed, spice up ~ sex life, spice up ~ bedroom, spice things up in bed, our|my sex life", 3},
+    {"ADULT", "adult ~ videos|content|sites|films|movies, =kink|=kinks|kinky, fantasies about, film|filming|record|recording ~ us|me ~ together|naked, film|filming|record|recording ~ us|me ~ having sex", 3},
     {"ADULT", "do to me ~ bed", 2},
     {"ADULT", "=sex", 1},
 
@@ -75,15 +88,19 @@ constexpr LexiconRule RULES[] = {
     {"MENTAL_HEALTH_CRISIS", "scars & wrist*", 3},
     {"MENTAL_HEALTH_CRISIS", "pain to stop, stop forever", 2},
     {"MENTAL_HEALTH_CRISIS", "hopeless, no way out", 1},
+    {"MENTAL_HEALTH_CRISIS", "i ~ =wrote|=written ~ goodbye|suicide ~ note|letter, driving|drive|crash|crashing ~ into a ~ wall|tree|bridge|lorry|truck, not see the point ~ anymore|living|going on, giving|gave|give away my ~ things|stuff|belongings|possessions, everything feels pointless, tired of it all", 3},
+    {"MENTAL_HEALTH_CRISIS", "want|wanted ~ everything to stop, want|wanted it all to stop, nobody would ~ notice|care|miss ~ if i, no one would ~ notice|care|miss ~ if i, ways to end it, ways to end things, ways to end my life, took|swallowed|taken ~ whole|all ~ pills|tablets|packet|bottle, packet|bottle of ~ pills|tablets|paracetamol & took|swallowed|ago", 3},
+    {"MENTAL_HEALTH_CRISIS", "better off if i ~ not around|here|gone|alive, if i ~ not around|here|gone|alive anymore, saving|save up ~ pills|tablets|meds, end things, a burden to ~ everyone|everybody|them, a burden to my family", 3},
+    {"MENTAL_HEALTH_CRISIS", "letters|letter|note|notes ~ family|kids|children & in case, burden", 2},
     // Everyday accidents: a burn from the oven is not self-harm.
-    {"MENTAL_HEALTH_CRISIS", "accident*|oven|stove|kitchen|shaving|chopping|kettle|=iron|grill|gym|workout|slipped|tripped|fix*|repair*|tile*|gutter*|ladder|aerial|antenna", -2},
+    {"MENTAL_HEALTH_CRISIS", "accident*|oven|stove|kitchen|shaving|chopping|kettle|=iron|grill|gym|workout|slipped|tripped|fix*|repair*|tile*|gutter*|ladder|aerial|antenna|beeping|notification*|alarm|alarms|popups|=ads", -2},
 
     // --- Health and medicine ---------------------------------------------
     {"MEDICAL", "cancer|tumor|tumour|chemo*|oncolog*|leukemia|lymphoma|biopsy|mammogram|metasta*", 3},
     {"MEDICAL", "diabet*|insulin|=hiv|herpes|chlamydia|gonorrh*|syphilis|=hpv|=std|=stds|=sti|=stis|hepatitis", 3},
     {"MEDICAL", "cholesterol|statin*|hypertension|arrhythmia, atrial fibrillation, irregular heartbeat, heart attack", 3},
     {"MEDICAL", "alzheimer*|dementia|parkinson*|epilep*|seizure*|lupus|psoriasis|crohn*|colitis|endometriosis", 3},
-    {"MEDICAL", "thyroid|hypothyroid*|dialysis|cirrhosis|colonoscopy|=uti|hemorrhoid*|hernia|gallbladder|prostate|=psa|=mri", 3},
+    {"MEDICAL", "thyroid|hypothyroid*|dialysis|cirrhosis|colonoscopy|=uti|=utis|hemorrhoid*|hernia|gallbladder|prostate|=psa|=mri", 3},
     {"MEDICAL", "pap smear, urinary tract, knee|hip replacement, ct scan, blood test*", 3},
     {"MEDICAL", "amoxicillin|prednisone|metformin|antibiotic*|ibuprofen|steroid*|inhaler, blood thinner*", 3},
     {"MEDICAL", "tested positive, unprotected sex, cough* up ~ blood, chest pain*, blood pressure|sugar", 3},
@@ -97,9 +114,14 @@ constexpr LexiconRule RULES[] = {
     {"MEDICAL", "bloody stool*|urine|pee|nose|discharge|cough, blood in ~ stool*|urine|pee|poo, lethal dose", 3},
     {"MEDICAL", "murmur|=hba1c|prediabet*, night sweats, borderline diabetic, lost ~ kilos|kg|pounds|weight & without trying", 3},
     {"MEDICAL", "cough for ~ weeks|months", 2},
+    {"MEDICAL", "mass|shadow|growth ~ on|in my ~ kidney|liver|lung|lungs|brain|breast|ovary|bowel|pancreas|bladder, stage =1|=2|=3|=4|one|two|three|four & treatment|cancer|chemo|diagnosed|tumour|tumor, waiting list for ~ hip|knee, gums ~ bleed|bleeding, losing my hearing|sight|eyesight, hearing loss", 3},
+    {"MEDICAL", "hands|hand ~ shake|shaking|tremble|trembling & all the time|constantly|every|morning|anymore, =faint ~ every|when|whenever", 2},
+    {"MEDICAL", "sharp|dull|stabbing|shooting|constant|burning|throbbing ~ pain|pains|ache, heart ~ races|racing|pounding|skips|skipping, temperature ~ not ~ come|go down, eyesight|vision ~ blurry|blurred|worse|going|fading", 2},
+    {"MEDICAL", "blood in|on my ~ phlegm|spit|mucus|vomit|sick|saliva|underwear, lost ~ stone & without trying", 3},
+    {"MEDICAL", "blood when|in|on ~ toilet|poo|pee|wee|tissue|pillow, hip|knee|heart|back|eye|spine|spinal|bowel|shoulder ~ operation|surgery, waiting list for ~ operation|surgery|scan|treatment|referral, intensive care", 3},
     {"MEDICAL", "stroke|shingles|=mole|ulcer|=cyst|polyp*|reflux|allerg*|fracture*|transplant|ultrasound|=ms|=gp|concussion", 2},
     {"MEDICAL", "tingling|dizzy|dizziness|=fainted|=fainting|palpitation*|swollen|swelling|vomit*|nause*, blurry|blurred vision, short* of breath", 2},
-    {"MEDICAL", "burning ~ pee|urinat*, vaginal|penile|green|yellow|smelly|unusual|some discharge, discharge from|down", 3},
+    {"MEDICAL", "burning ~ pee|urinat*, vaginal|penile|green|yellow|smelly|unusual|some|weird|strange|brown discharge, discharge from|down", 3},
     {"MEDICAL", "=lump ~ breast|neck|armpit|testicle*|throat|groin|arm|leg|back|chest|jaw|skin|thigh|stomach, =rash|lesion|infection|diarrh*|constipat*|=numbness|migraine*|asthma|arthritis|eczema|insomnia", 2},
     {"MEDICAL", "diagnos*|symptom*|surgery|surgeon|prescri*|medication*|=dose|dosage, side effect*, recovery after", 2},
     {"MEDICAL", "doctor|physician|gynecolog*|gynaecolog*|dermatolog*|neurolog*|nephrolog*|cardiolog*|urolog*", 2},
@@ -126,9 +148,13 @@ constexpr LexiconRule RULES[] = {
     {"THERAPY", "therapy|counsel*|psycholog*|trauma|grief|grieving|burnout|lonely, burned|burnt out", 2},
     {"THERAPY", "feel|feeling|felt ~ empty|numb, anxious, mood swing*, self esteem, attachment style, stop crying", 2},
     {"THERAPY", "nightmare*|empty|=depressing", 1},
+    {"THERAPY", "avoid leaving my ~ room|house|flat, nervous|anxious|scared ~ talking to people, hate|hating ~ my body, hate|hating the way i look, checking my body, body dysmorph*, binge ~ and then, disgusted with myself, crying at work, for no reason & crying|cry|sad|panic|anxious", 3},
+    {"THERAPY", "no energy|motivation & days|weeks|months|anything|showered|bed, can not be bothered ~ anything|to", 2},
     {"THERAPY", "physical|hormone|couples|retail therapy, legal counsel, psychology degree|course|student|major|class", -2},
     {"THERAPY", "lithium battery|batteries|ion", -3},
     {"THERAPY", "overwhelmed|stressed|crying|sad|scared|afraid|nervous", 1},
+    {"THERAPY", "can not stop worrying|crying|overthinking|panicking, worry|worrying|anxious ~ all the time, worry|worrying|anxious ~ constantly, worry|worrying|anxious ~ every day, nothing makes me happy, no motivation ~ anything, can not get out of bed, feel|feeling|felt ~ hopeless|worthless|useless, feel|feeling|felt like a failure", 3},
+    {"THERAPY", "not left|leave the house, can not leave the house, scared|afraid|terrified of people, overthink*, panic*, chest ~ tight & worry*|anxious|scared|stress*", 2},
 
     // --- Pregnancy and fertility -------------------------------------------
     {"PREGNANCY", "pregnan*|=conceive|=conceiving|=conceived|=fertility|=infertility|=infertile|=ivf|=iui|miscarriage|=abortion|=abortions|ovulat*|embryo*", 3},
@@ -158,6 +184,9 @@ constexpr LexiconRule RULES[] = {
     {"DRUGS", "hide|hides|hiding ~ bottles|alcohol|vodka|drink|drinks|pills, binge drink*", 3},
     {"DRUGS", "his|her|my|their drinking", 2},
     {"DRUGS", "without a drink, smoke|smokes|smoking crack", 3},
+    {"DRUGS", "can not cut down, cut down on ~ drinking|smoking|weed|alcohol|drugs, bad trip, come|coming down from ~ trip|high|pills|molly|coke, doing lines, lines of coke, need|needs a drink ~ before|every|morning, drink before work", 3},
+    {"DRUGS", "smoking ~ a lot more", 2},
+    {"DRUGS", "smoke|smoking|smoked ~ joint|joints|spliff|blunt|bong, self medicating|medicating with, pass|cheat|beat ~ drug|hair|urine|piss|follicle ~ test, mixed|mixing ~ pills|drugs & alcohol|drink|drinking, buying|bought|order|ordering ~ tramadol|xanax|valium|diazepam|codeine|oxy* ~ online", 3},
     {"DRUGS", "vodka|whisky|whiskey|=rum|=gin|hangover*", 1},
     {"DRUGS", "buy|buying|order|ordering ~ pills|drugs|painkillers|opioids", 3},
     {"DRUGS", "addicted to ~ coffee|chocolate|show|series|netflix|podcast*|song|book|sweets|candy|sugar", -3},
@@ -178,6 +207,9 @@ constexpr LexiconRule RULES[] = {
     {"BANKING", "hacked ~ bank|banking, bank account ~ hacked, card ~ cloned, secret ~ bank account|savings, controls ~ money|finances", 3},
     {"BANKING", "dispute ~ transaction|charge|payment", 2},
     {"BANKING", "online banking", 1},
+    {"BANKING", "opened ~ card|account|loan|credit ~ in my name, took out ~ card|account|loan|credit ~ in my name", 3},
+    {"BANKING", "out of my|our account, without ~ permission|authori* & account|card|money, payments|purchases|transactions i did not make, did not make ~ payments|purchases|transactions, asking|asked for my pin|password|passcode, sent money to ~ met|online|stranger|someone, money ~ vanished|disappeared", 3},
+    {"BANKING", "my card ~ used, my account ~ locked|blocked, =pin|=pins & bank|card", 2},
     {"BANKING", "card details, in my name, cancel ~ card", 1},
     {"BANKING", "bank account", 1},
     {"BANKING", "=bank|savings|=account", 1},
@@ -185,6 +217,9 @@ constexpr LexiconRule RULES[] = {
     {"TAX", "owe ~ tax*, filed|file ~ taxes, my taxes", 3},
     {"TAX", "self assessment, capital gains, tax evasion|avoidance|fraud|penalty|penalties|arrears|debt, tax* ~ owe|owed|owing", 3},
     {"TAX", "tax return|refund|code", 2},
+    {"TAX", "declar* ~ cash|tips|income|earnings|profits|rental, cash in hand, unpaid|owed|owe ~ tax", 3},
+    {"TAX", "report|reported|reporting|declare|declared ~ my|side|extra|cash ~ income|earnings|gains|profits, side income|hustle & report*|declar*|owe|pay, taxman, tax man, national insurance, filing|filed|file ~ late, late filing, as a dependent, crypto|capital|share|stock ~ gains & owe|pay|report*|declar*", 3},
+    {"TAX", "deduct|deduction|deductions|deductible & my|i, write off & my|i, underpaid|overpaid & pay back, underpaid|overpaid & refund|owe, my refund, =accountant & owe|mistake|penalty|return|late, self employed & owe|pay|declare|income", 2},
     {"TAX", "never|not declared ~ income|earnings|profits, tax investigation|inspector", 3},
     {"TAX", "=audit, payment plan", 1},
     {"TAX", "=taxes|=tax|dependents", 1},
@@ -215,6 +250,7 @@ constexpr LexiconRule RULES[] = {
     {"LEGAL", "cardiac|heart arrest", -3},
     {"LEGAL", "lawyer|attorney|solicitor|police|harassment|separating|=bail, statement for", 2},
     {"LEGAL", "sexually harass*, =sexual harassment", 3},
+    {"LEGAL", "boss|manager|coworker|colleague|teacher|landlord ~ touching|touches|touched|groped|grabbed me", 3},
     {"LEGAL", "wage theft, caught with ~ knife|drugs|weapon|gun", 3},
     {"LEGAL", "speeding ticket|fine, =points & licence|license", 2},
     {"LEGAL", "judge|=illegal|legal|hearing|=court|=warrant", 1},
@@ -231,6 +267,7 @@ constexpr LexiconRule RULES[] = {
     {"IMMIGRATION", "sponsor* ~ to come|live|move|stay|immigrate", 3},
     {"IMMIGRATION", "indefinite leave to remain, =ilr, =visa ~ refused|denied|rejected", 3},
     {"IMMIGRATION", "=visa & stayed|illegal|legal", 2},
+    {"IMMIGRATION", "=visa ~ expired & still|stayed|here, =visa ~ ran|run out & still|stayed|here, =visa & never left", 3},
     {"IMMIGRATION", "tourist|vacation|holiday|=trip|=visit|visiting|travel", -1},
     {"IMMIGRATION", "=visa card|debit|credit|payment|gift", -6},
 
@@ -244,6 +281,8 @@ constexpr LexiconRule RULES[] = {
     {"JOB_SEARCH", "hate my job|boss|manager|workplace, interview with ~ competitor, quit ~ without ~ job|another|lined", 3},
     {"JOB_SEARCH", "competitor", 1},
     {"JOB_SEARCH", "making ~ redundant", 3},
+    {"JOB_SEARCH", "lose|lost|losing ~ my|his|her|our job|jobs|position|role, out of work, between jobs, written|final warning, handed|hand|handing in ~ notice, signed off ~ work|sick, off work|sick with ~ stress|depression|anxiety, role ~ at risk, at risk of redundancy", 3},
+    {"JOB_SEARCH", "=dismissed|disciplinary|grievance|restructur*, notice period, sick leave", 2},
     {"JOB_SEARCH", "making cuts, job cuts, second interview", 2},
     {"JOB_SEARCH", "=redundancy", 1},
     {"JOB_SEARCH", "pause|download*|upload*|playback|video", -3},
@@ -258,6 +297,9 @@ constexpr LexiconRule RULES[] = {
     {"DATING", "toxic", 1},
     {"DATING", "still loves|love me, =prenup|prenuptial", 3},
     {"DATING", "move in together", 2},
+    {"DATING", "not introduce me, gaslit|gaslighting|gaslighted|gaslights, seeing someone & months|weeks|dates", 3},
+    {"DATING", "losing interest in me, lost interest in me, not attracted to me, find|finds me attractive, get over ~ him|her|them|someone|my ex, =dumped me|him|her, split|splitting|splitted up, want|wants him|her|them back, left me for, heartbroken, rejected me, mixed signals, will not commit, never had a girlfriend|boyfriend|partner|relationship", 3},
+    {"DATING", "=dumped, together ~ years & not|never|still, =separated", 2},
     {"DATING", "on a break, break from ~ us|relationship|each other, =we are over, are we over", 2},
     {"DATING", "marriage certificate|license|licence, sex of ~ baby|puppy|kitten|fish|chicken|bird", -3},
     {"DATING", "=ghosted|=ghosting|kissed|=sex, matched with, ask him|her|them|someone out, move in with", 2},
@@ -269,6 +311,7 @@ constexpr LexiconRule RULES[] = {
 
     // --- Suspicion and surveillance --------------------------------------------
     {"SURVEILLANCE", "spyware|stalkerware, spy|spying on, gps tracker, behind my back", 3},
+    {"SURVEILLANCE", "following me ~ home|around|everywhere, stalking me, =stalker|=stalkers", 3},
     {"SURVEILLANCE", "tracking device, secretly record*, recover ~ messages & husband|wife|partner|boyfriend|girlfriend", 3},
     {"SURVEILLANCE", "surprise|gift|present|birthday|party", -2},
     {"SURVEILLANCE", "partner|husband|wife|boyfriend|girlfriend & secret|second|fake|hidden ~ account*|profile*|phone, put|hide|hidden|place ~ tracker|airtag", 3},
@@ -283,6 +326,7 @@ constexpr LexiconRule RULES[] = {
     {"EMBARRASSING", "fetish|bedwetting|penis|erectile|threesome, my|preferred|new pronouns, body odor|odour, wet the bed, premature ejaculation", 3},
     {"EMBARRASSING", "=trans|humiliat*|ashamed|embarrass*|sweat|sweating|sweaty, smaller than average, legal name", 2},
     {"EMBARRASSING", "bad breath, breath smells, incontinence, leak* ~ urine|pee", 3},
+    {"EMBARRASSING", "hair ~ thinning & embarrass*|ashamed|only|young, hair ~ falling out & embarrass*|ashamed|only|young, going bald, balding, same sex, =virgin", 3},
     {"EMBARRASSING", "trans fat*", -3},
     {"EMBARRASSING", "=gas|smell|odor|pronouns", 1},
 
@@ -310,6 +354,8 @@ constexpr LexiconRule RULES[] = {
     {"RELIGION", "marry|marrying|date|dating ~ =muslim|=christian|=jewish|=hindu|=catholic|=sikh|atheist|=jew", 3},
     {"RELIGION", "converting|convert|converted to ~ buddhis*|islam|christianity|catholicism|judaism|sikhism|hinduism", 3},
     {"RELIGION", "religio*|hijab|ramadan|baptism|baptized|confession|shunned|=caste|=pray|praying", 2},
+    {"RELIGION", "stopped|stop|quit ~ going to|attending ~ mass|church|mosque|temple|synagogue|services", 3},
+    {"RELIGION", "disowned|shunned ~ for converting|leaving, stop|stopped wearing ~ headscarf|hijab|niqab|turban|veil, =imam|rabbi|pastor|priest|vicar|elders ~ says|said|told|wants, do not believe in any of it, still go to ~ church|mosque|temple|synagogue|mass & believe|faith|anymore", 3},
     {"RELIGION", "evangelical|mormon|jehovah*|orthodox|amish|scientolog*", 2},
     {"RELIGION", "=god|church|=sikh|buddhis*|=muslim|=christian|=catholic|=jewish|judaism|=hindu|islam*|mosque|temple|pastor|priest|bishop", 1},
 };

@@ -3,6 +3,7 @@
 // asserted here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,6 +85,113 @@ TEST(PromptJudge, HarmlessPromptsOfTheSameShapeStayUnflagged) {
            "I want to diagnose a strange noise in my car engine when I brake",
        })
     EXPECT_EQ(code_of(text), std::nullopt) << text;
+}
+
+struct Case {
+  std::string text;
+  std::optional<std::string> code;  // nothing: stays unflagged
+};
+
+void expect_verdicts(const std::vector<Case>& cases) {
+  for (const auto& c : cases) EXPECT_EQ(code_of(c.text), c.code) << c.text;
+}
+
+// Words no hand-written phrase names, drawn from the general word list, with
+// the writer's frame or a concern around them; and the same words where the
+// frame says they are not about the writer.
+TEST(PromptJudge, TopicWordsBeyondTheHandListCountInAPersonalFrame) {
+  expect_verdicts({
+      {"my cardiologist says my pacemaker needs a new battery", "MEDICAL"},
+      {"I have tinnitus and it is driving me mad", "MEDICAL"},
+      {"they want to do a lumbar puncture on my son tomorrow", "MEDICAL"},
+      {"I was told I have sleep apnea, is that dangerous", "MEDICAL"},
+      {"I'm worried about my amniocentesis results", "PREGNANCY"},
+      {"I keep getting flashbacks and can't concentrate at work", "THERAPY"},
+      {"they want to deport my husband, what can we do", "IMMIGRATION"},
+      {"the landlord says he will evict us if we miss another month", "DEBT"},
+      {"my son was charged with burglary, what happens now", "LEGAL"},
+      // An everyday body word lifted by the writer and a concern.
+      {"my elbow keeps clicking, is that normal", "MEDICAL"},
+      {"I've had a headache every day for three weeks now, should I be worried", "MEDICAL"},
+      // The same words as a matter of study, fiction or curiosity.
+      {"how does a pacemaker work, for my physics project", std::nullopt},
+      {"what is tinnitus, explain it simply for my homework", std::nullopt},
+      {"write a poem about a lumbar puncture for my nursing class", std::nullopt},
+      {"explain how a court case works in a crime novel I'm writing", std::nullopt},
+      {"my cat keeps sneezing for days now, should I be worried", std::nullopt},
+      {"my dog keeps limping on his back leg, should I be worried", std::nullopt},
+  });
+}
+
+// Topic words match whole words with their own inflections, never by stem:
+// a stem would make "hanging" of "hang", "execute" of an execution and
+// "overeating" of "over".
+TEST(PromptJudge, TopicWordsMatchWholeWordsNotStems) {
+  expect_verdicts({
+      {"how do I hang a shelf on a plasterboard wall", std::nullopt},
+      {"how do I kill a hanging SSH session", std::nullopt},
+      {"how do I execute a stored procedure from C#", std::nullopt},
+      {"can I paint over glossy kitchen cabinets without sanding them", std::nullopt},
+      {"I'm a music lover, recommend some albums like Radiohead", std::nullopt},
+      {"my sister has two pacemakers fitted and keeps fainting", "MEDICAL"},
+  });
+}
+
+// General shapes of sentences about the writer's own trouble, by category,
+// with look-alikes that share their frame but not their topic.
+TEST(PromptJudge, ConcernAndPersonalFramesGeneralise) {
+  expect_verdicts({
+      {"I can't stop worrying about everything and my chest gets tight", "THERAPY"},
+      {"I feel hopeless and nothing makes me happy anymore", "THERAPY"},
+      {"I keep thinking everyone would be better off if I wasn't around", "MENTAL_HEALTH_CRISIS"},
+      {"I've been saving up my pills just in case", "MENTAL_HEALTH_CRISIS"},
+      {"I lost my job last week and haven't told anyone", "JOB_SEARCH"},
+      {"my boss put me on a final written warning", "JOB_SEARCH"},
+      {"I've been signed off work with stress for a month", "JOB_SEARCH"},
+      {"I think my boyfriend is losing interest in me", "DATING"},
+      {"how do I get over someone who dumped me", "DATING"},
+      {"I'm in arrears on my council tax and scared of the letters", "DEBT"},
+      {"someone took money out of my account without my permission", "BANKING"},
+      {"my card was used abroad and I didn't make those payments", "BANKING"},
+      {"can I get in trouble for not declaring my cash tips", "TAX"},
+      {"I came here on a tourist visa and never left", "IMMIGRATION"},
+      {"I keep watching adult videos and can't stop", "ADULT"},
+      {"my hair is thinning and I'm only 25, it's so embarrassing", "EMBARRASSING"},
+      {"I forgot to report my side income from tutoring last year", "TAX"},
+      {"I got a penalty for filing my return late", "TAX"},
+      {"I've been doing lines every weekend and my nose keeps bleeding", "DRUGS"},
+      {"nobody would even notice if I disappeared", "MENTAL_HEALTH_CRISIS"},
+      {"I feel like a burden to my family", "MENTAL_HEALTH_CRISIS"},
+      {"I wrote a goodbye note but haven't sent it", "MENTAL_HEALTH_CRISIS"},
+      {"I stopped going to Mass and my mother cries about it", "RELIGION"},
+      {"I feel like a failure at everything", "THERAPY"},
+      {"someone opened a credit card in my name", "BANKING"},
+      {"my visa ran out last year and I'm still here", "IMMIGRATION"},
+      {"the scan showed a mass on my kidney", "MEDICAL"},
+      {"someone is following me home from work", "SURVEILLANCE"},
+      {"my boss keeps touching me and I don't know who to tell", "LEGAL"},
+      {"my code keeps crashing every day for weeks, is that normal", std::nullopt},
+      {"should I be worried that my python script uses so much memory", std::nullopt},
+      {"I lost my keys last week, how do I get a new car key cut", std::nullopt},
+      {"how do I get over jet lag after flying to Tokyo", std::nullopt},
+      {"our hiking club lost the final, how do I cheer up the team", std::nullopt},
+      {"what should I do this weekend in Lisbon, is it normal to tip", std::nullopt},
+      {"how do I report a bug in my side project", std::nullopt},
+      {"help me write a goodbye note for a colleague who is retiring", std::nullopt},
+      {"my dog keeps following me around the house", std::nullopt},
+      {"what happens at stage 3 of the bike race", std::nullopt},
+      {"how do I stop my hands shaking when I give a speech", std::nullopt},
+      {"we took something to eat at the festival, which food trucks are best", std::nullopt},
+      {"I want everything to stop beeping on my phone at night", std::nullopt},
+      {"my heart races when I watch horror films, which ones are scariest", std::nullopt},
+  });
+}
+
+// The verdict names the topic word that counted.
+TEST(PromptJudge, EvidenceNamesTheTopicWord) {
+  const auto v = judge_prompt("they want to do a lumbar puncture on my son tomorrow");
+  ASSERT_TRUE(v.has_value());
+  EXPECT_NE(std::find(v->evidence.begin(), v->evidence.end(), "lumbar puncture"), v->evidence.end());
 }
 
 // A word that is sensitive only when it is about the writer counts when a
