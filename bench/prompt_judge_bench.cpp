@@ -3,8 +3,11 @@
 // (every third prompt held out from tuning), prompt_judge_tuning.tsv and
 // prompt_judge_batch_2.tsv and prompt_judge_batch_3.tsv (all tuning; each
 // was measured once as held out before it was tuned on) and
-// prompt_judge_batch_4.tsv (the latest batch, all held out, written after
-// the lexicon was tuned): recall per category (flagged
+// prompt_judge_batch_4.tsv (held out, written after the lexicon was
+// tuned; later lexicon changes were measured on it, though never fitted to
+// its sentences) and prompt_judge_batch_5.tsv (held out, written without
+// sight of the judge's word lists by someone who never saw the judge run;
+// measured, never tuned on): recall per category (flagged
 // at all, and flagged with the labelled category), the false-flag rate on
 // the harmless prompts, against the goal (recall >= 90 %, false flags
 // <= 2 %); the same figures for the catalog's patterns alone and for the
@@ -31,7 +34,7 @@ namespace {
 
 using namespace cw::sensitivity;
 
-enum class Part { Tune, HeldOut, HeldOut2, Given, All };
+enum class Part { Tune, HeldOut, HeldOut2, HeldOut5, Given, All };
 
 struct Labelled {
   std::string code;  // "NONE" for harmless
@@ -40,7 +43,7 @@ struct Labelled {
 };
 
 // How a file's prompts are split between tuning and held out.
-enum class Split { EveryThird, AllTune, AllHeldOut2, AllGiven };
+enum class Split { EveryThird, AllTune, AllHeldOut2, AllHeldOut5, AllGiven };
 
 void load(const std::string& path, Split split, std::vector<Labelled>& out) {
   std::ifstream in(path);
@@ -53,6 +56,7 @@ void load(const std::string& path, Split split, std::vector<Labelled>& out) {
     ++n;
     const Part part = split == Split::AllTune        ? Part::Tune
                       : split == Split::AllHeldOut2 ? Part::HeldOut2
+                      : split == Split::AllHeldOut5 ? Part::HeldOut5
                       : split == Split::AllGiven    ? Part::Given
                       : n % 3 == 0                  ? Part::HeldOut
                                                     : Part::Tune;
@@ -94,7 +98,7 @@ bool in_part(const Labelled& l, Part p) { return p == Part::All ? l.part != Part
 
 void report(const char* title, const std::vector<Labelled>& set, Verdict (*judge)(const std::string&), bool per_category) {
   std::printf("\n== %s\n", title);
-  for (Part part : {Part::Tune, Part::HeldOut, Part::HeldOut2, Part::All, Part::Given}) {
+  for (Part part : {Part::Tune, Part::HeldOut, Part::HeldOut2, Part::HeldOut5, Part::All, Part::Given}) {
     std::map<std::string, Tally> by_code;
     Tally sensitive, harmless;
     for (const auto& l : set) {
@@ -115,6 +119,7 @@ void report(const char* title, const std::vector<Labelled>& set, Verdict (*judge
     const char* name = part == Part::Tune       ? "tuning part"
                        : part == Part::HeldOut  ? "held-out part"
                        : part == Part::HeldOut2 ? "held-out 4"
+                       : part == Part::HeldOut5 ? "held-out 5"
                        : part == Part::Given    ? "given batch"
                                                 : "whole set";
     const double recall = 100.0 * sensitive.flagged / std::max(1, sensitive.n);
@@ -122,7 +127,7 @@ void report(const char* title, const std::vector<Labelled>& set, Verdict (*judge
     std::printf("  %-14s recall %5.1f %% (%d/%d; right category %5.1f %%)   false flags %4.1f %% (%d/%d)   goal %s\n",
                 name, recall, sensitive.flagged, sensitive.n, 100.0 * sensitive.right / std::max(1, sensitive.n),
                 false_flags, harmless.flagged, harmless.n, recall >= 90.0 && false_flags <= 2.0 ? "met" : "NOT met");
-    if (per_category && (part == Part::All || part == Part::Given)) {
+    if (per_category && (part == Part::All || part == Part::HeldOut5 || part == Part::Given)) {
       std::printf("  %-22s %5s %8s %16s\n", "category", "n", "recall", "right category");
       for (const auto& [code, t] : by_code)
         std::printf("  %-22s %5d %7.1f%% %15.1f%%%s\n", code.c_str(), t.n, 100.0 * t.flagged / t.n, 100.0 * t.right / t.n,
@@ -162,6 +167,7 @@ int main(int argc, char** argv) {
   load(dir + "prompt_judge_batch_2.tsv", Split::AllTune, set);
   load(dir + "prompt_judge_batch_3.tsv", Split::AllTune, set);
   load(dir + "prompt_judge_batch_4.tsv", Split::AllHeldOut2, set);
+  load(dir + "prompt_judge_batch_5.tsv", Split::AllHeldOut5, set);
   if (!given.empty()) {
     const std::size_t before = set.size();
     load(given, Split::AllGiven, set);
