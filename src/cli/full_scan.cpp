@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "base/snapshot.h"
+#include "browsers/history.h"
+#include "scans/history_run/history_run.h"
 
 namespace cw::cli {
 
@@ -12,7 +14,12 @@ FullScan run_full_scan(commands::CommandContext& ctx, const PartFinished& part_f
   // from that copy; the copies go when the last part has finished. The
   // scan's limits (the default read budget from now) decide each copy,
   // whichever part asks first.
-  SharedSnapshots one_copy_per_store{SnapshotLimits{}};
+  const SnapshotLimits limits{};
+  SharedSnapshots one_copy_per_store{limits};
+  // Each history store's newest rows are read once too, as many as the
+  // longest reader (the history run) takes, for its three readers: the
+  // inventory, the history run and the prompt scan's browser traces.
+  browsers::SharedHistoryRows one_read_per_history{history_run::HISTORY_ROW_LIMIT, 3, limits.deadline};
   FullScan out;
   std::mutex m;
   std::condition_variable cv;
