@@ -85,6 +85,10 @@ void put_text(const Statement& s, int col, std::string& text, std::size_t& at, s
 // The first `limit` rows of the engine's ordered statement.
 HistoryRows newest_rows(sqlite3* db, Engine engine, std::uint64_t limit) {
   HistoryRows out;
+  // The sort keeps at most `limit` rows, which are kept here afterwards
+  // anyway: in memory it costs no more, and spares the temporary file's
+  // writes and reads.
+  sqlite3_exec(db, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
   {
     Statement s(db, std::string(rows_sql_head(engine)) + " LIMIT ?");
     if (bind_limit(s, limit)) {
@@ -100,6 +104,7 @@ HistoryRows newest_rows(sqlite3* db, Engine engine, std::uint64_t limit) {
   // A failed step leaves its error on the connection after the statement is
   // finalized.
   out.damage = damage_of(db);
+  sqlite3_exec(db, "PRAGMA temp_store=DEFAULT", nullptr, nullptr, nullptr);
   out.text.shrink_to_fit();
   out.rows.shrink_to_fit();
   return out;
