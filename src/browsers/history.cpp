@@ -130,14 +130,26 @@ struct SharedRows {
   std::condition_variable read_cv;
   bool reading = false;
   bool done = false;
-  std::uint32_t served = 0;  // under the set's mutex
   std::optional<StoreFailure> failure;  // the copy or open failed, or the read found damage
-  HistoryRows rows;
+  // Replaced, never changed, once done: a reader visits the rows it took.
+  std::shared_ptr<const HistoryRows> rows = std::make_shared<const HistoryRows>();
+  std::uint64_t kept = 0;                // how many of the first rows `rows` still has
+  std::vector<std::uint64_t> waiting;    // the limits of the readers still to come
 };
+
+// The first `keep` rows of `rows` (their texts are the buffer's start).
+std::shared_ptr<const HistoryRows> first_rows(const HistoryRows& rows, std::size_t keep) {
+  auto out = std::make_shared<HistoryRows>();
+  out->rows.assign(rows.rows.begin(), rows.rows.begin() + static_cast<std::ptrdiff_t>(keep));
+  const std::size_t end = keep == 0 ? 0 : out->rows.back().title_at + out->rows.back().title_size;
+  out->text.assign(rows.text, 0, end);
+  out->damage = rows.damage;
+  return out;
+}
 
 struct SharedRowSet {
   std::uint64_t limit = 0;
-  std::uint32_t readers = 0;
+  std::vector<std::uint64_t> reader_limits;
   std::chrono::steady_clock::time_point deadline;
   std::mutex mutex;
   std::map<std::string, std::shared_ptr<SharedRows>> stores;
@@ -165,14 +177,23 @@ std::shared_ptr<SharedRowSet> row_set_for(const HistoryStore& store, const Histo
 
 using Fill = std::function<void(SharedRows& entry, const SharedRowSet& set)>;
 
+// What serve_shared gives: whether it served the read, and the failure.
+struct Served {
+  bool served = true;
+  std::optional<StoreFailure> failure;
+};
+
 // Serves `read` from the set's rows of `store`, filling them with `fill`
 // when this reader is the first. A reader whose deadline passes before the
-// rows are there gets the failure a copy past its deadline gives.
-std::optional<StoreFailure> serve_shared(SharedRowSet& set, const HistoryStore& store, const HistoryRead& read,
-                                         const HistoryVisitor& visit, const Fill& fill) {
+// rows are there gets the failure a copy past its deadline gives. Once a
+// reader is served, the rows no reader still to come needs are let go (all
+// of them after the last); a reader that needs more than are left is not
+// served and reads the store itself.
+Served serve_shared(SharedRowSet& set, const HistoryStore& store, const HistoryRead& read,
+                    const HistoryVisitor& visit, const Fill& fill) {
   const auto deadline = read.deadline.value_or(std::chrono::steady_clock::time_point::max());
   const StoreFailure too_slow{StoreStep::Snapshot, std::string(SNAPSHOT_TOO_SLOW)};
-  if (std::chrono::steady_clock::now() >= deadline) return too_slow;
+  if (std::chrono::steady_clock::now() >= deadline) return {true, too_slow};
   std::error_code ec;
   fs::path key = fs::absolute(store.file, ec).lexically_normal();
   if (ec) key = store.file;
@@ -180,7 +201,11 @@ std::optional<StoreFailure> serve_shared(SharedRowSet& set, const HistoryStore& 
   {
     std::lock_guard lock(set.mutex);
     auto& slot = set.stores[key.native()];
-    if (!slot) slot = std::make_shared<SharedRows>();
+    if (!slot) {
+      slot = std::make_shared<SharedRows>();
+      slot->waiting = set.reader_limits;
+      slot->kept = set.limit;
+    }
     entry = slot;
   }
   std::unique_lock lock(entry->mutex);
@@ -192,21 +217,29 @@ std::optional<StoreFailure> serve_shared(SharedRowSet& set, const HistoryStore& 
     entry->done = true;
     entry->read_cv.notify_all();
   } else if (!entry->read_cv.wait_until(lock, deadline, [&] { return entry->done; })) {
-    return too_slow;
+    return {true, too_slow};
   }
+  if (read.limit > entry->kept) return {false, std::nullopt};
+  const std::shared_ptr<const HistoryRows> rows = entry->rows;
+  const std::optional<StoreFailure> failure = entry->failure;
   lock.unlock();
-  // Once done the entry is only read.
-  visit_rows(entry->rows, store, read, visit);
+  visit_rows(*rows, store, read, visit);
   {
-    // Every expected reader has its rows: they go with the last one using
-    // them, and a reader after that reads the store again.
     std::lock_guard set_lock(set.mutex);
-    if (++entry->served >= set.readers) {
+    std::lock_guard entry_lock(entry->mutex);
+    auto& waiting = entry->waiting;
+    if (auto w = std::find(waiting.begin(), waiting.end(), read.limit); w != waiting.end()) waiting.erase(w);
+    if (waiting.empty()) {
+      // Every expected reader has its rows: they go with the last one
+      // using them, and a reader after that reads the store again.
       auto it = set.stores.find(key.native());
       if (it != set.stores.end() && it->second == entry) set.stores.erase(it);
+    } else if (const std::uint64_t need = *std::max_element(waiting.begin(), waiting.end()); need < entry->kept) {
+      entry->kept = need;
+      if (need < entry->rows->rows.size()) entry->rows = first_rows(*entry->rows, static_cast<std::size_t>(need));
     }
   }
-  return entry->failure;
+  return {true, failure};
 }
 
 std::optional<StoreFailure> read_snapshot_rows(const HistoryStore& store, std::uint64_t limit,
@@ -223,14 +256,14 @@ std::optional<StoreFailure> read_snapshot_rows(const HistoryStore& store, std::u
 
 }  // namespace
 
-SharedHistoryRows::SharedHistoryRows(std::uint64_t row_limit, std::uint32_t readers,
+SharedHistoryRows::SharedHistoryRows(std::vector<std::uint64_t> reader_limits,
                                      std::chrono::steady_clock::time_point deadline) {
   ActiveRowSet& a = active_rows();
   std::lock_guard lock(a.mutex);
   if (a.scopes++ == 0) {
     a.set = std::make_shared<SharedRowSet>();
-    a.set->limit = row_limit;
-    a.set->readers = readers;
+    a.set->limit = reader_limits.empty() ? 0 : *std::max_element(reader_limits.begin(), reader_limits.end());
+    a.set->reader_limits = std::move(reader_limits);
     a.set->deadline = deadline;
   }
 }
@@ -249,12 +282,15 @@ std::optional<std::string> read_history_rows(sqlite3* db, const HistoryStore& st
                                              const HistoryVisitor& visit) {
   if (auto set = row_set_for(store, read)) {
     // The caller's open copy fills the shared rows when it is the first.
-    auto failure = serve_shared(*set, store, read, visit, [&](SharedRows& entry, const SharedRowSet& s) {
-      entry.rows = newest_rows(db, store.engine, s.limit);
-      if (entry.rows.damage) entry.failure = StoreFailure{StoreStep::Read, *entry.rows.damage};
+    Served done = serve_shared(*set, store, read, visit, [&](SharedRows& entry, const SharedRowSet& s) {
+      HistoryRows rows = newest_rows(db, store.engine, s.limit);
+      if (rows.damage) entry.failure = StoreFailure{StoreStep::Read, *rows.damage};
+      entry.rows = std::make_shared<const HistoryRows>(std::move(rows));
     });
-    if (failure) return std::move(failure->error);
-    return std::nullopt;
+    if (done.served) {
+      if (done.failure) return std::move(done.failure->error);
+      return std::nullopt;
+    }
   }
   HistoryRows rows = newest_rows(db, store.engine, read.limit);
   visit_rows(rows, store, read, visit);
@@ -265,11 +301,14 @@ std::optional<StoreFailure> read_history(const HistoryStore& store, const Histor
                                          std::string_view snapshot_prefix, std::string_view snapshot_fallback,
                                          const HistoryVisitor& visit) {
   if (auto set = row_set_for(store, read)) {
-    return serve_shared(*set, store, read, visit, [&](SharedRows& entry, const SharedRowSet& s) {
+    Served done = serve_shared(*set, store, read, visit, [&](SharedRows& entry, const SharedRowSet& s) {
       // The set's limits, not this reader's, bound the one read every reader shares.
+      HistoryRows rows;
       entry.failure = read_snapshot_rows(store, s.limit, SnapshotLimits{s.deadline}, snapshot_prefix,
-                                         snapshot_fallback, entry.rows);
+                                         snapshot_fallback, rows);
+      entry.rows = std::make_shared<const HistoryRows>(std::move(rows));
     });
+    if (done.served) return std::move(done.failure);
   }
   SnapshotLimits limits;
   if (read.deadline) limits.deadline = *read.deadline;

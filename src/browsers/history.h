@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "browsers/catalog.h"
 #include "browsers/store_damage.h"
@@ -70,22 +71,25 @@ std::optional<std::string> read_history_rows(sqlite3* db, const HistoryStore& st
 std::optional<StoreFailure> read_history(const HistoryStore& store, const HistoryRead& read, std::string_view snapshot_prefix,
                   std::string_view snapshot_fallback, const HistoryVisitor& visit);
 
-// While one of these lives, the newest `row_limit` rows of each history
-// store are read once in this process and every read of that store with a
-// limit up to `row_limit` (read_history, or read_history_rows given the
-// store's file) is served from them, so the parts of a full scan sort each
-// store once. A reader gets the first `limit` of those rows (the ordered
+// While one of these lives, the newest rows of each history store are read
+// once in this process, as many as the largest of `reader_limits` (the limits
+// of the reads a scan expects per store), and every read of that store with
+// a limit up to that (read_history, or read_history_rows given the store's
+// file) is served from them, so the parts of a full scan sort each store
+// once. A reader gets the first `limit` of those rows (the ordered
 // statement's first rows, as its own read gives them) under its own rules.
 // The first reader reads within the set's `deadline` (with read_history, the
 // copy too), so a reader with a short budget never cuts the others' rows
 // short; a reader whose own deadline passes before the rows are there gets
-// the failure of a copy past its deadline. A store's rows go once `readers`
-// reads have taken them (a read after that reads the store again), or when
-// the last scope ends. Scopes may nest and overlap; they share one set, with
-// the first scope's figures. A full scan holds one beside its SharedSnapshots.
+// the failure of a copy past its deadline. As the expected readers are
+// served, the rows none still to come needs are let go, all of them after
+// the last (a reader that needs more than are left reads the store itself);
+// the rest go when the last scope ends. Scopes may nest and overlap; they
+// share one set, with the first scope's figures. A full scan holds one
+// beside its SharedSnapshots.
 class SharedHistoryRows {
  public:
-  SharedHistoryRows(std::uint64_t row_limit, std::uint32_t readers, std::chrono::steady_clock::time_point deadline);
+  SharedHistoryRows(std::vector<std::uint64_t> reader_limits, std::chrono::steady_clock::time_point deadline);
   ~SharedHistoryRows();
   SharedHistoryRows(const SharedHistoryRows&) = delete;
   SharedHistoryRows& operator=(const SharedHistoryRows&) = delete;

@@ -6,6 +6,8 @@
 #include "base/snapshot.h"
 #include "browsers/history.h"
 #include "scans/history_run/history_run.h"
+#include "scans/inventory/browser_scan.h"
+#include "scans/prompt_scan/browser_traces.h"
 
 namespace cw::cli {
 
@@ -16,10 +18,11 @@ FullScan run_full_scan(commands::CommandContext& ctx, const PartFinished& part_f
   // whichever part asks first.
   const SnapshotLimits limits{};
   SharedSnapshots one_copy_per_store{limits};
-  // Each history store's newest rows are read once too, as many as the
-  // longest reader (the history run) takes, for its three readers: the
-  // inventory, the history run and the prompt scan's browser traces.
-  browsers::SharedHistoryRows one_read_per_history{history_run::HISTORY_ROW_LIMIT, 3, limits.deadline};
+  // Each history store's newest rows are read once too, for its three
+  // readers: the history run, the prompt scan's browser traces and the
+  // inventory's recent visits.
+  browsers::SharedHistoryRows one_read_per_history{
+      {history_run::HISTORY_ROW_LIMIT, prompt_scan::HISTORY_ROW_LIMIT, inventory::RECENT_MAX}, limits.deadline};
   FullScan out;
   std::mutex m;
   std::condition_variable cv;
