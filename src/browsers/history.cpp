@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "base/active_scopes.h"
 #include "base/snapshot.h"
 #include "base/text.h"
 #include "browsers/times.h"
@@ -155,24 +156,17 @@ struct SharedRowSet {
   std::map<std::string, std::shared_ptr<SharedRows>> stores;
 };
 
-struct ActiveRowSet {
-  std::mutex mutex;
-  int scopes = 0;
-  std::shared_ptr<SharedRowSet> set;
-};
-
-ActiveRowSet& active_rows() {
-  static ActiveRowSet* a = new ActiveRowSet;  // never destroyed: used until exit
+ActiveScopes<SharedRowSet>& active_rows() {
+  static auto* a = new ActiveScopes<SharedRowSet>;  // never destroyed: used until exit
   return *a;
 }
 
 // The active set when it can serve `read` of `store`, else none.
 std::shared_ptr<SharedRowSet> row_set_for(const HistoryStore& store, const HistoryRead& read) {
   if (store.file.empty()) return nullptr;
-  ActiveRowSet& a = active_rows();
-  std::lock_guard lock(a.mutex);
-  if (!a.set || read.limit > a.set->limit) return nullptr;
-  return a.set;
+  auto set = active_rows().current();
+  if (!set || read.limit > set->limit) return nullptr;
+  return set;
 }
 
 using Fill = std::function<void(SharedRows& entry, const SharedRowSet& set)>;
@@ -258,21 +252,16 @@ std::optional<StoreFailure> read_snapshot_rows(const HistoryStore& store, std::u
 
 SharedHistoryRows::SharedHistoryRows(std::vector<std::uint64_t> reader_limits,
                                      std::chrono::steady_clock::time_point deadline) {
-  ActiveRowSet& a = active_rows();
-  std::lock_guard lock(a.mutex);
-  if (a.scopes++ == 0) {
-    a.set = std::make_shared<SharedRowSet>();
-    a.set->limit = reader_limits.empty() ? 0 : *std::max_element(reader_limits.begin(), reader_limits.end());
-    a.set->reader_limits = std::move(reader_limits);
-    a.set->deadline = deadline;
-  }
+  active_rows().enter([&] {
+    auto set = std::make_shared<SharedRowSet>();
+    set->limit = reader_limits.empty() ? 0 : *std::max_element(reader_limits.begin(), reader_limits.end());
+    set->reader_limits = std::move(reader_limits);
+    set->deadline = deadline;
+    return set;
+  });
 }
 
-SharedHistoryRows::~SharedHistoryRows() {
-  ActiveRowSet& a = active_rows();
-  std::lock_guard lock(a.mutex);
-  if (--a.scopes == 0) a.set.reset();
-}
+SharedHistoryRows::~SharedHistoryRows() { active_rows().leave(); }
 
 std::string history_rows_sql(Engine engine, std::uint64_t limit) {
   return std::string(rows_sql_head(engine)) + " LIMIT " + std::to_string(limit);
