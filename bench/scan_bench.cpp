@@ -1,9 +1,15 @@
 // Benchmark of the full scan (`clearwarden scan --json`, run as its own
-// process) on the generated heavy home, against the read-once floor: `cat`
-// of every file in that home to /dev/null (the home holds only files the
-// scan reads). Prints wall time, CPU time (user + system of the process) and
-// peak memory (maximum resident set) of each, and the ratios against the
-// floor with the goals: wall <= 1.5x, CPU <= 2x, peak <= 64 MB.
+// process) on the generated heavy home, against two floors:
+// - read once: `cat` of every file in that home to /dev/null (the home holds
+//   only stores the scan reads), with the goals wall <= 1.5x, CPU <= 2x,
+//   peak <= 64 MB;
+// - copy and read: what any reader that opens foreign databases only through
+//   private copies pays at least: `cp` of every store once (one process)
+//   plus Debian's sqlite3 tool reading every row of each table the scan
+//   reads, one process per store with plain full-table selects (their times
+//   added up, their peak the largest).
+// Prints wall time, CPU time (user + system of the process) and peak memory
+// (maximum resident set) of each, and the scan's ratios against both.
 //   scan_bench [--scale=F] [--keep] [DIR]
 // Builds the home in DIR (default: the temporary folder) and removes it
 // afterwards (with --keep: builds it, prints its path and measures nothing,
@@ -68,6 +74,48 @@ Run measure(const std::vector<std::string>& args) {
   return r;
 }
 
+// The tables the scan reads in each kind of store, by the store's file name.
+struct StoreTables {
+  std::string_view file;
+  std::vector<std::string_view> tables;
+};
+const StoreTables STORE_TABLES[] = {
+    {"History", {"urls", "keyword_search_terms"}},
+    {"Cookies", {"cookies"}},
+    {"Login Data", {"logins"}},
+    {"Web Data", {"autofill"}},
+    {"places.sqlite", {"moz_places"}},
+    {"History.db", {"history_items", "history_visits"}},
+};
+
+// `cp` of every store into `copies` (one process, the home's folders kept),
+// then one sqlite3 process per copy selecting every row of its tables (rows
+// printed to /dev/null). `copy_part` gets the cp's own figures.
+Run copy_and_read_floor(const fs::path& home, const std::vector<fs::path>& stores, const fs::path& copies,
+                        Run& copy_part) {
+  std::vector<std::string> cp{"cp", "--parents", "--"};
+  for (const auto& f : stores) cp.push_back(fs::relative(f, home).string());
+  cp.push_back(copies.string());
+  const fs::path was = fs::current_path();
+  fs::current_path(home);
+  Run total = measure(cp);
+  fs::current_path(was);
+  copy_part = total;
+  for (const auto& f : stores) {
+    const std::string name = f.filename().string();
+    for (const auto& kind : STORE_TABLES) {
+      if (kind.file != name) continue;
+      std::vector<std::string> tool{cw::bench::SQLITE3_TOOL, "-readonly", (copies / fs::relative(f, home)).string()};
+      for (const auto table : kind.tables) tool.push_back("SELECT * FROM \"" + std::string(table) + "\";");
+      const Run r = measure(tool);
+      total.wall += r.wall;
+      total.cpu += r.cpu;
+      total.peak_mb = std::max(total.peak_mb, r.peak_mb);
+    }
+  }
+  return total;
+}
+
 Run median(std::vector<Run> runs) {
   auto mid = [&](auto field) {
     std::vector<double> v;
@@ -110,11 +158,14 @@ int main(int argc, char** argv) {
   const auto t0 = WallClock::now();
   cw::bench::build_heavy_home(home, cw::bench::heavy_sizes(scale));
   std::vector<std::string> cat{"cat", "--"};
+  std::vector<fs::path> stores;
   std::uintmax_t bytes = 0;
   for (const auto& e : fs::recursive_directory_iterator(home)) {
     if (!e.is_regular_file()) continue;
     cat.push_back(e.path().string());
     bytes += e.file_size();
+    for (const auto& kind : STORE_TABLES)
+      if (e.path().filename() == kind.file) stores.push_back(e.path());
   }
   std::printf("heavy home (--scale=%.2f): %zu files, %.1f MB, built in %.1f s\n", scale, cat.size() - 2,
               static_cast<double>(bytes) / 1e6, std::chrono::duration<double>(WallClock::now() - t0).count());
@@ -124,20 +175,31 @@ int main(int argc, char** argv) {
     return 0;
   }
   const std::vector<std::string> scan{cli.string(), "scan", "--json"};
-  measure(scan);  // warms the page cache for both
-  std::vector<Run> floors, scans;
+  const fs::path copies = dir / "floor-copies";
+  fs::create_directories(copies);
+  measure(scan);  // warms the page cache for all
+  std::vector<Run> floors, copy_floors, copy_parts, scans;
   constexpr int ROUNDS = 3;
   for (int i = 0; i < ROUNDS; ++i) {
     floors.push_back(measure(cat));
+    copy_parts.emplace_back();
+    copy_floors.push_back(copy_and_read_floor(home, stores, copies, copy_parts.back()));
     scans.push_back(measure(scan));
   }
-  const Run f = median(floors), s = median(scans);
-  std::printf("median of %d runs          wall s    CPU s   peak MB\n", ROUNDS);
-  std::printf("  read-once floor (cat)  %7.2f  %7.2f  %8.1f\n", f.wall, f.cpu, f.peak_mb);
-  std::printf("  clearwarden scan       %7.2f  %7.2f  %8.1f   (exit status %d)\n", s.wall, s.cpu, s.peak_mb,
+  const Run f = median(floors), c = median(copy_floors), cp = median(copy_parts), s = median(scans);
+  double load[3] = {0, 0, 0};
+  ::getloadavg(load, 3);
+  std::printf("median of %d runs                     wall s    CPU s   peak MB   (load average %.2f %.2f %.2f)\n",
+              ROUNDS, load[0], load[1], load[2]);
+  std::printf("  read-once floor (cat)             %7.2f  %7.2f  %8.1f\n", f.wall, f.cpu, f.peak_mb);
+  std::printf("  copy-and-read floor (cp + sqlite3) %6.2f  %7.2f  %8.1f   (%zu stores)\n", c.wall, c.cpu, c.peak_mb,
+              stores.size());
+  std::printf("    of which the copy (cp)          %7.2f  %7.2f  %8.1f\n", cp.wall, cp.cpu, cp.peak_mb);
+  std::printf("  clearwarden scan                  %7.2f  %7.2f  %8.1f   (exit status %d)\n", s.wall, s.cpu, s.peak_mb,
               WIFEXITED(s.status) ? WEXITSTATUS(s.status) : -1);
-  std::printf("  scan / floor: wall %.2fx (goal <= 1.5x), CPU %.2fx (goal <= 2x); peak %.1f MB (goal <= 64 MB)\n",
+  std::printf("  scan / read-once floor: wall %.2fx (goal <= 1.5x), CPU %.2fx (goal <= 2x); peak %.1f MB (goal <= 64 MB)\n",
               s.wall / f.wall, s.cpu / std::max(f.cpu, 1e-3), s.peak_mb);
+  std::printf("  scan / copy-and-read floor: wall %.2fx, CPU %.2fx\n", s.wall / c.wall, s.cpu / std::max(c.cpu, 1e-3));
   std::size_t left = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(tmp)) ++left;
   std::printf("  copies left in the temporary folder after the runs: %zu\n", left);

@@ -14,6 +14,7 @@
 #include <set>
 #include <vector>
 
+#include "base/active_scopes.h"
 #include "base/platform.h"
 #include "base/stale_entries.h"
 #include "base/text.h"
@@ -307,14 +308,8 @@ struct SharedSet {
   std::map<std::string, std::shared_ptr<SharedCopy>> copies;
 };
 
-struct ActiveSets {
-  std::mutex mutex;
-  int scopes = 0;
-  std::shared_ptr<SharedSet> set;
-};
-
-ActiveSets& active() {
-  static ActiveSets* a = new ActiveSets;  // never destroyed: used until exit
+ActiveScopes<SharedSet>& active() {
+  static auto* a = new ActiveScopes<SharedSet>;  // never destroyed: used until exit
   return *a;
 }
 
@@ -336,12 +331,7 @@ struct SharedAnswer {
 // for the others.
 SharedAnswer shared_copy(const fs::path& source, std::string_view prefix, std::string_view fallback,
                          const SnapshotLimits& limits) {
-  std::shared_ptr<SharedSet> set;
-  {
-    ActiveSets& a = active();
-    std::lock_guard lock(a.mutex);
-    set = a.set;
-  }
+  const std::shared_ptr<SharedSet> set = active().current();
   if (!set) return {};
   SharedAnswer answer;
   answer.in_set = true;
@@ -383,16 +373,10 @@ SharedAnswer shared_copy(const fs::path& source, std::string_view prefix, std::s
 }  // namespace
 
 SharedSnapshots::SharedSnapshots(const SnapshotLimits& limits) {
-  ActiveSets& a = active();
-  std::lock_guard lock(a.mutex);
-  if (a.scopes++ == 0) a.set = std::make_shared<SharedSet>(limits);
+  active().enter([&] { return std::make_shared<SharedSet>(limits); });
 }
 
-SharedSnapshots::~SharedSnapshots() {
-  ActiveSets& a = active();
-  std::lock_guard lock(a.mutex);
-  if (--a.scopes == 0) a.set.reset();
-}
+SharedSnapshots::~SharedSnapshots() { active().leave(); }
 
 Snapshot::Snapshot(const fs::path& source, std::string_view prefix, std::string_view fallback,
                    const SnapshotLimits& limits) {

@@ -2,13 +2,21 @@
 #include "browsers/history.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
 
+#include "base/active_scopes.h"
 #include "base/snapshot.h"
 #include "base/text.h"
 #include "browsers/times.h"
 
 namespace cw::browsers {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -47,39 +55,256 @@ bool bind_limit(Statement& s, std::uint64_t limit) {
   return s.ok() && sqlite3_bind_int64(s.get(), 1, n) == SQLITE_OK;
 }
 
+// One row as read: its texts lie in the rows' one buffer.
+struct KeptRow {
+  std::size_t url_at = 0, title_at = 0;
+  std::uint32_t url_size = 0, title_size = 0;
+  bool has_url = false, has_title = false;
+  StoredTime time;
+};
+
+// A store's newest rows as its ordered statement returned them, and the
+// read's failure. The texts share one buffer, so a scan can keep several
+// stores' rows at little cost beyond their bytes.
+struct HistoryRows {
+  std::string text;
+  std::vector<KeptRow> rows;
+  std::optional<std::string> damage;
+};
+
+// Appends a text column to `text` (one longer than the form holds,
+// 4 GiB, is kept empty).
+void put_text(const Statement& s, int col, std::string& text, std::size_t& at, std::uint32_t& size, bool& has) {
+  at = text.size();
+  const auto t = s.text_view(col);
+  has = t.has_value();
+  if (!t || t->size() > UINT32_MAX) return;
+  text.append(*t);
+  size = static_cast<std::uint32_t>(t->size());
+}
+
+// The first `limit` rows of the engine's ordered statement.
+HistoryRows newest_rows(sqlite3* db, Engine engine, std::uint64_t limit) {
+  HistoryRows out;
+  // The sort keeps at most `limit` rows, which are kept here afterwards
+  // anyway: in memory it costs no more, and spares the temporary file's
+  // writes and reads.
+  sqlite3_exec(db, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
+  {
+    Statement s(db, std::string(rows_sql_head(engine)) + " LIMIT ?");
+    if (bind_limit(s, limit)) {
+      while (s.step()) {
+        KeptRow r;
+        put_text(s, 0, out.text, r.url_at, r.url_size, r.has_url);
+        put_text(s, 1, out.text, r.title_at, r.title_size, r.has_title);
+        r.time = time_at(s, 2, engine);
+        out.rows.push_back(r);
+      }
+    }
+  }
+  // A failed step leaves its error on the connection after the statement is
+  // finalized.
+  out.damage = damage_of(db);
+  sqlite3_exec(db, "PRAGMA temp_store=DEFAULT", nullptr, nullptr, nullptr);
+  out.text.shrink_to_fit();
+  out.rows.shrink_to_fit();
+  return out;
+}
+
+// Hands the first `read.limit` rows to `visit` under the read's rules.
+void visit_rows(const HistoryRows& rows, const HistoryStore& store, const HistoryRead& read,
+                const HistoryVisitor& visit) {
+  const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(read.limit, rows.rows.size()));
+  for (std::size_t i = 0; i < n; ++i) {
+    const KeptRow& r = rows.rows[i];
+    if (!r.has_url) continue;
+    if (read.whole_rows_only && (!r.has_title || !r.time.stored)) continue;
+    HistoryEntry entry{rows.text.substr(r.url_at, r.url_size), rows.text.substr(r.title_at, r.title_size),
+                       r.time.unix_time, store.browser, store.profile};
+    if (!visit(std::move(entry))) return;
+  }
+}
+
+// The rows of one store in a shared set: read once, by the first reader.
+struct SharedRows {
+  std::mutex mutex;
+  std::condition_variable read_cv;
+  bool reading = false;
+  bool done = false;
+  std::optional<StoreFailure> failure;  // the copy or open failed, or the read found damage
+  // Replaced, never changed, once done: a reader visits the rows it took.
+  std::shared_ptr<const HistoryRows> rows = std::make_shared<const HistoryRows>();
+  std::uint64_t kept = 0;                // how many of the first rows `rows` still has
+  std::vector<std::uint64_t> waiting;    // the limits of the readers still to come
+};
+
+// The first `keep` rows of `rows` (their texts are the buffer's start).
+std::shared_ptr<const HistoryRows> first_rows(const HistoryRows& rows, std::size_t keep) {
+  auto out = std::make_shared<HistoryRows>();
+  out->rows.assign(rows.rows.begin(), rows.rows.begin() + static_cast<std::ptrdiff_t>(keep));
+  const std::size_t end = keep == 0 ? 0 : out->rows.back().title_at + out->rows.back().title_size;
+  out->text.assign(rows.text, 0, end);
+  out->damage = rows.damage;
+  return out;
+}
+
+struct SharedRowSet {
+  std::uint64_t limit = 0;
+  std::vector<std::uint64_t> reader_limits;
+  std::chrono::steady_clock::time_point deadline;
+  std::mutex mutex;
+  std::map<std::string, std::shared_ptr<SharedRows>> stores;
+};
+
+ActiveScopes<SharedRowSet>& active_rows() {
+  static auto* a = new ActiveScopes<SharedRowSet>;  // never destroyed: used until exit
+  return *a;
+}
+
+// The active set when it can serve `read` of `store`, else none.
+std::shared_ptr<SharedRowSet> row_set_for(const HistoryStore& store, const HistoryRead& read) {
+  if (store.file.empty()) return nullptr;
+  auto set = active_rows().current();
+  if (!set || read.limit > set->limit) return nullptr;
+  return set;
+}
+
+using Fill = std::function<void(SharedRows& entry, const SharedRowSet& set)>;
+
+// What serve_shared gives: whether it served the read, and the failure.
+struct Served {
+  bool served = true;
+  std::optional<StoreFailure> failure;
+};
+
+// Serves `read` from the set's rows of `store`, filling them with `fill`
+// when this reader is the first. A reader whose deadline passes before the
+// rows are there gets the failure a copy past its deadline gives. Once a
+// reader is served, the rows no reader still to come needs are let go (all
+// of them after the last); a reader that needs more than are left is not
+// served and reads the store itself.
+Served serve_shared(SharedRowSet& set, const HistoryStore& store, const HistoryRead& read,
+                    const HistoryVisitor& visit, const Fill& fill) {
+  const auto deadline = read.deadline.value_or(std::chrono::steady_clock::time_point::max());
+  const StoreFailure too_slow{StoreStep::Snapshot, std::string(SNAPSHOT_TOO_SLOW)};
+  if (std::chrono::steady_clock::now() >= deadline) return {true, too_slow};
+  std::error_code ec;
+  fs::path key = fs::absolute(store.file, ec).lexically_normal();
+  if (ec) key = store.file;
+  std::shared_ptr<SharedRows> entry;
+  {
+    std::lock_guard lock(set.mutex);
+    auto& slot = set.stores[key.native()];
+    if (!slot) {
+      slot = std::make_shared<SharedRows>();
+      slot->waiting = set.reader_limits;
+      slot->kept = set.limit;
+    }
+    entry = slot;
+  }
+  std::unique_lock lock(entry->mutex);
+  if (!entry->done && !entry->reading) {
+    entry->reading = true;
+    lock.unlock();
+    fill(*entry, set);
+    lock.lock();
+    entry->done = true;
+    entry->read_cv.notify_all();
+  } else if (!entry->read_cv.wait_until(lock, deadline, [&] { return entry->done; })) {
+    return {true, too_slow};
+  }
+  if (read.limit > entry->kept) return {false, std::nullopt};
+  const std::shared_ptr<const HistoryRows> rows = entry->rows;
+  const std::optional<StoreFailure> failure = entry->failure;
+  lock.unlock();
+  visit_rows(*rows, store, read, visit);
+  {
+    std::lock_guard set_lock(set.mutex);
+    std::lock_guard entry_lock(entry->mutex);
+    auto& waiting = entry->waiting;
+    if (auto w = std::find(waiting.begin(), waiting.end(), read.limit); w != waiting.end()) waiting.erase(w);
+    if (waiting.empty()) {
+      // Every expected reader has its rows: they go with the last one
+      // using them, and a reader after that reads the store again.
+      auto it = set.stores.find(key.native());
+      if (it != set.stores.end() && it->second == entry) set.stores.erase(it);
+    } else if (const std::uint64_t need = *std::max_element(waiting.begin(), waiting.end()); need < entry->kept) {
+      entry->kept = need;
+      if (need < entry->rows->rows.size()) entry->rows = first_rows(*entry->rows, static_cast<std::size_t>(need));
+    }
+  }
+  return {true, failure};
+}
+
+std::optional<StoreFailure> read_snapshot_rows(const HistoryStore& store, std::uint64_t limit,
+                                               const SnapshotLimits& limits, std::string_view prefix,
+                                               std::string_view fallback, HistoryRows& rows) {
+  Snapshot snap(store.file, prefix, fallback, limits);
+  if (!snap.ok())
+    return StoreFailure{snap.failure() == Snapshot::Failure::Snapshot ? StoreStep::Snapshot : StoreStep::Open,
+                        snap.error()};
+  rows = newest_rows(snap.db(), store.engine, limit);
+  if (rows.damage) return StoreFailure{StoreStep::Read, *rows.damage};
+  return std::nullopt;
+}
+
 }  // namespace
+
+SharedHistoryRows::SharedHistoryRows(std::vector<std::uint64_t> reader_limits,
+                                     std::chrono::steady_clock::time_point deadline) {
+  active_rows().enter([&] {
+    auto set = std::make_shared<SharedRowSet>();
+    set->limit = reader_limits.empty() ? 0 : *std::max_element(reader_limits.begin(), reader_limits.end());
+    set->reader_limits = std::move(reader_limits);
+    set->deadline = deadline;
+    return set;
+  });
+}
+
+SharedHistoryRows::~SharedHistoryRows() { active_rows().leave(); }
 
 std::string history_rows_sql(Engine engine, std::uint64_t limit) {
   return std::string(rows_sql_head(engine)) + " LIMIT " + std::to_string(limit);
 }
 
-void read_history_rows(sqlite3* db, const HistoryStore& store, const HistoryRead& read, const HistoryVisitor& visit) {
-  Statement s(db, std::string(rows_sql_head(store.engine)) + " LIMIT ?");
-  if (!bind_limit(s, read.limit)) return;
-  while (s.step()) {
-    auto url = s.text(0);
-    if (!url) continue;
-    auto title = s.text(1);
-    const StoredTime when = time_at(s, 2, store.engine);
-    if (read.whole_rows_only && (!title || !when.stored)) continue;
-    HistoryEntry entry{std::move(*url), std::move(title).value_or(std::string()), when.unix_time, store.browser,
-                       store.profile};
-    if (!visit(std::move(entry))) return;
+std::optional<std::string> read_history_rows(sqlite3* db, const HistoryStore& store, const HistoryRead& read,
+                                             const HistoryVisitor& visit) {
+  if (auto set = row_set_for(store, read)) {
+    // The caller's open copy fills the shared rows when it is the first.
+    Served done = serve_shared(*set, store, read, visit, [&](SharedRows& entry, const SharedRowSet& s) {
+      HistoryRows rows = newest_rows(db, store.engine, s.limit);
+      if (rows.damage) entry.failure = StoreFailure{StoreStep::Read, *rows.damage};
+      entry.rows = std::make_shared<const HistoryRows>(std::move(rows));
+    });
+    if (done.served) {
+      if (done.failure) return std::move(done.failure->error);
+      return std::nullopt;
+    }
   }
+  HistoryRows rows = newest_rows(db, store.engine, read.limit);
+  visit_rows(rows, store, read, visit);
+  return std::move(rows.damage);
 }
 
 std::optional<StoreFailure> read_history(const HistoryStore& store, const HistoryRead& read,
                                          std::string_view snapshot_prefix, std::string_view snapshot_fallback,
                                          const HistoryVisitor& visit) {
+  if (auto set = row_set_for(store, read)) {
+    Served done = serve_shared(*set, store, read, visit, [&](SharedRows& entry, const SharedRowSet& s) {
+      // The set's limits, not this reader's, bound the one read every reader shares.
+      HistoryRows rows;
+      entry.failure = read_snapshot_rows(store, s.limit, SnapshotLimits{s.deadline}, snapshot_prefix,
+                                         snapshot_fallback, rows);
+      entry.rows = std::make_shared<const HistoryRows>(std::move(rows));
+    });
+    if (done.served) return std::move(done.failure);
+  }
   SnapshotLimits limits;
   if (read.deadline) limits.deadline = *read.deadline;
-  Snapshot snap(store.file, snapshot_prefix, snapshot_fallback, limits);
-  if (!snap.ok())
-    return StoreFailure{snap.failure() == Snapshot::Failure::Snapshot ? StoreStep::Snapshot : StoreStep::Open,
-                        snap.error()};
-  read_history_rows(snap.db(), store, read, visit);
-  if (auto damage = damage_of(snap.db())) return StoreFailure{StoreStep::Read, std::move(*damage)};
-  return std::nullopt;
+  HistoryRows rows;
+  auto failure = read_snapshot_rows(store, read.limit, limits, snapshot_prefix, snapshot_fallback, rows);
+  visit_rows(rows, store, read, visit);
+  return failure;
 }
 
 std::optional<std::string> history_warning(const HistoryStore& store, const std::optional<StoreFailure>& failure) {

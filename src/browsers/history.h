@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "browsers/catalog.h"
 #include "browsers/store_damage.h"
@@ -56,9 +57,12 @@ using HistoryVisitor = std::function<bool(HistoryEntry&& entry)>;
 // url, title and time in that order.
 std::string history_rows_sql(Engine engine, std::uint64_t limit);
 
-// Reads entries from an open (snapshot) database. Rows without a text URL are
-// skipped; a statement that fails leaves nothing read.
-void read_history_rows(sqlite3* db, const HistoryStore& store, const HistoryRead& read, const HistoryVisitor& visit);
+// Reads entries from an open (snapshot) database of `store.file`. Rows
+// without a text URL are skipped; a statement that fails leaves nothing read.
+// Returns the read's failure (SQLite found the store damaged or stopped the
+// read at its deadline; the rows before were visited).
+std::optional<std::string> read_history_rows(sqlite3* db, const HistoryStore& store, const HistoryRead& read,
+                                             const HistoryVisitor& visit);
 
 // The same through a snapshot of `store.file` named with `snapshot_prefix`
 // (and `snapshot_fallback` for a name that is not UTF-8). Returns which step
@@ -66,6 +70,30 @@ void read_history_rows(sqlite3* db, const HistoryStore& store, const HistoryRead
 // SQLite found the store damaged (the rows before the damage were visited).
 std::optional<StoreFailure> read_history(const HistoryStore& store, const HistoryRead& read, std::string_view snapshot_prefix,
                   std::string_view snapshot_fallback, const HistoryVisitor& visit);
+
+// While one of these lives, the newest rows of each history store are read
+// once in this process, as many as the largest of `reader_limits` (the limits
+// of the reads a scan expects per store), and every read of that store with
+// a limit up to that (read_history, or read_history_rows given the store's
+// file) is served from them, so the parts of a full scan sort each store
+// once. A reader gets the first `limit` of those rows (the ordered
+// statement's first rows, as its own read gives them) under its own rules.
+// The first reader reads within the set's `deadline` (with read_history, the
+// copy too), so a reader with a short budget never cuts the others' rows
+// short; a reader whose own deadline passes before the rows are there gets
+// the failure of a copy past its deadline. As the expected readers are
+// served, the rows none still to come needs are let go, all of them after
+// the last (a reader that needs more than are left reads the store itself);
+// the rest go when the last scope ends. Scopes may nest and overlap; they
+// share one set, with the first scope's figures. A full scan holds one
+// beside its SharedSnapshots.
+class SharedHistoryRows {
+ public:
+  SharedHistoryRows(std::vector<std::uint64_t> reader_limits, std::chrono::steady_clock::time_point deadline);
+  ~SharedHistoryRows();
+  SharedHistoryRows(const SharedHistoryRows&) = delete;
+  SharedHistoryRows& operator=(const SharedHistoryRows&) = delete;
+};
 
 // The warning a scan of many stores gives for a failed read_history: a failed
 // open or a damaged store, named by browser, profile folder and file

@@ -4,6 +4,10 @@
 #include <mutex>
 
 #include "base/snapshot.h"
+#include "browsers/history.h"
+#include "scans/history_run/history_run.h"
+#include "scans/inventory/browser_scan.h"
+#include "scans/prompt_scan/browser_traces.h"
 
 namespace cw::cli {
 
@@ -12,7 +16,13 @@ FullScan run_full_scan(commands::CommandContext& ctx, const PartFinished& part_f
   // from that copy; the copies go when the last part has finished. The
   // scan's limits (the default read budget from now) decide each copy,
   // whichever part asks first.
-  SharedSnapshots one_copy_per_store{SnapshotLimits{}};
+  const SnapshotLimits limits{};
+  SharedSnapshots one_copy_per_store{limits};
+  // Each history store's newest rows are read once too, for its three
+  // readers: the history run, the prompt scan's browser traces and the
+  // inventory's recent visits.
+  browsers::SharedHistoryRows one_read_per_history{
+      {history_run::HISTORY_ROW_LIMIT, prompt_scan::HISTORY_ROW_LIMIT, inventory::RECENT_MAX}, limits.deadline};
   FullScan out;
   std::mutex m;
   std::condition_variable cv;

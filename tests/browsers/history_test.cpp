@@ -30,6 +30,48 @@ std::vector<HistoryEntry> read_all(const HistoryStore& store, HistoryRead read) 
   return out;
 }
 
+// The urls of a read, in order.
+std::vector<std::string> urls_of(const std::vector<HistoryEntry>& entries) {
+  std::vector<std::string> out;
+  for (const auto& e : entries) out.push_back(e.url + " " + e.title);
+  return out;
+}
+
+// With a shared set, a store is copied and sorted once for its expected
+// readers; each still gets exactly what its own read gives, also a reader
+// the set did not expect after the rows the others no longer need were let
+// go, and a reader after every expected one was served.
+TEST(HistoryReader, SharedRowsGiveEachReaderItsOwnRead) {
+  FixtureHome home;
+  const fs::path file = home.home() / "History";
+  {
+    auto db = create_chromium_history(file);
+    db.begin();
+    for (int i = 0; i < 300; ++i)
+      add_chromium_url(db, {"https://site.test/" + std::to_string(i),
+                            i % 3 == 0 ? std::nullopt : std::optional<std::string>("T" + std::to_string(i)), 1,
+                            chromium_time(T0 + i / 3)});  // three rows per second: ties
+    db.commit();
+  }
+  const HistoryStore store{Engine::Chromium, file, "Chrome", "Default"};
+  std::map<std::pair<std::uint64_t, bool>, std::vector<std::string>> alone;
+  for (const std::uint64_t limit : {5u, 50u, 200u})
+    for (const bool whole : {false, true}) alone[{limit, whole}] = urls_of(read_all(store, {limit, whole}));
+
+  const std::uint64_t copies_before = snapshots_made();
+  {
+    SharedSnapshots copies;
+    SharedHistoryRows rows({200, 5, 5}, std::chrono::steady_clock::now() + std::chrono::minutes(1));
+    EXPECT_EQ(urls_of(read_all(store, {200})), alone.at({200, false}));  // reads 200, keeps 5 for the two to come
+    EXPECT_EQ(urls_of(read_all(store, {50})), alone.at({50, false}));    // not expected: reads the store itself
+    EXPECT_EQ(urls_of(read_all(store, {5, true})), alone.at({5, true}));
+    EXPECT_EQ(urls_of(read_all(store, {5})), alone.at({5, false}));
+    EXPECT_EQ(urls_of(read_all(store, {200, true})), alone.at({200, true}));  // after the last expected one
+    EXPECT_EQ(snapshots_made() - copies_before, 1u);
+  }
+  EXPECT_TRUE(home.tmp_entries().empty());
+}
+
 TEST(HistoryReader, ChromiumNewestFirstWithinTheLimitAndTheWholeRowsRule) {
   FixtureHome home;
   const fs::path file = home.home() / "History";

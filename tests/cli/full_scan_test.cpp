@@ -3,6 +3,7 @@
 #include "cli/full_scan.h"
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 #include <sstream>
 
@@ -69,6 +70,60 @@ TEST(FullScan, CopiesEachStoreOnceAndLeavesNoCopy) {
   EXPECT_EQ(scan.history.value.value("total_urls_scanned", 0), 3);
   for (const char* total : {"total_history", "total_cookies", "total_passwords", "total_autofill"})
     EXPECT_EQ(scan.browsers.value.value(total, 0), total == std::string_view("total_history") ? 3 : 1) << total;
+}
+
+// Each history store is read once for every part of a scan; every part still
+// answers exactly as its command run alone does. The stores hold more rows
+// than the prompt scan reads (so the parts take different numbers of the
+// shared rows), times that tie, rows without a title and, in Firefox, places
+// never visited.
+TEST(FullScan, EachPartAnswersAsItsCommandAlone) {
+  fixtures::FixtureHome home;
+  const fs::path chrome = *platform::location(Loc::ChromeData);
+  for (const char* profile : {"Default", "Profile 1"}) {
+    auto h = fixtures::create_chromium_history(chrome / profile / "History");
+    h.begin();
+    for (int i = 0; i < 6000; ++i) {
+      const std::string n = std::to_string(i);
+      const std::int64_t when = fixtures::chromium_time(1700000000 + i / 2);  // two rows per second
+      switch (i % 4) {
+        case 0: fixtures::add_chromium_url(h, {"https://chatgpt.com/c/" + n, "I feel anxious about my debt " + n, 1, when}); break;
+        case 1: fixtures::add_chromium_url(h, {"https://www.stake.com/casino/" + n, "Casino " + n, 2, when}); break;
+        case 2: fixtures::add_chromium_url(h, {"https://news.test/" + n, std::nullopt, 1, when}); break;
+        default: fixtures::add_chromium_url(h, {"https://clinic.test/hiv-test/" + n, "HIV test " + n, 1, when}); break;
+      }
+    }
+    h.commit();
+  }
+  {
+    auto f = fixtures::create_firefox_places(*platform::location(Loc::FirefoxData) / "Profiles" / "x.default-release" /
+                                             "places.sqlite");
+    fixtures::add_firefox_place(f, {"https://poe.com/chat/1", "my divorce lawyer says", 1, fixtures::firefox_time(1700000000)});
+    fixtures::add_firefox_place(f, {"https://dating.test/", std::nullopt, 4, std::nullopt});
+    fixtures::add_firefox_place(f, {"https://rehab.test/", "Rehab", 2, fixtures::firefox_time(1700000000)});
+    auto s = fixtures::create_safari_history(*platform::location(Loc::SafariHistory));
+    fixtures::add_safari_visit(s, fixtures::add_safari_item(s, "https://claude.ai/chat/1", 1),
+                               fixtures::safari_time(1700000000), "am I pregnant");
+  }
+
+  EventBus bus;
+  TaskPool pool{4};
+  commands::CommandContext ctx{bus, pool, {}};
+  const FullScan scan = run_full_scan(ctx);
+  const Json top_n{{"topN", commands::DEFAULT_TOP_N}};
+  for (const auto& [name, args, part] :
+       {std::tuple{"scan_browsers", Json::object(), &scan.browsers}, std::tuple{"classify_history", top_n, &scan.history},
+        std::tuple{"scan_ai_history", Json::object(), &scan.ai_history},
+        std::tuple{"classify_ai_prompts", top_n, &scan.ai_prompts}}) {
+    SCOPED_TRACE(name);
+    const commands::CommandResult alone = commands::call_blocking(name, args, ctx);
+    ASSERT_TRUE(alone.ok) << alone.error;
+    ASSERT_TRUE(part->ok) << part->error;
+    EXPECT_EQ(dump_json(part->value), dump_json(alone.value));
+  }
+  EXPECT_GT(scan.history.value.value("total_urls_scanned", 0), 12000);
+  EXPECT_FALSE(scan.ai_prompts.value["flagged"].empty());
+  EXPECT_TRUE(home.tmp_entries().empty()) << "left: " << home.tmp_entries().front();
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ void add_profile(const fs::path& profile, BrowserScan& out, ProfileTally& tally,
   // store that opens but reads as damaged is named.
   if (stores.history)
     read_store(*stores.history, "History", CopyWarning::Warn, out, [&](sqlite3* db, browsers::DamageNote& damage) {
-      read_history_figures(db, browsers::Engine::Chromium, out, tally, damage);
+      read_history_figures(db, *stores.history, browsers::Engine::Chromium, out, tally, damage);
     });
   if (stores.cookies)
     read_store(*stores.cookies, "Cookies", CopyWarning::Warn, out, [&](sqlite3* db, browsers::DamageNote& damage) {

@@ -29,8 +29,8 @@ void newest_first(std::vector<T>& items, std::optional<std::int64_t> T::*when) {
 
 }  // namespace
 
-void read_history_figures(sqlite3* db, browsers::Engine engine, BrowserScan& out, ProfileTally& tally,
-                          browsers::DamageNote& damage) {
+void read_history_figures(sqlite3* db, const std::filesystem::path& file, browsers::Engine engine, BrowserScan& out,
+                          ProfileTally& tally, browsers::DamageNote& damage) {
   if (const auto span = browsers::read_history_span(db, engine)) {
     out.history_total += span->total;
     out.history_oldest_unix = widen(out.history_oldest_unix, span->oldest_unix, true);
@@ -43,14 +43,14 @@ void read_history_figures(sqlite3* db, browsers::Engine engine, BrowserScan& out
   damage.check(db);
 
   // The Chromium family keeps only rows with a stored title and time.
-  const browsers::HistoryStore store{engine, {}, out.browser, {}};
+  const browsers::HistoryStore store{engine, file, out.browser, {}};
   const browsers::HistoryRead read{RECENT_MAX, engine == browsers::Engine::Chromium};
   std::size_t visits = 0;
-  browsers::read_history_rows(db, store, read, [&](browsers::HistoryEntry&& e) {
+  auto failed = browsers::read_history_rows(db, store, read, [&](browsers::HistoryEntry&& e) {
     out.recent_visits.push_back({std::move(e.url), std::move(e.title), e.unix_time});
     return ++visits < RECENT_MAX;
   });
-  damage.check(db);
+  if (failed && !damage.error) damage.error = std::move(failed);
   if (engine == browsers::Engine::Chromium) {
     std::size_t searches = 0;
     browsers::read_recent_searches(db, [&](std::string&& term, std::optional<std::int64_t> when) {

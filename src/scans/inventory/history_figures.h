@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
+
 #include "browsers/catalog.h"
 #include "browsers/store_damage.h"
 #include "scans/inventory/browser_scan.h"
@@ -21,10 +23,11 @@ struct ProfileTally {
 
 // Adds one profile's history figures to `out`: totals add up, oldest and
 // newest widen, recent visits and searches are appended and the visits per
-// host go to `tally`. `damage` notes the first read that SQLite refused as
+// host go to `tally`. `db` is the open copy of `file` (the store's own
+// path names it to the history reader). `damage` notes the first read that SQLite refused as
 // damaged (the figures keep what was read).
-void read_history_figures(sqlite3* db, browsers::Engine engine, BrowserScan& out, ProfileTally& tally,
-                          browsers::DamageNote& damage);
+void read_history_figures(sqlite3* db, const std::filesystem::path& file, browsers::Engine engine, BrowserScan& out,
+                          ProfileTally& tally, browsers::DamageNote& damage);
 
 // Turns the sums over a browser's profiles into the record's figures: the
 // span of the widest oldest/newest, top sites and trackers from the merged

@@ -18,7 +18,7 @@ using browsers::BrowserKind;
 // at zero without a warning, a failed open or a damaged store is named.
 void read_history(const fs::path& file, browsers::Engine engine, BrowserScan& out, ProfileTally& tally) {
   read_store(file, sanitize_utf8(file.filename().native()), CopyWarning::Silent, out,
-             [&](sqlite3* db, browsers::DamageNote& damage) { read_history_figures(db, engine, out, tally, damage); });
+             [&](sqlite3* db, browsers::DamageNote& damage) { read_history_figures(db, file, engine, out, tally, damage); });
 }
 
 }  // namespace

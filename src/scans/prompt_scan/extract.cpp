@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <unordered_map>
 #include <utility>
 
 #include "base/dir_walk.h"
+#include "base/task_pool.h"
 #include "decoders/content_encoding.h"
 #include "decoders/json_strings.h"
 #include "decoders/leveldb.h"
@@ -265,18 +267,99 @@ void extract_stored_file(std::string_view bytes, std::string_view file_name, con
     decode_cache_entry(bytes, judging);
 }
 
+namespace {
+
+// Files read and extracted side by side in one go; their findings are added
+// to the scan in order afterwards.
+constexpr std::size_t FILES_PER_ROUND = 32;
+
+// One file extracted apart from the scan: its own findings and counts.
+struct FilePart {
+  bool started = false;  // false: the deadline had passed, the file was not read
+  bool read = false;
+  AiPromptScan found;
+};
+
+// Whether a file extracted apart gives what extracting it after `scan` gives:
+// the candidate cap and the decode budget, the only state the extraction
+// looks at, were far enough away in both that no check on the way could
+// have stopped either.
+bool same_as_in_order(const AiPromptScan& scan, const AiPromptScan& apart) {
+  return scan.flagged.size() + apart.flagged.size() < CANDIDATE_CAP &&
+         scan.decoded_bytes + apart.decoded_bytes + MAX_DECODED_BYTES_PER_FILE <= MAX_DECODED_BYTES_PER_SCAN;
+}
+
+void add_part(AiPromptScan& scan, AiPromptScan&& apart) {
+  scan.flagged.insert(scan.flagged.end(), std::make_move_iterator(apart.flagged.begin()),
+                      std::make_move_iterator(apart.flagged.end()));
+  scan.total_prompts_scanned += apart.total_prompts_scanned;
+  scan.decoded_bytes += apart.decoded_bytes;
+}
+
+// Reads and extracts files 0 .. n - 1 spread over the cores (run_spread: no
+// more threads than cores, each with one file's bytes at a time), with the
+// result of extracting them one after another: before file i, `go_on` is
+// asked of the scan so far (false stops, the file neither read nor counted);
+// the file is then counted, read with `read` and extracted as `name(i)`.
+// A file whose extraction apart could differ (near the candidate cap or the
+// decode budget) is read and extracted again in order. Returns false when
+// `go_on` stopped.
+bool extract_files_in_order(std::size_t n, const std::function<bool()>& go_on,
+                            const std::function<bool(std::size_t, std::string&)>& read,
+                            const std::function<std::string_view(std::size_t)>& name, const SourceTag& tag,
+                            AiPromptScan& scan, Deadline deadline) {
+  for (std::size_t first = 0; first < n; first += FILES_PER_ROUND) {
+    if (!go_on()) return false;
+    const std::size_t count = std::min(FILES_PER_ROUND, n - first);
+    std::vector<FilePart> parts(count);
+    run_spread(count, [&](std::size_t k) {
+      if (passed(deadline)) return;
+      FilePart& part = parts[k];
+      part.started = true;
+      ReadBuffer buffer;
+      part.read = read(first + k, buffer.bytes());
+      if (part.read) extract_stored_file(buffer.bytes(), name(first + k), tag, {}, part.found, deadline);
+    });
+    for (std::size_t k = 0; k < count; ++k) {
+      // Time only moves on, so a file the deadline kept from starting is one
+      // the check in order refuses too.
+      if (!go_on() || !parts[k].started) return false;
+      ++scan.total_files_scanned;
+      if (!parts[k].read) continue;
+      if (same_as_in_order(scan, parts[k].found)) {
+        add_part(scan, std::move(parts[k].found));
+        continue;
+      }
+      ReadBuffer buffer;
+      if (read(first + k, buffer.bytes())) extract_stored_file(buffer.bytes(), name(first + k), tag, {}, scan, deadline);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool scan_leveldb_folder(const fs::path& folder, const SourceTag& tag, AiPromptScan& scan, Deadline deadline) {
-  for (const auto& file : entries_newest_first(folder)) {
-    if (!gate_open(scan, deadline)) return false;
+  std::vector<fs::path> files;
+  const auto entries = entries_newest_first(folder);
+  for (const auto& file : entries) {
     if (!is_leveldb_file(file) || !stays_in_store(file, folder)) continue;
     const auto size = followed_size(file);
     if (!size || *size > MAX_FILE_BYTES) continue;
-    ++scan.total_files_scanned;
-    ReadBuffer buffer;
-    if (read_whole_file(file, Links::Follow, deadline, buffer.bytes()))
-      extract_stored_file(buffer.bytes(), file.filename().native(), tag, {}, scan, deadline);
+    files.push_back(file);
   }
-  return true;
+  std::vector<std::string> names;
+  for (const auto& f : files) names.push_back(f.filename().native());
+  auto gate = [&] { return gate_open(scan, deadline); };
+  if (!extract_files_in_order(
+          files.size(), gate,
+          [&](std::size_t i, std::string& bytes) { return read_whole_file(files[i], Links::Follow, deadline, bytes); },
+          [&](std::size_t i) { return std::string_view(names[i]); }, tag, scan, deadline))
+    return false;
+  // The gate, once shut, stays shut; a folder whose last entries are not
+  // read still says whether it was shut when the walk passed them.
+  const bool entries_after_last_file = files.empty() ? !entries.empty() : entries.back() != files.back();
+  return !entries_after_last_file || gate();
 }
 
 void scan_directory_for_text(const fs::path& root, const SourceTag& tag, AiPromptScan& scan, Deadline deadline) {
@@ -285,10 +368,12 @@ void scan_directory_for_text(const fs::path& root, const SourceTag& tag, AiPromp
   dir_walk::FolderStack stack(dir_walk::open_root(root));
   dir_walk::Listing listing;
   std::size_t taken = 0;
+  std::vector<std::string> files;
   for (int fd = stack.next(); fd >= 0; fd = stack.next()) {
     if (passed(deadline) || at_cap(scan) || taken >= MAX_WALK_FOLDERS) return;
     ++taken;
     if (!listing.read(fd)) continue;
+    files.clear();
     for (const auto entry : listing) {
       struct stat st{};
       if (::fstatat(fd, entry.name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
@@ -297,15 +382,16 @@ void scan_directory_for_text(const fs::path& root, const SourceTag& tag, AiPromp
       } else if (S_ISREG(st.st_mode)) {
         const auto size = static_cast<std::uint64_t>(st.st_size);
         if (size < MIN_WALK_FILE_BYTES || size > MAX_FILE_BYTES) continue;
-        // The budget holds inside a large folder too: files after the
-        // deadline are neither read nor counted.
-        if (passed(deadline)) return;
-        ++scan.total_files_scanned;
-        ReadBuffer buffer;
-        if (read_whole_file_at(fd, entry.name, deadline, buffer.bytes()))
-          extract_stored_file(buffer.bytes(), entry.name, tag, {}, scan, deadline);
+        files.emplace_back(entry.name);
       }
     }
+    // The budget holds inside a large folder too: files after the deadline
+    // are neither read nor counted.
+    if (!extract_files_in_order(
+            files.size(), [&] { return !passed(deadline); },
+            [&](std::size_t i, std::string& bytes) { return read_whole_file_at(fd, files[i].c_str(), deadline, bytes); },
+            [&](std::size_t i) { return std::string_view(files[i]); }, tag, scan, deadline))
+      return;
   }
 }
 

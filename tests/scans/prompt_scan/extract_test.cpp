@@ -4,12 +4,14 @@
 
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 
+#include "base/dir_walk.h"
 #include "scans/prompt_scan/file_read.h"
 #include "scans/prompt_scan/heuristics.h"
 #include "sensitivity/matcher.h"
@@ -207,6 +209,50 @@ TEST_F(WalkTest, StopsAtTheFolderLimitDeadlineAndCap) {
   AiPromptScan missing;
   scan_directory_for_text(home() / "nowhere", TAG, missing, testing::far_deadline());
   EXPECT_EQ(missing.total_files_scanned, 0u);
+}
+
+// The files of a folder are read and extracted side by side, yet the scan
+// is the one extracting them one after another in listing order gives, also
+// where the candidate cap is reached part-way through (there each file's
+// findings depend on the files before it).
+TEST_F(WalkTest, FilesSpreadOverTheCoresGiveTheInOrderResult) {
+  const fs::path root = home() / "spread";
+  // Enough texts in a file that the cap is looked at inside it, and more
+  // findings than the cap over the folder.
+  constexpr int FILES = 40, SENTENCES = 2 * CANDIDATE_CHECK_EVERY;
+  for (int i = 0; i < FILES; ++i) {
+    std::string bytes;
+    for (int j = 0; j < SENTENCES; ++j)
+      bytes += framed(LEGAL_PROMPT + " for case " + std::to_string(i) + " item " + std::to_string(j));
+    bytes += framed(LEGAL_PROMPT + " for case " + std::to_string(i) + " item 0");  // the same run again
+    write(root / ("f" + std::to_string(i) + ".bin"), bytes);
+  }
+  for (const std::size_t already : {std::size_t{0}, CANDIDATE_CAP - 30}) {
+    SCOPED_TRACE(already);
+    AiPromptScan in_order;
+    in_order.flagged.resize(already);
+    {
+      const int fd = dir_walk::open_root(root);
+      ASSERT_GE(fd, 0);
+      dir_walk::Listing listing;
+      ASSERT_TRUE(listing.read(fd));
+      for (const auto entry : listing) {
+        ++in_order.total_files_scanned;
+        const auto bytes = read_whole_file(root / entry.name, Links::Refuse, testing::far_deadline());
+        ASSERT_TRUE(bytes.has_value());
+        extract_stored_file(*bytes, entry.name, TAG, {}, in_order, testing::far_deadline());
+      }
+      ::close(fd);
+    }
+    AiPromptScan spread;
+    spread.flagged.resize(already);
+    scan_directory_for_text(root, TAG, spread, testing::far_deadline());
+    EXPECT_GE(spread.flagged.size(), CANDIDATE_CAP);
+    EXPECT_EQ(spread.total_files_scanned, in_order.total_files_scanned);
+    EXPECT_EQ(spread.total_prompts_scanned, in_order.total_prompts_scanned);
+    EXPECT_EQ(spread.flagged.size(), in_order.flagged.size());
+    EXPECT_TRUE(dump_json(to_json(spread)) == dump_json(to_json(in_order))) << "the findings differ";
+  }
 }
 
 TEST_F(WalkTest, EntriesNewestFirstIsAStableSortByModificationTime) {
