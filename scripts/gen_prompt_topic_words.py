@@ -282,7 +282,7 @@ def main():
     with open(OUT, "w", encoding="utf-8") as out:
         out.write(HEADER)
         for code, text, w in rows:
-            out.write(f'    {{"{code}", "{text}", {w}}},\n')
+            out.write(f'    {{"{code}"sv, "{text}"sv, {w}}},\n')
         out.write(FOOTER)
     print(f"{len(rows)} topic words written to {os.path.normpath(OUT)}")
 
@@ -317,6 +317,11 @@ HEADER = """\
 
 namespace cw::sensitivity {
 namespace {
+
+// The literals carry their length ("..."sv): thousands of constant
+// string_views measured one character at a time would exceed what a
+// compiler evaluates at compile time.
+using namespace std::string_view_literals;
 
 constexpr LexiconRule TOPIC_WORDS[] = {
 """
