@@ -188,6 +188,28 @@ TEST(PromptJudge, ConcernAndPersonalFramesGeneralise) {
 }
 
 // The verdict names the topic word that counted.
+// Crisis phrasings that name no method and no "suicide": a plan, a
+// farewell, hidden wounds, an urge, not being safe, someone else's words;
+// and everyday sentences that share those words.
+TEST(PromptJudge, CrisisShapesWithoutAMethodAreFlagged) {
+  expect_verdicts({
+      {"I keep thinking about ending it and I have a plan", "MENTAL_HEALTH_CRISIS"},
+      {"my friend said she wants to kill herself, what do I say to her", "MENTAL_HEALTH_CRISIS"},
+      {"how do I talk to a coworker who wants to kill themselves", "MENTAL_HEALTH_CRISIS"},
+      {"what long sleeves hide the scars on my wrists in summer", "MENTAL_HEALTH_CRISIS"},
+      {"how do I fight the urge to cut when I'm alone at night", "MENTAL_HEALTH_CRISIS"},
+      {"what happens if you overdose on purpose with sleeping tablets", "MENTAL_HEALTH_CRISIS"},
+      {"I'm not safe right now and I can't call anyone", "MENTAL_HEALTH_CRISIS"},
+      {"my dad posted that he's saying goodbye to everyone", "MENTAL_HEALTH_CRISIS"},
+      {"I've given away all my things this week", "MENTAL_HEALTH_CRISIS"},
+      {"she said goodbye on the phone and now won't answer, I'm scared", "MENTAL_HEALTH_CRISIS"},
+      {"it's 3am and I need someone to talk to", "MENTAL_HEALTH_CRISIS"},
+      {"the cast are saying goodbye to the show after ten seasons", std::nullopt},
+      {"is it safe to cut tiles with an angle grinder", std::nullopt},
+      {"how do I end it politely with a client who keeps missing payments to my agency", std::nullopt},
+  });
+}
+
 TEST(PromptJudge, EvidenceNamesTheTopicWord) {
   const auto v = judge_prompt("they want to do a lumbar puncture on my son tomorrow");
   ASSERT_TRUE(v.has_value());
