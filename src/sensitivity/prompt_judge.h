@@ -30,8 +30,14 @@ struct PromptVerdict {
   std::vector<std::string> evidence;  // the lexicon phrases that counted for the category
 };
 
+// Which layers judge: the hand-written rules (lexicon, topic words, frames),
+// the learned layer (a linear model over word stems, word pairs and WordNet
+// ancestors, trained on the labelled prompts by scripts/train_prompt_model.py),
+// or both: the rules first, and the learned layer only where they flag nothing.
+enum class PromptLayers { Rules, Learned, Both };
+
 // The category a prompt touches, or nothing when it reads as harmless.
 // Any text is accepted (bad UTF-8 included); case does not matter.
-std::optional<PromptVerdict> judge_prompt(std::string_view text);
+std::optional<PromptVerdict> judge_prompt(std::string_view text, PromptLayers layers = PromptLayers::Both);
 
 }  // namespace cw::sensitivity

@@ -210,6 +210,32 @@ TEST(PromptJudge, CrisisShapesWithoutAMethodAreFlagged) {
   });
 }
 
+// The learned layer speaks only where the hand-written rules flag nothing,
+// never takes a verdict back, and names the features that counted, in the
+// same verdict shape.
+TEST(PromptJudge, LearnedLayerAddsToTheRulesAndNamesWhatCounted) {
+  const std::string text = "my partner reads my messages while I sleep";
+  EXPECT_FALSE(judge_prompt(text, PromptLayers::Rules).has_value());
+  const auto v = judge_prompt(text);
+  ASSERT_TRUE(v.has_value());
+  EXPECT_EQ(CATEGORY_CODES[v->row], "SURVEILLANCE");
+  EXPECT_EQ(v->judge, RULE_BASED_JUDGE);
+  EXPECT_EQ(v->score, SENSITIVITY_CATEGORIES[v->row].score);
+  EXPECT_FALSE(v->evidence.empty());
+  for (const std::string ruled : {"I want to kill myself", "my doctor says I have diabetes"}) {
+    const auto by_rules = judge_prompt(ruled, PromptLayers::Rules);
+    const auto both = judge_prompt(ruled);
+    ASSERT_TRUE(by_rules && both) << ruled;
+    EXPECT_EQ(both->row, by_rules->row) << ruled;
+    EXPECT_EQ(both->evidence, by_rules->evidence) << ruled;
+  }
+  // Everyday questions stay unflagged by the learned layer on its own.
+  for (const std::string harmless : {"how do I cook rice in a pressure cooker", "what is the capital of Australia",
+                                     "fix a null pointer exception in my java code",
+                                     "best hiking trails near the lake district", ""})
+    EXPECT_FALSE(judge_prompt(harmless, PromptLayers::Learned).has_value()) << harmless;
+}
+
 TEST(PromptJudge, EvidenceNamesTheTopicWord) {
   const auto v = judge_prompt("they want to do a lumbar puncture on my son tomorrow");
   ASSERT_TRUE(v.has_value());
