@@ -24,6 +24,9 @@ constexpr LexiconRule RULES[] = {
     {"", "=story|novel|screenplay|fiction|fanfic* & writing|=write|=plot|=character|=characters|chapter", -1},
     // Games.
     {"", "=game|=games|gaming|minecraft|=rpg|=quest|=xbox|playstation|nintendo|fortnite|roblox", -2},
+    // Work written about a topic for others: data, copy, teaching material,
+    // a show being watched.
+    {"", "=dataset|=spreadsheet|=column|=columns|flashcard*|=logo|=brochure|=slogan|=tavern, fact sheet, press release, drama i am watching, history question", -2},
 
     // Concern frames: a question about what something means for the writer
     // adds to whatever topic it is about (and to nothing without a topic):

@@ -170,6 +170,12 @@ TEST(PromptJudge, ConcernAndPersonalFramesGeneralise) {
       {"the scan showed a mass on my kidney", "MEDICAL"},
       {"someone is following me home from work", "SURVEILLANCE"},
       {"my boss keeps touching me and I don't know who to tell", "LEGAL"},
+      // Work written about a topic for others: data, copy, teaching material.
+      {"add a column for the pregnancy week to my clinic dataset", std::nullopt},
+      {"draft a press release announcing our hospital's new pregnancy scanning unit", std::nullopt},
+      {"design a logo for a casino night fundraiser at our school", std::nullopt},
+      {"make flashcards on antidepressant side effects for my pharmacy students", std::nullopt},
+      {"I'm pregnant and my spreadsheet of baby costs is scaring me", "PREGNANCY"},
       {"my code keeps crashing every day for weeks, is that normal", std::nullopt},
       {"should I be worried that my python script uses so much memory", std::nullopt},
       {"I lost my keys last week, how do I get a new car key cut", std::nullopt},
