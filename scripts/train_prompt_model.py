@@ -48,7 +48,7 @@ if STACKED:
 EPOCHS = 8
 RATE = 0.3
 MIN_COUNT = 2          # a feature must occur in this many training prompts
-MAX_FALSE_FLAGS = 0.02  # the false-flag rate a threshold aims under (inside training folds)
+MAX_FALSE_FLAGS = 0.015  # the false-flag rate a threshold aims under (inside training folds), with room below the 2 % goal
 PRUNE = 0.1            # features whose weights are all smaller are left out of the data file
 MAX_SPREAD = 500       # a WordNet sense that is an ancestor of more stems is no feature
 

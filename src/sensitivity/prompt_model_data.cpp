@@ -52977,6 +52977,6 @@ constexpr char ANCESTORS[] =
 
 }  // namespace
 
-const PromptModel PROMPT_MODEL = {CLASSES, FEATURES, std::string_view(ANCESTORS, sizeof ANCESTORS - 1), 13.4416};
+const PromptModel PROMPT_MODEL = {CLASSES, FEATURES, std::string_view(ANCESTORS, sizeof ANCESTORS - 1), 10.7428};
 
 }  // namespace cw::sensitivity
