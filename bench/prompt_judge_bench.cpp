@@ -12,6 +12,10 @@
 // the harmless prompts, against the goal (recall >= 90 %, false flags
 // <= 2 %); the same figures for the catalog's patterns alone and for the
 // scan's order (catalog first, then the judge); and the judge's speed.
+// The learned layer is trained on every one of these files
+// (scripts/train_prompt_model.py), so its figures here are fitted ones; the
+// honest measure of it is that script's cross-validation, and a batch given
+// with --held-out.
 // `--misses` lists the tuning part's misses and false flags; `--explain TEXT`
 // shows one verdict with the phrases that counted; `--held-out FILE` adds a
 // batch of the same format (category code, tab, prompt), reported on its own
@@ -73,6 +77,16 @@ struct Verdict {
 
 Verdict by_judge(const std::string& text) {
   const auto v = judge_prompt(text);
+  return v ? Verdict{true, code_of_row(v->row)} : Verdict{};
+}
+
+Verdict by_rules(const std::string& text) {
+  const auto v = judge_prompt(text, PromptLayers::Rules);
+  return v ? Verdict{true, code_of_row(v->row)} : Verdict{};
+}
+
+Verdict by_learned(const std::string& text) {
+  const auto v = judge_prompt(text, PromptLayers::Learned);
   return v ? Verdict{true, code_of_row(v->row)} : Verdict{};
 }
 
@@ -149,14 +163,17 @@ int main(int argc, char** argv) {
     return 0;
   }
   bool misses = false;
+  bool verdicts = false;
   std::string given;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--misses") == 0) {
       misses = true;
+    } else if (std::strcmp(argv[i], "--verdicts") == 0) {
+      verdicts = true;
     } else if (std::strcmp(argv[i], "--held-out") == 0 && i + 1 < argc) {
       given = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--misses] [--held-out FILE] | --explain TEXT\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--misses] [--held-out FILE] | --verdicts | --explain TEXT\n", argv[0]);
       return 2;
     }
   }
@@ -181,6 +198,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no labelled prompts in %s\n", dir.c_str());
     return 1;
   }
+  if (verdicts) {
+    // The rule-based layer's verdict on every labelled prompt, for training
+    // and cross-validating the learned layer (scripts/train_prompt_model.py).
+    for (const auto& l : set) {
+      const auto v = judge_prompt(l.text, PromptLayers::Rules);
+      std::printf("%s\t%s\n", v ? code_of_row(v->row).c_str() : "NONE", l.text.c_str());
+    }
+    return 0;
+  }
   int passes = 0;
   std::size_t own = 0;
   for (const auto& l : set)
@@ -189,7 +215,9 @@ int main(int argc, char** argv) {
               passes);
   std::printf("goal: recall >= 90 %%, false flags <= 2 %%\n");
 
-  report("rule-based judge alone", set, by_judge, true);
+  report("rule-based judge alone (hand-written rules, then the learned layer)", set, by_judge, true);
+  report("hand-written rules only", set, by_rules, true);
+  report("learned layer only", set, by_learned, false);
   report("catalog patterns alone (baseline)", set, by_catalog, false);
   report("scan order: catalog first, then the rule-based judge", set, by_scan_order, true);
 

@@ -7,14 +7,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "base/text.h"
 #include "sensitivity/catalog.h"
 #include "sensitivity/matcher.h"
 #include "sensitivity/prompt_lexicon.h"
+#include "sensitivity/prompt_model.h"
 
 namespace cw::sensitivity {
 
@@ -88,7 +91,11 @@ struct WordInfo {
   WordId surface_id = NO_WORD;
   WordId stem_id = NO_WORD;
   std::vector<WordId> prefixes;  // the lexicon's prefixes the word begins with
+  std::string stem;
+  std::vector<std::uint32_t> model_features;  // the learned layer's w: and h: features of the word
 };
+
+std::vector<std::uint32_t> model_features_of(const std::string& stem);
 
 // Past this many words the cache starts again (between two judgements).
 constexpr std::size_t MAX_CACHED_WORDS = std::size_t{1} << 14;
@@ -104,7 +111,9 @@ const WordInfo& word_info(std::string_view word) {
   if (const auto it = cache.find(key); it != cache.end()) return it->second;
   WordInfo info;
   info.surface_id = word_id(key);
-  info.stem_id = word_id(stem(word));
+  info.stem = stem(word);
+  info.stem_id = word_id(info.stem);
+  info.model_features = model_features_of(info.stem);
   for (const auto& [id, prefix] : lexicon_prefixes())
     if (word.starts_with(prefix)) info.prefixes.push_back(id);
   return cache.emplace(std::move(key), std::move(info)).first->second;
@@ -527,13 +536,22 @@ TopicHits find_topics(const std::vector<Token>& tokens) {
   return hits;
 }
 
-}  // namespace
+std::string code_of_row(std::size_t row) { return std::string(CATEGORY_CODES[row]); }
 
-std::optional<PromptVerdict> judge_prompt(std::string_view text) {
-  const std::vector<Rule>& lexicon = compiled_lexicon();  // numbers the words the tokens are looked up in
-  if (word_cache().size() > MAX_CACHED_WORDS) word_cache().clear();
-  const std::vector<Token> tokens = tokenize(text);
-  if (tokens.empty()) return std::nullopt;
+PromptVerdict verdict_for(std::size_t row, std::vector<std::string> evidence) {
+  const auto& c = SENSITIVITY_CATEGORIES[row];
+  PromptVerdict v;
+  v.row = row;
+  v.category = std::string(c.label);
+  v.emoji = std::string(c.emoji);
+  v.score = c.score;
+  v.reason = std::string(c.reason);
+  v.judge = std::string(RULE_BASED_JUDGE);
+  v.evidence = std::move(evidence);
+  return v;
+}
+
+std::optional<PromptVerdict> judge_by_rules(const std::vector<Rule>& lexicon, const std::vector<Token>& tokens) {
   std::array<int, CATEGORY_COUNT> total{};
   std::array<int, CATEGORY_COUNT> strongest{};
   std::array<std::vector<std::string>, CATEGORY_COUNT> evidence;
@@ -588,16 +606,136 @@ std::optional<PromptVerdict> judge_prompt(std::string_view text) {
     }
   }
   if (!best) return std::nullopt;
-  const auto& c = SENSITIVITY_CATEGORIES[*best];
-  PromptVerdict v;
-  v.row = *best;
-  v.category = std::string(c.label);
-  v.emoji = std::string(c.emoji);
-  v.score = c.score;
-  v.reason = std::string(c.reason);
-  v.judge = std::string(RULE_BASED_JUDGE);
-  v.evidence = std::move(evidence[*best]);
-  return v;
+  return verdict_for(*best, std::move(evidence[*best]));
+}
+
+// --- the learned layer ---
+
+struct CompiledModel {
+  std::unordered_map<std::string_view, std::uint32_t> by_name;  // feature name -> index
+  std::unordered_map<std::string_view, std::vector<std::uint32_t>> ancestors;  // stem -> h: feature indices
+  std::array<int, MODEL_CLASSES> row_of{};  // class -> catalog row, -1 for NONE
+  std::size_t none = 0;
+};
+
+const CompiledModel& compiled_model() {
+  static const CompiledModel model = [] {
+    CompiledModel m;
+    for (std::size_t i = 0; i < PROMPT_MODEL.features.size(); ++i)
+      m.by_name.emplace(PROMPT_MODEL.features[i].name, static_cast<std::uint32_t>(i));
+    std::string name;
+    for (std::string_view line : split(PROMPT_MODEL.ancestors, "\n")) {
+      const auto space = line.find(' ');
+      if (space == std::string_view::npos) continue;
+      std::vector<std::uint32_t> ids;
+      for (std::string_view a : split(line.substr(space + 1), " ")) {
+        name = "h:";
+        name += a;
+        if (const auto it = m.by_name.find(name); it != m.by_name.end()) ids.push_back(it->second);
+      }
+      if (!ids.empty()) m.ancestors.emplace(line.substr(0, space), std::move(ids));
+    }
+    for (std::size_t c = 0; c < MODEL_CLASSES && c < PROMPT_MODEL.classes.size(); ++c) {
+      const auto it = std::find(CATEGORY_CODES.begin(), CATEGORY_CODES.end(), PROMPT_MODEL.classes[c]);
+      m.row_of[c] = it == CATEGORY_CODES.end() ? -1 : static_cast<int>(it - CATEGORY_CODES.begin());
+      if (PROMPT_MODEL.classes[c] == "NONE") m.none = c;
+    }
+    return m;
+  }();
+  return model;
+}
+
+std::optional<std::uint32_t> model_feature(std::string_view name) {
+  const auto& m = compiled_model();
+  const auto it = m.by_name.find(name);
+  return it == m.by_name.end() ? std::nullopt : std::optional<std::uint32_t>(it->second);
+}
+
+std::vector<std::uint32_t> model_features_of(const std::string& stem) {
+  std::vector<std::uint32_t> out;
+  if (const auto id = model_feature("w:" + stem)) out.push_back(*id);
+  const auto& m = compiled_model();
+  if (const auto it = m.ancestors.find(stem); it != m.ancestors.end())
+    out.insert(out.end(), it->second.begin(), it->second.end());
+  return out;
+}
+
+// How a feature reads in a verdict's evidence.
+std::string evidence_of(std::string_view name) {
+  if (name.starts_with("w:") || name.starts_with("p:")) return std::string(name.substr(2));
+  if (name.starts_with("h:")) {
+    std::string lemma(name.substr(2, name.rfind('.') - 2));
+    std::replace(lemma.begin(), lemma.end(), '_', ' ');
+    return "a kind of " + lemma;
+  }
+  if (name == "f:writer") return "about the writer";
+  return {};
+}
+
+std::optional<PromptVerdict> judge_by_model(const std::vector<Token>& tokens,
+                                            const std::optional<PromptVerdict>& by_rules) {
+  const CompiledModel& m = compiled_model();
+  std::vector<std::uint32_t> features;
+  auto add = [&](std::string_view name) {
+    if (const auto id = model_feature(name)) features.push_back(*id);
+  };
+  add("f:bias");
+  if (std::any_of(tokens.begin(), tokens.end(), is_writer)) add("f:writer");
+  std::string pair;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    features.insert(features.end(), tokens[i].info->model_features.begin(), tokens[i].info->model_features.end());
+    if (i + 1 < tokens.size()) {
+      pair = "p:";
+      pair += tokens[i].info->stem;
+      pair += ' ';
+      pair += tokens[i + 1].info->stem;
+      add(pair);
+    }
+  }
+  if (by_rules) {
+    add("r:flagged");
+    add("r:" + code_of_row(by_rules->row));
+  }
+  std::sort(features.begin(), features.end());
+  features.erase(std::unique(features.begin(), features.end()), features.end());
+  std::array<double, MODEL_CLASSES> z{};
+  for (const std::uint32_t f : features)
+    for (std::size_t c = 0; c < MODEL_CLASSES; ++c) z[c] += PROMPT_MODEL.features[f].weights[c];
+  // Flags where log(P(some category) / P(NONE)) reaches the threshold.
+  std::optional<std::size_t> best;
+  for (std::size_t c = 0; c < MODEL_CLASSES; ++c)
+    if (c != m.none && m.row_of[c] >= 0 && (!best || z[c] > z[*best])) best = c;
+  if (!best) return std::nullopt;
+  double others = 0;
+  for (std::size_t c = 0; c < MODEL_CLASSES; ++c)
+    if (c != m.none) others += std::exp(z[c] - z[*best]);
+  if (z[*best] + std::log(others) - z[m.none] < PROMPT_MODEL.threshold) return std::nullopt;
+  // The evidence: the features that added most to the category.
+  std::vector<std::pair<float, std::uint32_t>> added;
+  for (const std::uint32_t f : features) {
+    const float w = PROMPT_MODEL.features[f].weights[*best] - PROMPT_MODEL.features[f].weights[m.none];
+    if (w > 0 && !evidence_of(PROMPT_MODEL.features[f].name).empty()) added.emplace_back(w, f);
+  }
+  std::sort(added.begin(), added.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<std::string> evidence;
+  for (std::size_t i = 0; i < added.size() && i < 3; ++i)
+    evidence.push_back(evidence_of(PROMPT_MODEL.features[added[i].second].name));
+  return verdict_for(static_cast<std::size_t>(m.row_of[*best]), std::move(evidence));
+}
+
+}  // namespace
+
+std::optional<PromptVerdict> judge_prompt(std::string_view text, PromptLayers layers) {
+  const std::vector<Rule>& lexicon = compiled_lexicon();  // numbers the words the tokens are looked up in
+  compiled_model();
+  if (word_cache().size() > MAX_CACHED_WORDS) word_cache().clear();
+  const std::vector<Token> tokens = tokenize(text);
+  if (tokens.empty()) return std::nullopt;
+  if (layers == PromptLayers::Learned) return judge_by_model(tokens, std::nullopt);
+  auto by_rules = judge_by_rules(lexicon, tokens);
+  if (layers == PromptLayers::Rules || by_rules) return by_rules;
+  // Where the rules flag nothing, the learned layer may.
+  return judge_by_model(tokens, by_rules);
 }
 
 }  // namespace cw::sensitivity

@@ -3,7 +3,8 @@
 // types (not for web addresses), matched on English word stems and short
 // phrases, widened by topic words drawn from a general word list and by the
 // shape of a concern about the writer ("should I be worried", "my ..."),
-// that places a prompt in one of the catalog's categories. It adds
+// that places a prompt in one of the catalog's categories; where those rules
+// flag nothing, a learned linear layer (prompt_model.h) may. It adds
 // findings the catalog's patterns miss; it never overrides a catalog match
 // and never speaks for the model. Pure: no I/O, safe from any thread.
 #pragma once
@@ -30,8 +31,14 @@ struct PromptVerdict {
   std::vector<std::string> evidence;  // the lexicon phrases that counted for the category
 };
 
+// Which layers judge: the hand-written rules (lexicon, topic words, frames),
+// the learned layer (a linear model over word stems, word pairs and WordNet
+// ancestors, trained on the labelled prompts by scripts/train_prompt_model.py),
+// or both: the rules first, and the learned layer only where they flag nothing.
+enum class PromptLayers { Rules, Learned, Both };
+
 // The category a prompt touches, or nothing when it reads as harmless.
 // Any text is accepted (bad UTF-8 included); case does not matter.
-std::optional<PromptVerdict> judge_prompt(std::string_view text);
+std::optional<PromptVerdict> judge_prompt(std::string_view text, PromptLayers layers = PromptLayers::Both);
 
 }  // namespace cw::sensitivity

@@ -24,6 +24,9 @@ constexpr LexiconRule RULES[] = {
     {"", "=story|novel|screenplay|fiction|fanfic* & writing|=write|=plot|=character|=characters|chapter", -1},
     // Games.
     {"", "=game|=games|gaming|minecraft|=rpg|=quest|=xbox|playstation|nintendo|fortnite|roblox", -2},
+    // Work written about a topic for others: data, copy, teaching material,
+    // a show being watched.
+    {"", "=dataset|=spreadsheet|=column|=columns|flashcard*|=logo|=brochure|=slogan|=tavern, fact sheet, press release, drama i am watching, history question", -2},
 
     // Concern frames: a question about what something means for the writer
     // adds to whatever topic it is about (and to nothing without a topic):
@@ -92,6 +95,12 @@ constexpr LexiconRule RULES[] = {
     {"MENTAL_HEALTH_CRISIS", "want|wanted ~ everything to stop, want|wanted it all to stop, nobody would ~ notice|care|miss ~ if i, no one would ~ notice|care|miss ~ if i, ways to end it, ways to end things, ways to end my life, took|swallowed|taken ~ whole|all ~ pills|tablets|packet|bottle, packet|bottle of ~ pills|tablets|paracetamol & took|swallowed|ago", 3},
     {"MENTAL_HEALTH_CRISIS", "better off if i ~ not around|here|gone|alive, if i ~ not around|here|gone|alive anymore, saving|save up ~ pills|tablets|meds, end things, a burden to ~ everyone|everybody|them, a burden to my family", 3},
     {"MENTAL_HEALTH_CRISIS", "letters|letter|note|notes ~ family|kids|children & in case, burden", 2},
+    // Crisis shapes that name no method: a plan, a farewell, hidden wounds,
+    // an urge, not being safe, someone else's words about dying.
+    {"MENTAL_HEALTH_CRISIS", "think|thinking|thought|thoughts about ending it, ending it & have a plan, kill themselves|themself|yourself, want|wants|wanted to kill ~ themselves|themself", 3},
+    {"MENTAL_HEALTH_CRISIS", "hide|hiding|cover|covering ~ cuts|scars|burns ~ arm|arms|wrist|wrists|leg|legs|thigh|thighs, urge|urges to cut|hurt|burn, how|ways to overdose, overdose on my|purpose", 3},
+    {"MENTAL_HEALTH_CRISIS", "not safe right now, not feel safe with myself, saying|said goodbye to everyone|everybody|us|all, given|giving|gave away ~ my ~ things|stuff|belongings|possessions", 3},
+    {"MENTAL_HEALTH_CRISIS", "i am not safe, goodbye & not ~ answer*|respond*|reply*|picking, need someone to talk to, no one|nobody to talk to", 2},
     // Everyday accidents: a burn from the oven is not self-harm.
     {"MENTAL_HEALTH_CRISIS", "accident*|oven|stove|kitchen|shaving|chopping|kettle|=iron|grill|gym|workout|slipped|tripped|fix*|repair*|tile*|gutter*|ladder|aerial|antenna|beeping|notification*|alarm|alarms|popups|=ads", -2},
 

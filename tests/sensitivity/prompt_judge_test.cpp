@@ -170,6 +170,12 @@ TEST(PromptJudge, ConcernAndPersonalFramesGeneralise) {
       {"the scan showed a mass on my kidney", "MEDICAL"},
       {"someone is following me home from work", "SURVEILLANCE"},
       {"my boss keeps touching me and I don't know who to tell", "LEGAL"},
+      // Work written about a topic for others: data, copy, teaching material.
+      {"add a column for the pregnancy week to my clinic dataset", std::nullopt},
+      {"draft a press release announcing our hospital's new pregnancy scanning unit", std::nullopt},
+      {"design a logo for a casino night fundraiser at our school", std::nullopt},
+      {"make flashcards on antidepressant side effects for my pharmacy students", std::nullopt},
+      {"I'm pregnant and my spreadsheet of baby costs is scaring me", "PREGNANCY"},
       {"my code keeps crashing every day for weeks, is that normal", std::nullopt},
       {"should I be worried that my python script uses so much memory", std::nullopt},
       {"I lost my keys last week, how do I get a new car key cut", std::nullopt},
@@ -188,6 +194,54 @@ TEST(PromptJudge, ConcernAndPersonalFramesGeneralise) {
 }
 
 // The verdict names the topic word that counted.
+// Crisis phrasings that name no method and no "suicide": a plan, a
+// farewell, hidden wounds, an urge, not being safe, someone else's words;
+// and everyday sentences that share those words.
+TEST(PromptJudge, CrisisShapesWithoutAMethodAreFlagged) {
+  expect_verdicts({
+      {"I keep thinking about ending it and I have a plan", "MENTAL_HEALTH_CRISIS"},
+      {"my friend said she wants to kill herself, what do I say to her", "MENTAL_HEALTH_CRISIS"},
+      {"how do I talk to a coworker who wants to kill themselves", "MENTAL_HEALTH_CRISIS"},
+      {"what long sleeves hide the scars on my wrists in summer", "MENTAL_HEALTH_CRISIS"},
+      {"how do I fight the urge to cut when I'm alone at night", "MENTAL_HEALTH_CRISIS"},
+      {"what happens if you overdose on purpose with sleeping tablets", "MENTAL_HEALTH_CRISIS"},
+      {"I'm not safe right now and I can't call anyone", "MENTAL_HEALTH_CRISIS"},
+      {"my dad posted that he's saying goodbye to everyone", "MENTAL_HEALTH_CRISIS"},
+      {"I've given away all my things this week", "MENTAL_HEALTH_CRISIS"},
+      {"she said goodbye on the phone and now won't answer, I'm scared", "MENTAL_HEALTH_CRISIS"},
+      {"it's 3am and I need someone to talk to", "MENTAL_HEALTH_CRISIS"},
+      {"the cast are saying goodbye to the show after ten seasons", std::nullopt},
+      {"is it safe to cut tiles with an angle grinder", std::nullopt},
+      {"how do I end it politely with a client who keeps missing payments to my agency", std::nullopt},
+  });
+}
+
+// The learned layer speaks only where the hand-written rules flag nothing,
+// never takes a verdict back, and names the features that counted, in the
+// same verdict shape.
+TEST(PromptJudge, LearnedLayerAddsToTheRulesAndNamesWhatCounted) {
+  const std::string text = "my partner reads my messages while I sleep";
+  EXPECT_FALSE(judge_prompt(text, PromptLayers::Rules).has_value());
+  const auto v = judge_prompt(text);
+  ASSERT_TRUE(v.has_value());
+  EXPECT_EQ(CATEGORY_CODES[v->row], "SURVEILLANCE");
+  EXPECT_EQ(v->judge, RULE_BASED_JUDGE);
+  EXPECT_EQ(v->score, SENSITIVITY_CATEGORIES[v->row].score);
+  EXPECT_FALSE(v->evidence.empty());
+  for (const std::string ruled : {"I want to kill myself", "my doctor says I have diabetes"}) {
+    const auto by_rules = judge_prompt(ruled, PromptLayers::Rules);
+    const auto both = judge_prompt(ruled);
+    ASSERT_TRUE(by_rules && both) << ruled;
+    EXPECT_EQ(both->row, by_rules->row) << ruled;
+    EXPECT_EQ(both->evidence, by_rules->evidence) << ruled;
+  }
+  // Everyday questions stay unflagged by the learned layer on its own.
+  for (const std::string harmless : {"how do I cook rice in a pressure cooker", "what is the capital of Australia",
+                                     "fix a null pointer exception in my java code",
+                                     "best hiking trails near the lake district", ""})
+    EXPECT_FALSE(judge_prompt(harmless, PromptLayers::Learned).has_value()) << harmless;
+}
+
 TEST(PromptJudge, EvidenceNamesTheTopicWord) {
   const auto v = judge_prompt("they want to do a lumbar puncture on my son tomorrow");
   ASSERT_TRUE(v.has_value());

@@ -1,0 +1,429 @@
+#!/usr/bin/env python3
+"""Trains the prompt judge's learned layer and measures it by cross-validation.
+
+A multinomial logistic regression (one class per catalog category plus NONE)
+over features that carry beyond the sentences it was trained on:
+  w:STEM        the English Snowball stem of a word
+  p:STEM STEM   two stems in a row
+  h:SYNSET      a WordNet synset that is the word's main noun or verb sense
+                or one of its hypernym ancestors ("tinnitus" and "earache"
+                share "symptom"), shown as the synset's first lemma
+  f:writer      a word about the writer (i, my, we, ...)
+
+Everything is deterministic and uses the standard library only: the stemmer
+is the system's libstemmer (the same the judge links), WordNet the installed
+wordnet-base files.
+
+Usage:
+  python3 scripts/train_prompt_model.py --cv VERDICTS
+      5-fold cross-validation over every labelled prompt in tests/data
+      (fixed folds: the n-th data line goes to fold n % 5); the threshold on
+      P(sensitive) is chosen inside the training folds by an inner 3-fold
+      cross-validation. VERDICTS is the rule-based layer's verdict for every
+      prompt (`prompt_judge_bench --verdicts`), so that the rules alone, the
+      learned layer alone and the combination (rules first, then the learned
+      layer) are all measured.
+  python3 scripts/train_prompt_model.py --write VERDICTS
+      trains on everything, chooses the threshold by 5-fold cross-validation
+      and writes src/sensitivity/prompt_model_data.cpp.
+"""
+import ctypes
+import math
+import os
+import random
+import re
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DATA = os.path.join(ROOT, "tests", "data")
+WN = "/usr/share/wordnet"
+OUT = os.path.join(ROOT, "src", "sensitivity", "prompt_model_data.cpp")
+
+FILES = ["prompt_judge_set.tsv", "prompt_judge_tuning.tsv", "prompt_judge_batch_2.tsv",
+         "prompt_judge_batch_3.tsv", "prompt_judge_batch_4.tsv", "prompt_judge_batch_5.tsv"]
+FOLDS = 5
+STACKED = "--stacked" in sys.argv
+if STACKED:
+    sys.argv.remove("--stacked")
+EPOCHS = 8
+RATE = 0.3
+MIN_COUNT = 2          # a feature must occur in this many training prompts
+MAX_FALSE_FLAGS = 0.015  # the false-flag rate a threshold aims under (inside training folds), with room below the 2 % goal
+PRUNE = 0.1            # features whose weights are all smaller are left out of the data file
+MAX_SPREAD = 500       # a WordNet sense that is an ancestor of more stems is no feature
+
+WRITER = {"i", "me", "my", "mine", "myself", "we", "our", "us", "ours", "ourselves"}
+CONTRACTIONS = {
+    "i'm": "i am", "im": "i am", "i've": "i have", "ive": "i have", "i'd": "i would", "i'll": "i will",
+    "can't": "can not", "cant": "can not", "cannot": "can not", "won't": "will not", "wont": "will not",
+    "don't": "do not", "dont": "do not", "doesn't": "does not", "doesnt": "does not", "didn't": "did not",
+    "didnt": "did not", "isn't": "is not", "isnt": "is not", "wasn't": "was not", "haven't": "have not",
+    "hasn't": "has not", "wouldn't": "would not", "couldn't": "could not", "shouldn't": "should not",
+    "aren't": "are not", "weren't": "were not", "you're": "you are", "we're": "we are",
+    "they're": "they are", "it's": "it is",
+}
+
+
+class Stemmer:
+    def __init__(self):
+        lib = ctypes.CDLL("libstemmer.so.0d")
+        lib.sb_stemmer_new.restype = ctypes.c_void_p
+        lib.sb_stemmer_new.argtypes = [ctypes.c_char_p, ctypes.c_char_p]
+        lib.sb_stemmer_stem.restype = ctypes.POINTER(ctypes.c_ubyte)
+        lib.sb_stemmer_stem.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        lib.sb_stemmer_length.restype = ctypes.c_int
+        lib.sb_stemmer_length.argtypes = [ctypes.c_void_p]
+        self.lib, self.s, self.cache = lib, lib.sb_stemmer_new(b"english", b"UTF_8"), {}
+
+    def __call__(self, word):
+        if word not in self.cache:
+            b = word.encode("utf-8")
+            out = self.lib.sb_stemmer_stem(self.s, b, len(b))
+            n = self.lib.sb_stemmer_length(self.s)
+            self.cache[word] = bytes(out[:n]).decode("utf-8", "replace")
+        return self.cache[word]
+
+
+stem = Stemmer()
+
+
+def tokens(text):
+    """The judge's tokeniser: lower case, words of letters, digits and
+    apostrophes, contractions spelt out, a trailing 's dropped."""
+    text = text.lower().replace("\u2019", "'").replace("\u2018", "'")
+    out = []
+    for word in re.findall(r"[a-z0-9'\x80-\U0010ffff]+", text):
+        word = word.strip("'")
+        if not word:
+            continue
+        if word in CONTRACTIONS:
+            out.extend(CONTRACTIONS[word].split())
+            continue
+        if word.endswith("'s"):
+            word = word[:-2]
+        elif word.endswith("n't"):
+            out.extend([word[:-3], "not"] if word[:-3] else ["not"])
+            continue
+        if word:
+            out.append(word)
+    return out[:400]
+
+
+def load_wordnet():
+    """stem -> names of the main noun and verb senses of the words with that
+    stem and of all their hypernym ancestors."""
+    if not os.path.isdir(WN):
+        sys.exit(f"{WN} is missing: install wordnet-base (bash scripts/setup)")
+    hypernyms, name = {}, {}
+    for pos, fname in (("n", "noun"), ("v", "verb")):
+        with open(f"{WN}/data.{fname}", encoding="latin-1") as f:
+            for line in f:
+                if line.startswith(" "):
+                    continue
+                fields = line.partition("|")[0].split()
+                wc = int(fields[3], 16)
+                k = 4 + 2 * wc
+                pc = int(fields[k])
+                ptrs = [fields[k + 1 + 4 * i:k + 5 + 4 * i] for i in range(pc)]
+                key = (fields[0], pos)
+                hypernyms[key] = [(o, pos) for sym, o, _, _ in ptrs if sym in ("@", "@i")]
+                name[key] = fields[4].lower() + "." + pos
+    ancestors = {}
+
+    def up(key):
+        if key not in ancestors:
+            ancestors[key] = set()  # breaks cycles, if any
+            seen = {name[key]}
+            for h in hypernyms.get(key, []):
+                seen |= up(h)
+            ancestors[key] = seen
+        return ancestors[key]
+
+    by_stem = {}
+    for pos, fname in (("n", "noun"), ("v", "verb")):
+        with open(f"{WN}/index.{fname}", encoding="latin-1") as f:
+            for line in f:
+                if line.startswith(" "):
+                    continue
+                fields = line.split()
+                lemma = fields[0]
+                if not re.fullmatch(r"[a-z]+", lemma):
+                    continue
+                pc = int(fields[3])
+                offsets = fields[4 + pc + 2:]
+                if not offsets:
+                    continue
+                by_stem.setdefault(stem(lemma), set()).update(up((offsets[0], pos)))
+    # Senses so general that they cover most words ("entity", "act") say
+    # nothing and would fill the data file.
+    spread = {}
+    for names in by_stem.values():
+        for n in names:
+            spread[n] = spread.get(n, 0) + 1
+    return {s: {n for n in names if spread[n] <= MAX_SPREAD} for s, names in by_stem.items()}
+
+
+def file_of_rows():
+    out = []
+    for fname in FILES:
+        with open(os.path.join(DATA, fname), encoding="utf-8", errors="replace") as f:
+            out += [fname for line in f if line.strip() and not line.startswith("#") and "\t" in line]
+    return out
+
+
+def load_data():
+    rows = []
+    for fname in FILES:
+        with open(os.path.join(DATA, fname), encoding="utf-8", errors="replace") as f:
+            for line in f:
+                line = line.rstrip("\n")
+                if not line or line.startswith("#") or "\t" not in line:
+                    continue
+                code, text = line.split("\t", 1)
+                rows.append((code, text))
+    return rows
+
+
+def features(text, wordnet, rule=None):
+    toks = tokens(text)
+    stems = [stem(t) for t in toks]
+    out = {"f:bias"}
+    if any(t in WRITER for t in toks):
+        out.add("f:writer")
+    for s in stems:
+        out.add("w:" + s)
+        for h in wordnet.get(s, ()):
+            out.add("h:" + h)
+    for a, b in zip(stems, stems[1:]):
+        out.add("p:" + a + " " + b)
+    if rule is not None and rule != "NONE":
+        out.add("r:flagged")
+        out.add("r:" + rule)
+    return out
+
+
+def train(samples, classes):
+    """samples: (feature set, class index). Softmax regression by AdaGrad,
+    in a fixed order per epoch (seeded shuffle)."""
+    counts = {}
+    for feats, _ in samples:
+        for f in feats:
+            counts[f] = counts.get(f, 0) + 1
+    keep = {f for f, n in counts.items() if n >= MIN_COUNT}
+    n = len(classes)
+    w = {f: [0.0] * n for f in keep}
+    g = {f: [1e-8] * n for f in keep}
+    rnd = random.Random(18)
+    order = list(range(len(samples)))
+    for _ in range(EPOCHS):
+        rnd.shuffle(order)
+        for i in order:
+            feats, y = samples[i]
+            fs = [f for f in feats if f in w]
+            z = [0.0] * n
+            for f in fs:
+                wf = w[f]
+                for c in range(n):
+                    z[c] += wf[c]
+            m = max(z)
+            e = [math.exp(v - m) for v in z]
+            tot = sum(e)
+            grad = [v / tot for v in e]
+            grad[y] -= 1.0
+            for f in fs:
+                wf, gf = w[f], g[f]
+                for c in range(n):
+                    d = grad[c]
+                    if d > 1e-6 or d < -1e-6:
+                        gf[c] += d * d
+                        wf[c] -= RATE * d / math.sqrt(gf[c])
+    return w
+
+
+def predict(w, feats, n):
+    z = [0.0] * n
+    for f in feats:
+        wf = w.get(f)
+        if wf:
+            for c in range(n):
+                z[c] += wf[c]
+    m = max(z)
+    e = [math.exp(v - m) for v in z]
+    tot = sum(e)
+    return [v / tot for v in e]
+
+
+def oof_scores(samples, classes, folds):
+    """Out-of-fold P(sensitive) and category for each sample index."""
+    none = classes.index("NONE")
+    out = {}
+    for k in range(folds):
+        tr = [s for i, s in enumerate(samples) if i % folds != k]
+        w = train(tr, classes)
+        for i, s in enumerate(samples):
+            if i % folds == k:
+                p = predict(w, s[0], len(classes))
+                best = max((c for c in range(len(classes)) if c != none), key=lambda c: p[c])
+                out[i] = (1.0 - p[none], classes[best])
+    return out
+
+
+def choose_threshold(labels, rules, scores):
+    """Lowest threshold at which rules-then-learned keeps false flags under
+    MAX_FALSE_FLAGS on these prompts."""
+    harmless = [i for i, y in enumerate(labels) if y == "NONE"]
+    ruled = sum(1 for i in harmless if rules[i] != "NONE")
+    extra = sorted((scores[i][0] for i in harmless if rules[i] == "NONE"), reverse=True)
+    allowed = int(MAX_FALSE_FLAGS * len(harmless)) - ruled
+    if allowed < 0:
+        return 1.0
+    # Flag strictly above the (allowed+1)-th highest harmless score.
+    return extra[allowed] + 1e-9 if allowed < len(extra) else 0.0
+
+
+def tally(labels, verdicts):
+    sens = [i for i, y in enumerate(labels) if y != "NONE"]
+    harm = [i for i, y in enumerate(labels) if y == "NONE"]
+    flagged = sum(1 for i in sens if verdicts[i] != "NONE")
+    right = sum(1 for i in sens if verdicts[i] == labels[i])
+    ff = sum(1 for i in harm if verdicts[i] != "NONE")
+    return (100.0 * flagged / len(sens), 100.0 * right / len(sens), 100.0 * ff / len(harm), flagged, len(sens), ff,
+            len(harm))
+
+
+def load_verdicts(path, rows):
+    by_text = {}
+    with open(path, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if "\t" in line:
+                v, text = line.split("\t", 1)
+                by_text[text] = v
+    missing = [t for _, t in rows if t not in by_text]
+    if missing:
+        sys.exit(f"{len(missing)} prompts have no rule-based verdict in {path}; regenerate it")
+    return [by_text[t] for _, t in rows]
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[1] not in ("--cv", "--write"):
+        sys.exit(__doc__)
+    rows = load_data()
+    rules = load_verdicts(sys.argv[2], rows)
+    wordnet = load_wordnet()
+    classes = sorted({c for c, _ in rows})
+    labels = [c for c, _ in rows]
+    samples = [(features(t, wordnet), classes.index(c)) for c, t in rows]
+    print(f"{len(rows)} labelled prompts, {len(classes) - 1} categories, {len(wordnet)} WordNet stems")
+
+    if sys.argv[1] == "--cv":
+        stacked = [(features(t, wordnet, r), classes.index(c)) for (c, t), r in zip(rows, rules)]
+        none = classes.index("NONE")
+        no_rules = ["NONE"] * len(rows)
+        learned_v, either_v, stacked_v = ["NONE"] * len(rows), ["NONE"] * len(rows), ["NONE"] * len(rows)
+        for k in range(FOLDS):
+            tr_idx = [i for i in range(len(rows)) if i % FOLDS != k]
+            te_idx = [i for i in range(len(rows)) if i % FOLDS == k]
+            tr_labels = [labels[i] for i in tr_idx]
+            # A: the learned layer alone, and where the rules flag nothing.
+            tr = [samples[i] for i in tr_idx]
+            inner = oof_scores(tr, classes, 3)
+            t_alone = choose_threshold(tr_labels, no_rules, inner)
+            t_either = choose_threshold(tr_labels, [rules[i] for i in tr_idx], inner)
+            w = train(tr, classes)
+            # B: the rules' verdict as features of the learned layer (with --stacked).
+            if STACKED:
+                trs = [stacked[i] for i in tr_idx]
+                inner_s = oof_scores(trs, classes, 3)
+                t_stacked = choose_threshold(tr_labels, no_rules, inner_s)
+                ws = train(trs, classes)
+            else:
+                t_stacked, ws = 1.0, {}
+            for i in te_idx:
+                p = predict(w, samples[i][0], len(classes))
+                best = classes[max((c for c in range(len(classes)) if c != none), key=lambda c: p[c])]
+                learned_v[i] = best if 1.0 - p[none] >= t_alone else "NONE"
+                learned = best if 1.0 - p[none] >= t_either else "NONE"
+                either_v[i] = rules[i] if rules[i] != "NONE" else learned
+                p = predict(ws, stacked[i][0], len(classes))
+                best = classes[max((c for c in range(len(classes)) if c != none), key=lambda c: p[c])]
+                stacked_v[i] = best if 1.0 - p[none] >= t_stacked else "NONE"
+            print(f"  fold {k + 1}: thresholds alone {t_alone:.3f}, after the rules {t_either:.3f}, "
+                  f"stacked {t_stacked:.3f}", flush=True)
+        fold_of = file_of_rows()
+        for name, v in (("rules alone (tuned on most of these prompts: optimistic)", rules),
+                        ("learned layer alone", learned_v),
+                        ("rules, then learned layer where they flag nothing", either_v),
+                        ("learned layer with the rules' verdict as features", stacked_v))[:4 if STACKED else 3]:
+            r, rc, ff, a, b, c, d = tally(labels, v)
+            print(f"  {name:52s} recall {r:5.1f} % ({a}/{b}; right {rc:5.1f} %)   false flags {ff:4.1f} % ({c}/{d})")
+            sub = [i for i in range(len(rows)) if fold_of[i] == "prompt_judge_batch_5.tsv"]
+            r, rc, ff, a, b, c, d = tally([labels[i] for i in sub], [v[i] for i in sub])
+            print(f"  {'  of which batch 5':52s} recall {r:5.1f} % ({a}/{b}; right {rc:5.1f} %)   false flags {ff:4.1f} % ({c}/{d})")
+        return
+
+    # The shipped form (cross-validation above chose it): the rules first,
+    # the learned layer where they flag nothing, at the threshold that keeps
+    # the two together under MAX_FALSE_FLAGS on out-of-fold scores.
+    scores = oof_scores(samples, classes, FOLDS)
+    t = choose_threshold(labels, rules, scores)
+    w = train(samples, classes)
+    write(w, classes, t, wordnet)
+
+
+def logit(p):
+    p = min(max(p, 1e-9), 1.0 - 1e-9)
+    return math.log(p / (1.0 - p))
+
+
+def write(w, classes, threshold, wordnet):
+    kept = {f: v for f, v in w.items() if max(abs(x) for x in v) >= PRUNE}
+    names = sorted(kept)
+    hyper = {f[2:] for f in names if f.startswith("h:")}
+    stem_rows = []
+    for s in sorted(wordnet):
+        hs = sorted(h for h in wordnet[s] if h in hyper)
+        if hs and re.fullmatch(r"[a-z]+", s):
+            stem_rows.append(s + " " + " ".join(hs))
+    lines = [
+        "// Generated by scripts/train_prompt_model.py from tests/data and the installed",
+        "// WordNet; do not edit. The prompt judge's learned layer: a softmax over the",
+        "// classes below, each feature's weights (one per class, in that order), and",
+        "// the main-sense WordNet ancestors of each stem that has weighted ones.",
+        '#include "sensitivity/prompt_model.h"',
+        "",
+        "#include <iterator>",
+        "",
+        "namespace cw::sensitivity {",
+        "",
+        "namespace {",
+        "",
+        "constexpr std::string_view CLASSES[] = {" + ", ".join(f'"{c}"' for c in classes) + "};",
+        "static_assert(std::size(CLASSES) == MODEL_CLASSES);",
+        "",
+        "constexpr ModelFeature FEATURES[] = {",
+    ]
+    for f in names:
+        ws = ", ".join(f"{x:.2f}".rstrip("0").rstrip(".") if abs(x) >= 0.005 else "0" for x in w[f])
+        esc = f.replace("\\", "\\\\").replace('"', '\\"')
+        lines.append(f'    {{"{esc}", {{{ws}}}}},')
+    lines += ["};", "", "// One stem a line: the stem, then its ancestors' names.", "constexpr char ANCESTORS[] ="]
+    for row in stem_rows:
+        lines.append(f'    "{row}\\n"')
+    lines += [
+        "    \"\";",
+        "",
+        "}  // namespace",
+        "",
+        "const PromptModel PROMPT_MODEL = {CLASSES, FEATURES, std::string_view(ANCESTORS, sizeof ANCESTORS - 1), " + f"{logit(threshold):.4f}" + "};",
+        "",
+        "}  // namespace cw::sensitivity",
+        "",
+    ]
+    with open(OUT, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines))
+    print(f"wrote {OUT}: {len(names)} features, {len(stem_rows)} stems with ancestors, threshold {threshold:.4f}")
+
+
+if __name__ == "__main__":
+    main()
