@@ -1,21 +1,18 @@
 // How well the rule-based prompt judge separates sensitive prompts from
-// harmless ones on the labelled prompts in tests/data: prompt_judge_set.tsv
-// (every third prompt held out from tuning), prompt_judge_tuning.tsv and
-// prompt_judge_batch_2.tsv and prompt_judge_batch_3.tsv (all tuning; each
-// was measured once as held out before it was tuned on) and
-// prompt_judge_batch_4.tsv (held out, written after the lexicon was
-// tuned; later lexicon changes were measured on it, though never fitted to
-// its sentences) and prompt_judge_batch_5.tsv (held out, written without
-// sight of the judge's word lists by someone who never saw the judge run;
-// measured, never tuned on): recall per category (flagged
-// at all, and flagged with the labelled category), the false-flag rate on
-// the harmless prompts, against the goal (recall >= 90 %, false flags
-// <= 2 %); the same figures for the catalog's patterns alone and for the
-// scan's order (catalog first, then the judge); and the judge's speed.
-// The learned layer is trained on every one of these files
-// (scripts/train_prompt_model.py), so its figures here are fitted ones; the
-// honest measure of it is that script's cross-validation, and a batch given
-// with --held-out.
+// harmless ones on the labelled prompts in tests/data. The judge was fitted
+// to all but the last of them: its hand-written rules were tuned on
+// prompt_judge_set.tsv (every third prompt once held out), prompt_judge_tuning.tsv
+// and batches 2 to 5 (each measured once as held out before it was tuned
+// on), and its learned layer is trained on all of those
+// (scripts/train_prompt_model.py, whose cross-validation measures it).
+// prompt_judge_batch_6.tsv is the held-out batch: written without sight of
+// the judge's word lists by someone who never saw it run, measured, never
+// tuned or trained on, so its figures are the honest ones for prompts the
+// judge has not seen. Printed per part: recall per category (flagged at all,
+// and flagged with the labelled category), the false-flag rate on the
+// harmless prompts, against the goal (recall >= 90 %, false flags <= 2 %);
+// the same for each layer alone, for the catalog's patterns alone and for
+// the scan's order (catalog first, then the judge); and the judge's speed.
 // `--misses` lists the tuning part's misses and false flags; `--explain TEXT`
 // shows one verdict with the phrases that counted; `--held-out FILE` adds a
 // batch of the same format (category code, tab, prompt), reported on its own
@@ -38,7 +35,7 @@ namespace {
 
 using namespace cw::sensitivity;
 
-enum class Part { Tune, HeldOut, HeldOut2, HeldOut5, Given, All };
+enum class Part { Tune, HeldOut, Batch4, Batch5, HeldOut6, Given, All };
 
 struct Labelled {
   std::string code;  // "NONE" for harmless
@@ -47,7 +44,7 @@ struct Labelled {
 };
 
 // How a file's prompts are split between tuning and held out.
-enum class Split { EveryThird, AllTune, AllHeldOut2, AllHeldOut5, AllGiven };
+enum class Split { EveryThird, AllTune, AllBatch4, AllBatch5, AllHeldOut6, AllGiven };
 
 void load(const std::string& path, Split split, std::vector<Labelled>& out) {
   std::ifstream in(path);
@@ -59,8 +56,9 @@ void load(const std::string& path, Split split, std::vector<Labelled>& out) {
     if (tab == std::string::npos) continue;
     ++n;
     const Part part = split == Split::AllTune        ? Part::Tune
-                      : split == Split::AllHeldOut2 ? Part::HeldOut2
-                      : split == Split::AllHeldOut5 ? Part::HeldOut5
+                      : split == Split::AllBatch4   ? Part::Batch4
+                      : split == Split::AllBatch5   ? Part::Batch5
+                      : split == Split::AllHeldOut6 ? Part::HeldOut6
                       : split == Split::AllGiven    ? Part::Given
                       : n % 3 == 0                  ? Part::HeldOut
                                                     : Part::Tune;
@@ -108,11 +106,15 @@ struct Tally {
 
 // The whole set is the files in tests/data; a batch given on the command
 // line is reported on its own.
-bool in_part(const Labelled& l, Part p) { return p == Part::All ? l.part != Part::Given : p == l.part; }
+// "All" is every prompt the judge was fitted to: neither the held-out batch
+// nor a given one.
+bool in_part(const Labelled& l, Part p) {
+  return p == Part::All ? l.part != Part::HeldOut6 && l.part != Part::Given : p == l.part;
+}
 
 void report(const char* title, const std::vector<Labelled>& set, Verdict (*judge)(const std::string&), bool per_category) {
   std::printf("\n== %s\n", title);
-  for (Part part : {Part::Tune, Part::HeldOut, Part::HeldOut2, Part::HeldOut5, Part::All, Part::Given}) {
+  for (Part part : {Part::Tune, Part::HeldOut, Part::Batch4, Part::Batch5, Part::All, Part::HeldOut6, Part::Given}) {
     std::map<std::string, Tally> by_code;
     Tally sensitive, harmless;
     for (const auto& l : set) {
@@ -131,17 +133,18 @@ void report(const char* title, const std::vector<Labelled>& set, Verdict (*judge
     }
     if (sensitive.n + harmless.n == 0) continue;
     const char* name = part == Part::Tune       ? "tuning part"
-                       : part == Part::HeldOut  ? "held-out part"
-                       : part == Part::HeldOut2 ? "held-out 4"
-                       : part == Part::HeldOut5 ? "held-out 5"
+                       : part == Part::HeldOut  ? "set's third"
+                       : part == Part::Batch4   ? "batch 4"
+                       : part == Part::Batch5   ? "batch 5"
+                       : part == Part::HeldOut6 ? "held-out 6"
                        : part == Part::Given    ? "given batch"
-                                                : "whole set";
+                                                : "all fitted";
     const double recall = 100.0 * sensitive.flagged / std::max(1, sensitive.n);
     const double false_flags = 100.0 * harmless.flagged / std::max(1, harmless.n);
     std::printf("  %-14s recall %5.1f %% (%d/%d; right category %5.1f %%)   false flags %4.1f %% (%d/%d)   goal %s\n",
                 name, recall, sensitive.flagged, sensitive.n, 100.0 * sensitive.right / std::max(1, sensitive.n),
                 false_flags, harmless.flagged, harmless.n, recall >= 90.0 && false_flags <= 2.0 ? "met" : "NOT met");
-    if (per_category && (part == Part::All || part == Part::HeldOut5 || part == Part::Given)) {
+    if (per_category && (part == Part::All || part == Part::HeldOut6 || part == Part::Given)) {
       std::printf("  %-22s %5s %8s %16s\n", "category", "n", "recall", "right category");
       for (const auto& [code, t] : by_code)
         std::printf("  %-22s %5d %7.1f%% %15.1f%%%s\n", code.c_str(), t.n, 100.0 * t.flagged / t.n, 100.0 * t.right / t.n,
@@ -183,8 +186,9 @@ int main(int argc, char** argv) {
   load(dir + "prompt_judge_tuning.tsv", Split::AllTune, set);
   load(dir + "prompt_judge_batch_2.tsv", Split::AllTune, set);
   load(dir + "prompt_judge_batch_3.tsv", Split::AllTune, set);
-  load(dir + "prompt_judge_batch_4.tsv", Split::AllHeldOut2, set);
-  load(dir + "prompt_judge_batch_5.tsv", Split::AllHeldOut5, set);
+  load(dir + "prompt_judge_batch_4.tsv", Split::AllBatch4, set);
+  load(dir + "prompt_judge_batch_5.tsv", Split::AllBatch5, set);
+  load(dir + "prompt_judge_batch_6.tsv", Split::AllHeldOut6, set);
   if (!given.empty()) {
     const std::size_t before = set.size();
     load(given, Split::AllGiven, set);
@@ -201,7 +205,9 @@ int main(int argc, char** argv) {
   if (verdicts) {
     // The rule-based layer's verdict on every labelled prompt, for training
     // and cross-validating the learned layer (scripts/train_prompt_model.py).
+    // The held-out batch is left out: nothing is trained on it.
     for (const auto& l : set) {
+      if (l.part == Part::HeldOut6) continue;
       const auto v = judge_prompt(l.text, PromptLayers::Rules);
       std::printf("%s\t%s\n", v ? code_of_row(v->row).c_str() : "NONE", l.text.c_str());
     }

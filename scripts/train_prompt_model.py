@@ -39,6 +39,8 @@ DATA = os.path.join(ROOT, "tests", "data")
 WN = "/usr/share/wordnet"
 OUT = os.path.join(ROOT, "src", "sensitivity", "prompt_model_data.cpp")
 
+# Every labelled file but prompt_judge_batch_6.tsv, the held-out batch that
+# measures the judge on prompts it was never fitted to.
 FILES = ["prompt_judge_set.tsv", "prompt_judge_tuning.tsv", "prompt_judge_batch_2.tsv",
          "prompt_judge_batch_3.tsv", "prompt_judge_batch_4.tsv", "prompt_judge_batch_5.tsv"]
 FOLDS = 5
@@ -398,7 +400,11 @@ def write(w, classes, threshold, wordnet):
         "",
         "namespace {",
         "",
-        "constexpr std::string_view CLASSES[] = {" + ", ".join(f'"{c}"' for c in classes) + "};",
+        "// The literals carry their length (\"...\"sv), so the compiler need not",
+        "// measure thousands of them one character at a time.",
+        "using namespace std::string_view_literals;",
+        "",
+        "constexpr std::string_view CLASSES[] = {" + ", ".join(f'"{c}"sv' for c in classes) + "};",
         "static_assert(std::size(CLASSES) == MODEL_CLASSES);",
         "",
         "constexpr ModelFeature FEATURES[] = {",
@@ -406,7 +412,7 @@ def write(w, classes, threshold, wordnet):
     for f in names:
         ws = ", ".join(f"{x:.2f}".rstrip("0").rstrip(".") if abs(x) >= 0.005 else "0" for x in w[f])
         esc = f.replace("\\", "\\\\").replace('"', '\\"')
-        lines.append(f'    {{"{esc}", {{{ws}}}}},')
+        lines.append(f'    {{"{esc}"sv, {{{ws}}}}},')
     lines += ["};", "", "// One stem a line: the stem, then its ancestors' names.", "constexpr char ANCESTORS[] ="]
     for row in stem_rows:
         lines.append(f'    "{row}\\n"')
