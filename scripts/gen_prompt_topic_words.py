@@ -32,7 +32,8 @@ import os
 import re
 import sys
 
-WN = "/usr/share/wordnet"
+import wordnet_files
+
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "sensitivity",
                    "prompt_topic_words_data.cpp")
 POS_FILES = {"n": "noun", "v": "verb", "a": "adj", "r": "adv"}
@@ -145,31 +146,15 @@ WORD_RE = re.compile(r"^[a-z][a-z0-9 ]*[a-z0-9]$")
 def load():
     index, data = {}, {}
     for pos, name in POS_FILES.items():
-        with open(f"{WN}/index.{name}", encoding="latin-1") as f:
-            for line in f:
-                if line.startswith(" "):
-                    continue
-                fields = line.split()
-                pointer_count = int(fields[3])
-                tagged = int(fields[4 + pointer_count + 1])
-                offsets = fields[4 + pointer_count + 2:]
-                index[(fields[0], pos)] = (offsets, tagged)
-        with open(f"{WN}/data.{name}", encoding="latin-1") as f:
-            for line in f:
-                if line.startswith(" "):
-                    continue
-                fields = line.partition("|")[0].split()
-                word_count = int(fields[3], 16)
-                words = [fields[4 + 2 * i] for i in range(word_count)]
-                k = 4 + 2 * word_count
-                pointer_count = int(fields[k])
-                pointers = [fields[k + 1 + 4 * i:k + 5 + 4 * i] for i in range(pointer_count)]
-                hyponyms = [offset for symbol, offset, _, _ in pointers if symbol == "~"]
-                # Derivationally related words ("pregnancy" -> "pregnant"):
-                # (source word number, target synset, target word number).
-                derived = [(int(st[:2], 16), (offset, "a" if p in "as" else p), int(st[2:], 16))
-                           for symbol, offset, p, st in pointers if symbol == "+" and p in "vas"]
-                data[(fields[0], pos)] = (words, hyponyms, int(fields[1]), line.partition("|")[2].strip(), derived)
+        for lemma, tagged, offsets in wordnet_files.index_entries(name):
+            index[(lemma, pos)] = (offsets, tagged)
+        for offset, lex_file, words, pointers, gloss in wordnet_files.synsets(name):
+            hyponyms = [target for symbol, target, _, _ in pointers if symbol == "~"]
+            # Derivationally related words ("pregnancy" -> "pregnant"):
+            # (source word number, target synset, target word number).
+            derived = [(int(st[:2], 16), (target, "a" if p in "as" else p), int(st[2:], 16))
+                       for symbol, target, p, st in pointers if symbol == "+" and p in "vas"]
+            data[(offset, pos)] = (words, hyponyms, lex_file, gloss, derived)
     return index, data
 
 
@@ -216,8 +201,7 @@ def inflections(word, pos):
 
 
 def main():
-    if not os.path.isdir(WN):
-        sys.exit(f"{WN} is missing: install wordnet-base (bash scripts/setup)")
+    wordnet_files.require()
     index, data = load()
     pruned = {sense(index, p) for p in PRUNE}
     claimed = {}

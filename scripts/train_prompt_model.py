@@ -34,9 +34,10 @@ import random
 import re
 import sys
 
+import wordnet_files
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DATA = os.path.join(ROOT, "tests", "data")
-WN = "/usr/share/wordnet"
 OUT = os.path.join(ROOT, "src", "sensitivity", "prompt_model_data.cpp")
 
 # Every labelled file but prompt_judge_batch_6.tsv, the held-out batch that
@@ -114,22 +115,13 @@ def tokens(text):
 def load_wordnet():
     """stem -> names of the main noun and verb senses of the words with that
     stem and of all their hypernym ancestors."""
-    if not os.path.isdir(WN):
-        sys.exit(f"{WN} is missing: install wordnet-base (bash scripts/setup)")
+    wordnet_files.require()
     hypernyms, name = {}, {}
     for pos, fname in (("n", "noun"), ("v", "verb")):
-        with open(f"{WN}/data.{fname}", encoding="latin-1") as f:
-            for line in f:
-                if line.startswith(" "):
-                    continue
-                fields = line.partition("|")[0].split()
-                wc = int(fields[3], 16)
-                k = 4 + 2 * wc
-                pc = int(fields[k])
-                ptrs = [fields[k + 1 + 4 * i:k + 5 + 4 * i] for i in range(pc)]
-                key = (fields[0], pos)
-                hypernyms[key] = [(o, pos) for sym, o, _, _ in ptrs if sym in ("@", "@i")]
-                name[key] = fields[4].lower() + "." + pos
+        for offset, _, words, pointers, _ in wordnet_files.synsets(fname):
+            key = (offset, pos)
+            hypernyms[key] = [(o, pos) for sym, o, _, _ in pointers if sym in ("@", "@i")]
+            name[key] = words[0].lower() + "." + pos
     ancestors = {}
 
     def up(key):
@@ -143,19 +135,10 @@ def load_wordnet():
 
     by_stem = {}
     for pos, fname in (("n", "noun"), ("v", "verb")):
-        with open(f"{WN}/index.{fname}", encoding="latin-1") as f:
-            for line in f:
-                if line.startswith(" "):
-                    continue
-                fields = line.split()
-                lemma = fields[0]
-                if not re.fullmatch(r"[a-z]+", lemma):
-                    continue
-                pc = int(fields[3])
-                offsets = fields[4 + pc + 2:]
-                if not offsets:
-                    continue
-                by_stem.setdefault(stem(lemma), set()).update(up((offsets[0], pos)))
+        for lemma, _, offsets in wordnet_files.index_entries(fname):
+            if not re.fullmatch(r"[a-z]+", lemma) or not offsets:
+                continue
+            by_stem.setdefault(stem(lemma), set()).update(up((offsets[0], pos)))
     # Senses so general that they cover most words ("entity", "act") say
     # nothing and would fill the data file.
     spread = {}
