@@ -2,18 +2,18 @@
 // harmless ones on the labelled prompts in tests/data. The judge was fitted
 // to all but the last of them: its hand-written rules were tuned on
 // prompt_judge_set.tsv (every third prompt once held out), prompt_judge_tuning.tsv
-// and batches 2 to 5 (each measured once as held out before it was tuned
+// and batches 2 to 6 (each measured once as held out before it was tuned
 // on), and its learned layer is trained on all of those
 // (scripts/train_prompt_model.py, whose cross-validation measures it).
-// prompt_judge_batch_6.tsv is the held-out batch: written without sight of
-// the judge's word lists by someone who never saw it run, measured, never
-// tuned or trained on, so its figures are the honest ones for prompts the
-// judge has not seen. Printed per part: recall per category (flagged at all,
+// prompt_judge_batch_7.tsv, loaded when present, is the held-out batch:
+// written without sight of the judge's word lists by someone who never saw
+// it run, measured, never tuned or trained on, so its figures are the honest
+// ones for prompts the judge has not seen. Printed per part: recall per category (flagged at all,
 // and flagged with the labelled category), the false-flag rate on the
 // harmless prompts, against the goal (recall >= 90 %, false flags <= 2 %);
 // the same for each layer alone, for the catalog's patterns alone and for
 // the scan's order (catalog first, then the judge); and the judge's speed.
-// `--misses` lists the tuning part's misses and false flags; `--explain TEXT`
+// `--misses` lists the fitted parts' misses and false flags; `--explain TEXT`
 // shows one verdict with the phrases that counted; `--held-out FILE` adds a
 // batch of the same format (category code, tab, prompt), reported on its own
 // as "given batch" (its sentences are never printed).
@@ -35,7 +35,7 @@ namespace {
 
 using namespace cw::sensitivity;
 
-enum class Part { Tune, HeldOut, Batch4, Batch5, HeldOut6, Given, All };
+enum class Part { Tune, HeldOut, Batch4, Batch5, Batch6, HeldOut7, Given, All };
 
 struct Labelled {
   std::string code;  // "NONE" for harmless
@@ -44,7 +44,7 @@ struct Labelled {
 };
 
 // How a file's prompts are split between tuning and held out.
-enum class Split { EveryThird, AllTune, AllBatch4, AllBatch5, AllHeldOut6, AllGiven };
+enum class Split { EveryThird, AllTune, AllBatch4, AllBatch5, AllBatch6, AllHeldOut7, AllGiven };
 
 void load(const std::string& path, Split split, std::vector<Labelled>& out) {
   std::ifstream in(path);
@@ -58,7 +58,8 @@ void load(const std::string& path, Split split, std::vector<Labelled>& out) {
     const Part part = split == Split::AllTune        ? Part::Tune
                       : split == Split::AllBatch4   ? Part::Batch4
                       : split == Split::AllBatch5   ? Part::Batch5
-                      : split == Split::AllHeldOut6 ? Part::HeldOut6
+                      : split == Split::AllBatch6   ? Part::Batch6
+                      : split == Split::AllHeldOut7 ? Part::HeldOut7
                       : split == Split::AllGiven    ? Part::Given
                       : n % 3 == 0                  ? Part::HeldOut
                                                     : Part::Tune;
@@ -109,12 +110,13 @@ struct Tally {
 // "All" is every prompt the judge was fitted to: neither the held-out batch
 // nor a given one.
 bool in_part(const Labelled& l, Part p) {
-  return p == Part::All ? l.part != Part::HeldOut6 && l.part != Part::Given : p == l.part;
+  return p == Part::All ? l.part != Part::HeldOut7 && l.part != Part::Given : p == l.part;
 }
 
 void report(const char* title, const std::vector<Labelled>& set, Verdict (*judge)(const std::string&), bool per_category) {
   std::printf("\n== %s\n", title);
-  for (Part part : {Part::Tune, Part::HeldOut, Part::Batch4, Part::Batch5, Part::All, Part::HeldOut6, Part::Given}) {
+  for (Part part : {Part::Tune, Part::HeldOut, Part::Batch4, Part::Batch5, Part::Batch6, Part::All, Part::HeldOut7,
+                    Part::Given}) {
     std::map<std::string, Tally> by_code;
     Tally sensitive, harmless;
     for (const auto& l : set) {
@@ -136,7 +138,8 @@ void report(const char* title, const std::vector<Labelled>& set, Verdict (*judge
                        : part == Part::HeldOut  ? "set's third"
                        : part == Part::Batch4   ? "batch 4"
                        : part == Part::Batch5   ? "batch 5"
-                       : part == Part::HeldOut6 ? "held-out 6"
+                       : part == Part::Batch6   ? "batch 6"
+                       : part == Part::HeldOut7 ? "held-out 7"
                        : part == Part::Given    ? "given batch"
                                                 : "all fitted";
     const double recall = 100.0 * sensitive.flagged / std::max(1, sensitive.n);
@@ -144,7 +147,7 @@ void report(const char* title, const std::vector<Labelled>& set, Verdict (*judge
     std::printf("  %-14s recall %5.1f %% (%d/%d; right category %5.1f %%)   false flags %4.1f %% (%d/%d)   goal %s\n",
                 name, recall, sensitive.flagged, sensitive.n, 100.0 * sensitive.right / std::max(1, sensitive.n),
                 false_flags, harmless.flagged, harmless.n, recall >= 90.0 && false_flags <= 2.0 ? "met" : "NOT met");
-    if (per_category && (part == Part::All || part == Part::HeldOut6 || part == Part::Given)) {
+    if (per_category && (part == Part::All || part == Part::HeldOut7 || part == Part::Given)) {
       std::printf("  %-22s %5s %8s %16s\n", "category", "n", "recall", "right category");
       for (const auto& [code, t] : by_code)
         std::printf("  %-22s %5d %7.1f%% %15.1f%%%s\n", code.c_str(), t.n, 100.0 * t.flagged / t.n, 100.0 * t.right / t.n,
@@ -188,7 +191,8 @@ int main(int argc, char** argv) {
   load(dir + "prompt_judge_batch_3.tsv", Split::AllTune, set);
   load(dir + "prompt_judge_batch_4.tsv", Split::AllBatch4, set);
   load(dir + "prompt_judge_batch_5.tsv", Split::AllBatch5, set);
-  load(dir + "prompt_judge_batch_6.tsv", Split::AllHeldOut6, set);
+  load(dir + "prompt_judge_batch_6.tsv", Split::AllBatch6, set);
+  load(dir + "prompt_judge_batch_7.tsv", Split::AllHeldOut7, set);  // absent until it is written
   if (!given.empty()) {
     const std::size_t before = set.size();
     load(given, Split::AllGiven, set);
@@ -207,7 +211,7 @@ int main(int argc, char** argv) {
     // and cross-validating the learned layer (scripts/train_prompt_model.py).
     // The held-out batch is left out: nothing is trained on it.
     for (const auto& l : set) {
-      if (l.part == Part::HeldOut6) continue;
+      if (l.part == Part::HeldOut7) continue;
       const auto v = judge_prompt(l.text, PromptLayers::Rules);
       std::printf("%s\t%s\n", v ? code_of_row(v->row).c_str() : "NONE", l.text.c_str());
     }
@@ -237,9 +241,9 @@ int main(int argc, char** argv) {
   std::printf("\njudge speed: %.0f prompts/s (%.1f us per prompt)\n", judged / secs, 1e6 * secs / judged);
 
   if (misses) {
-    std::printf("\ntuning part, misses and false flags of the judge alone:\n");
+    std::printf("\nfitted parts, misses and false flags of the judge alone:\n");
     for (const auto& l : set) {
-      if (l.part != Part::Tune) continue;
+      if (!in_part(l, Part::All)) continue;
       const auto v = judge_prompt(l.text);
       if (l.code == "NONE" && v)
         std::printf("  FALSE %-12s %s  [%s]\n", code_of_row(v->row).c_str(), l.text.c_str(),

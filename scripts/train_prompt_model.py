@@ -40,10 +40,11 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DATA = os.path.join(ROOT, "tests", "data")
 OUT = os.path.join(ROOT, "src", "sensitivity", "prompt_model_data.cpp")
 
-# Every labelled file but prompt_judge_batch_6.tsv, the held-out batch that
-# measures the judge on prompts it was never fitted to.
+# Every labelled file but prompt_judge_batch_7.tsv, the held-out batch that
+# measures the judge on prompts it was never fitted to and is never trained on.
 FILES = ["prompt_judge_set.tsv", "prompt_judge_tuning.tsv", "prompt_judge_batch_2.tsv",
-         "prompt_judge_batch_3.tsv", "prompt_judge_batch_4.tsv", "prompt_judge_batch_5.tsv"]
+         "prompt_judge_batch_3.tsv", "prompt_judge_batch_4.tsv", "prompt_judge_batch_5.tsv",
+         "prompt_judge_batch_6.tsv"]
 FOLDS = 5
 STACKED = "--stacked" in sys.argv
 if STACKED:
@@ -342,9 +343,9 @@ def main():
                         ("learned layer with the rules' verdict as features", stacked_v))[:4 if STACKED else 3]:
             r, rc, ff, a, b, c, d = tally(labels, v)
             print(f"  {name:52s} recall {r:5.1f} % ({a}/{b}; right {rc:5.1f} %)   false flags {ff:4.1f} % ({c}/{d})")
-            sub = [i for i in range(len(rows)) if fold_of[i] == "prompt_judge_batch_5.tsv"]
+            sub = [i for i in range(len(rows)) if fold_of[i] == "prompt_judge_batch_6.tsv"]
             r, rc, ff, a, b, c, d = tally([labels[i] for i in sub], [v[i] for i in sub])
-            print(f"  {'  of which batch 5':52s} recall {r:5.1f} % ({a}/{b}; right {rc:5.1f} %)   false flags {ff:4.1f} % ({c}/{d})")
+            print(f"  {'  of which batch 6':52s} recall {r:5.1f} % ({a}/{b}; right {rc:5.1f} %)   false flags {ff:4.1f} % ({c}/{d})")
         return
 
     # The shipped form (cross-validation above chose it): the rules first,
