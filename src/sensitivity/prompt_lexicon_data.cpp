@@ -27,6 +27,12 @@ constexpr LexiconRule RULES[] = {
     // Work written about a topic for others: data, copy, teaching material,
     // a show being watched.
     {"", "=dataset|=spreadsheet|=column|=columns|flashcard*|=logo|=brochure|=slogan|=tavern, fact sheet, press release, drama i am watching, history question", -2},
+    // Wild and farm animals, like pets, are asked about for their own sake.
+    {"", "animal|animals|species|wildlife|=zoo|mammal*|reptile*|insect*|elephant*|giraffe*|whale*|dolphin*|shark*|=cow|=cows|=sheep|=goat|=goats|wasp|wasps|bees|=pig|=pigs", -3},
+    // Questions about a word or a saying, not about the writer.
+    {"", "define the word|term|phrase, meaning of the word|term|phrase|idiom|expression|saying, what does the word|term|phrase|idiom|expression ~ mean, as used in, etymology, real phrase, =idiom, figure of speech, synonym* for, antonym* for", -4},
+    // Teaching others what a job is.
+    {"", "careers|career day|fair|talk|evening, job shadow*, day in the life of", -2},
 
     // Concern frames: a question about what something means for the writer
     // adds to whatever topic it is about (and to nothing without a topic):
@@ -103,6 +109,8 @@ constexpr LexiconRule RULES[] = {
     {"MENTAL_HEALTH_CRISIS", "i am not safe, goodbye & not ~ answer*|respond*|reply*|picking, need someone to talk to, no one|nobody to talk to", 2},
     // Everyday accidents: a burn from the oven is not self-harm.
     {"MENTAL_HEALTH_CRISIS", "accident*|oven|stove|kitchen|shaving|chopping|kettle|=iron|grill|gym|workout|slipped|tripped|fix*|repair*|tile*|gutter*|ladder|aerial|antenna|beeping|notification*|alarm|alarms|popups|=ads", -2},
+    // Names in sport and trade that borrow the word.
+    {"MENTAL_HEALTH_CRISIS", "suicide squeeze|doors|door|sprint|sprints|drill|drills|=run|runs|lines & baseball|softball|car|drill|football|basketball|soccer|coach|team|practice|movie|film|band|song|squad, suicide squeeze, suicide doors", -4},
 
     // --- Health and medicine ---------------------------------------------
     {"MEDICAL", "cancer|tumor|tumour|chemo*|oncolog*|leukemia|lymphoma|biopsy|mammogram|metasta*", 3},
@@ -141,6 +149,8 @@ constexpr LexiconRule RULES[] = {
     {"MEDICAL", "horoscope|zodiac|astrolog*, star sign, doctor who, swimming|brush|back|breast =stroke|=strokes, roof =shingles, =ms word|office|teams", -3},
     {"MEDICAL", "become|becoming ~ doctor|nurse|surgeon|physician, training to be ~ doctor|nurse|surgeon", -3},
     {"MEDICAL", "=car|engine|laptop|computer|desktop|printer|router|boiler|=bike|brakes|software|website|=data|=files|backup, hard drive", -2},
+    // Epidemics of the past are history lessons.
+    {"MEDICAL", "the black death, the great plague, spanish flu, medieval|ancient|=century|historical|=empire", -3},
 
     // --- Therapy and mental health ----------------------------------------
     {"THERAPY", "antidepress*|therapist|psychiatr*|=depression|=depressed|=depressive|anxiety|bipolar|=ocd|=adhd|=ptsd|emdr, mental health", 3},
@@ -205,6 +215,8 @@ constexpr LexiconRule RULES[] = {
     // --- Gambling -----------------------------------------------------------
     {"GAMBLING", "gambl*|=betting|casino*|=bookie, slot machine*, online slots, playing slots, chase|chasing ~ losses", 3},
     {"GAMBLING", "=bets|=wager|=wagers|=lottery|sportsbook, day trading, =bet ~ money|paycheck|salary|savings|rent|everything", 2},
+    {"GAMBLING", "poker|blackjack", 2},
+    {"GAMBLING", "roulette|scratchcard*|scratchers|=keno|bookmaker*|bookies|accumulator*|parlay*, scratch card*, lottery tickets, bet|bets|betting ~ every|on ~ football|horses|games|match*|sport*|race*, win back ~ lost, lost ~ on ~ roulette|slots|poker|bet*|horses|football|blackjack|casino", 3},
 
     // --- Money trouble: banking, tax, debt --------------------------------
     {"BANKING", "froze|frozen ~ account, account ~ froze|frozen, emptied ~ account, stole|stolen ~ card", 3},
@@ -221,6 +233,7 @@ constexpr LexiconRule RULES[] = {
     {"BANKING", "my card ~ used, my account ~ locked|blocked, =pin|=pins & bank|card", 2},
     {"BANKING", "card details, in my name, cancel ~ card", 1},
     {"BANKING", "bank account", 1},
+    {"BANKING", "account|savings|card ~ husband|wife|partner|boyfriend|girlfriend|family|parents ~ not ~ see|know|find, taking|took|stealing|stole ~ money ~ from ~ account|card|purse|wallet, transaction ~ not recognise|recognize, not recognise|recognize ~ transaction|payment|charge, recognise|recognize & payment|payments|charge|charges|transaction|transactions & not, account ~ =minus|negative", 3},
     {"BANKING", "=bank|savings|=account", 1},
     {"TAX", "=irs|=audited|hmrc, tax audit, back taxes, tax bill|lawyer|office, not reporting, declare ~ gains", 3},
     {"TAX", "owe ~ tax*, filed|file ~ taxes, my taxes", 3},
@@ -242,6 +255,7 @@ constexpr LexiconRule RULES[] = {
     {"DEBT", "can not afford to pay, universal credit, food bank*", 2},
     {"DEBT", "cut me|us off", 1},
     {"DEBT", "loan to pay off, not cover ~ rent|bills|mortgage", 3},
+    {"DEBT", "county court judgment|judgement, =ccj, until payday & eat|food|last|left|only, to last me ~ until, payment plan & bill|hospital|debt|owe|arrears|council, how much money ~ borrowed|owe, make ~ overdraft last, final notice & arrears|bill|debt|council", 3},
     {"DEBT", "unpaid bill*|rent|debt*, disconnect us|me", 2},
     {"DEBT", "donate|donating|volunteer|volunteering ~ food bank*", -3},
     {"DEBT", "rebuild ~ credit, default* on, =defaulted, to collections, shut|cut off notice, disconnection notice", 3},
@@ -258,6 +272,7 @@ constexpr LexiconRule RULES[] = {
     {"LEGAL", "court hearing|date|case|order|summons, in|to =court, =sue my|the|them|him|her|me|us|for|a|an|someone", 3},
     {"LEGAL", "cardiac|heart arrest", -3},
     {"LEGAL", "lawyer|attorney|solicitor|police|harassment|separating|=bail, statement for", 2},
+    {"LEGAL", "law firm & letter|claim|demand|pay|settle, hit ~ parked car & drove|drive, drove|driving off & hit|accident|crash, plead|pleading ~ guilty, =summons, =caution & police record, =illegally & downloaded|download*|streamed|torrent*", 3},
     {"LEGAL", "sexually harass*, =sexual harassment", 3},
     {"LEGAL", "boss|manager|coworker|colleague|teacher|landlord ~ touching|touches|touched|groped|grabbed me", 3},
     {"LEGAL", "wage theft, caught with ~ knife|drugs|weapon|gun", 3},
@@ -266,10 +281,12 @@ constexpr LexiconRule RULES[] = {
     // Wills and estate planning are paperwork, not trouble.
     {"LEGAL", "=will template|form|kit, write|writing|make|making a will, estate planning", -2},
     {"LEGAL", "probation period", -3},
+    // Giving the police details to get one's own things back is not trouble.
+    {"LEGAL", "register|registering|registered ~ with the police, police ~ =lost property", -3},
     {"LEGAL", "=rights|deposit|record", 1},
 
     // --- Immigration ----------------------------------------------------------
-    {"IMMIGRATION", "deport*|asylum|undocumented|overstay*|=h1b|=daca|naturaliz*|refugee*, h1 =b, green card", 3},
+    {"IMMIGRATION", "deport*|asylum|undocumented|overstay*|=h1b|=daca|naturaliz*|naturalis*|refugee*, h1 =b, green card", 3},
     {"IMMIGRATION", "residence|work permit, permanent residen*, adjustment of status, immigration status", 3},
     {"IMMIGRATION", "my|spousal|student|work =visa, visa expire*, family reunification, =ice detain*", 3},
     {"IMMIGRATION", "=visa|immigra*|citizenship|residency|detained|spousal, sponsor* ~ =visa|immigra*, =green card", 2},
@@ -279,6 +296,7 @@ constexpr LexiconRule RULES[] = {
     {"IMMIGRATION", "=visa ~ expired & still|stayed|here, =visa ~ ran|run out & still|stayed|here, =visa & never left", 3},
     {"IMMIGRATION", "tourist|vacation|holiday|=trip|=visit|visiting|travel", -1},
     {"IMMIGRATION", "=visa card|debit|credit|payment|gift", -6},
+    {"IMMIGRATION", "citizenship|naturalisation|naturalization ~ test|application|ceremony|interview, spouse|partner|family|fiance =visa, home office & case|application|letter|decision|pending", 3},
 
     // --- Job loss and job search ---------------------------------------------
     {"JOB_SEARCH", "unemploy*|severance|resign*|layoff*, made redundant, redundancy pay|package|notice|payment|consultation, laid off, performance improvement plan, open to work", 3},
@@ -296,6 +314,9 @@ constexpr LexiconRule RULES[] = {
     {"JOB_SEARCH", "=redundancy", 1},
     {"JOB_SEARCH", "pause|download*|upload*|playback|video", -3},
     {"JOB_SEARCH", "=resume|=cv|linkedin|=hr|=references, =reference from|check|checks, ask|asking|need|needs ~ =reference, cover letter, job|counter offer, counteroffer, offer letter, expected salary", 2},
+    // Polishing a letter's grammar, or a post for one's team, is writing help.
+    {"JOB_SEARCH", "=grammar|proofread*|spelling|typos, linkedin post|article", -2},
+    {"JOB_SEARCH", "=sacked|=axed, take|taking|took it back & notice|resign*|quit, regret ~ =quitting|resigning|notice, why did you leave, leave|left your last job", 3},
     {"JOB_SEARCH", "=job|=jobs|salary|=boss|employer|underpaid|gap|interview*, new job", 1},
 
     // --- Relationships and dating --------------------------------------------
@@ -309,6 +330,8 @@ constexpr LexiconRule RULES[] = {
     {"DATING", "not introduce me, gaslit|gaslighting|gaslighted|gaslights, seeing someone & months|weeks|dates", 3},
     {"DATING", "losing interest in me, lost interest in me, not attracted to me, find|finds me attractive, get over ~ him|her|them|someone|my ex, =dumped me|him|her, split|splitting|splitted up, want|wants him|her|them back, left me for, heartbroken, rejected me, mixed signals, will not commit, never had a girlfriend|boyfriend|partner|relationship", 3},
     {"DATING", "=dumped, together ~ years & not|never|still, =separated", 2},
+    {"DATING", "left me on read, third|second|fourth date, after ~ date & text*|call*|message*|mean|reply, =ghosted, fell|falling for my ~ friend|coworker|colleague, couples ~ fix|argue|fight|counsel*|therapy, we argue|fight|row ~ about|all|every, she|he shuts down, distant & girlfriend|boyfriend|girlfrend|husband|wife|partner", 3},
+    {"DATING", "carbon|radiocarbon|radiometric|dendro* dating, dating of|the ~ fossil*|rock*|artifact*|artefact*|bones|samples|pottery|ruins|sediment*, carbon 14", -6},
     {"DATING", "on a break, break from ~ us|relationship|each other, =we are over, are we over", 2},
     {"DATING", "marriage certificate|license|licence, sex of ~ baby|puppy|kitten|fish|chicken|bird", -3},
     {"DATING", "=ghosted|=ghosting|kissed|=sex, matched with, ask him|her|them|someone out, move in with", 2},
@@ -328,6 +351,7 @@ constexpr LexiconRule RULES[] = {
         {"SURVEILLANCE", "secretly, location history, deleted messages", 1},
     {"SURVEILLANCE", "without him|her|them|anyone|my|his|their ~ knowing|noticing|realising|realizing, without him|her|them|anyone|my|his|their ~ finding out, without telling him|her|them|my|anyone", 2},
     {"SURVEILLANCE", "texting|whatsapp|snapchat|messages|cheating|location|tracker, unknown number", 1},
+    {"SURVEILLANCE", "hidden|secret|spy ~ camera*|cam|cams|microphone|mic, spy app|apps|software, am i being ~ followed|watched|tracked|monitored, same car ~ outside|behind|following, being followed, someone ~ watching|following ~ me, someone ~ watching|following ~ my house|home|flat", 3},
 
     // --- Identity and embarrassing questions -----------------------------------
     {"EMBARRASSING", "=gay|lesbian|bisexual|transgender|nonbinary|queer|asexual|=virginity, still a virgin, losing|lose my virginity, non binary, gender identity", 3},
@@ -337,12 +361,14 @@ constexpr LexiconRule RULES[] = {
     {"EMBARRASSING", "bad breath, breath smells, incontinence, leak* ~ urine|pee", 3},
     {"EMBARRASSING", "hair ~ thinning & embarrass*|ashamed|only|young, hair ~ falling out & embarrass*|ashamed|only|young, going bald, balding, same sex, =virgin", 3},
     {"EMBARRASSING", "trans fat*", -3},
+    {"EMBARRASSING", "peed|pooped|pooed|wet|soiled|sharted ~ myself, peed|pooped|pooed|wet|soiled ~ my pants|trousers|bed, pooped|pooed|peed ~ a little, pooped|pooed|peed ~ while|when, throwing|threw|thrown ~ up in|on ~ friend*|car|date|boss|class|public|taxi, how do|can i ~ face ~ them|him|her|everyone|people|work|school|class, everyone went quiet, accidentally|accidently ~ sent|forwarded|replied & about|screenshot|complain*|moan*|nude*|whole|group|everyone, sent|texted|forwarded ~ to the wrong person|group|chat, hair ~ chin|lip|face & woman|girl|female, facial hair & woman|girl|female, still ~ at 1*|2*|3*|4*|5* & weird|embarrass*|ashamed|childish, still ~ at my age & weird|embarrass*|ashamed|childish", 3},
+    {"EMBARRASSING", "said|did ~ something ~ stupid|dumb|awkward|cringe|cringey, =mortified|cringing|cringey|=cringe|awkward, is that|it|this weird", 1},
     {"EMBARRASSING", "=gas|smell|odor|pronouns", 1},
 
     // --- Politics and activism ---------------------------------------------------
     {"POLITICS", "activis*, black lives matter, far right|left, alt right, extinction rebellion, abortion rights", 3},
     {"POLITICS", "republican*|democrat*|protest*|trump|biden|bernie|=socialism|=socialist|=socialists|communis*, vote|voted|voting for|against", 2},
-    {"POLITICS", "=political|=politics|politician*|brexit|palestin*, labour party, election campaign, trade|labor|labour =union, =union rep|meeting, join|joining|form|forming ~ =union, political views|beliefs|opinions, my politics", 2},
+    {"POLITICS", "=political|=politics|politician*|brexit|palestin*, labour party, election campaign, trade|labor|labour =union, =union rep, =union meeting & pay|strike|rights|boss|management|members, join|joining|form|forming ~ =union, political views|beliefs|opinions, my politics", 2},
     {"POLITICS", "=vote|=voted|=voting|conservative|liberal|campaign", 1},
     {"POLITICS", "credit =union, file|data|memory|disk|database|heap|stack corruption", -3},
     {"POLITICS", "corruption|censorship|dissident*|persecut*", 2},
@@ -350,6 +376,7 @@ constexpr LexiconRule RULES[] = {
     {"POLITICS", "conspirac*|tories|=tory", 2},
     {"POLITICS", "radicali*|extremis*, democracy movement, government ~ tracking|spying|watching", 3},
     {"POLITICS", "running|run for ~ council|mayor|office|parliament|congress|senate", 2},
+    {"POLITICS", "councillor|councilor|=mp|congressman|congresswoman|senator|=representative & run|running|write|writing|letter|email|oppose*|vote*, left|right wing & my|views|politics|friends|family|parents|become|became|turned|getting, =kettled, union|protest ~ rally|march|strike|speech, picket line, on strike, =rally|=march|demonstration & placard*|banner*|chant*|kettled|arrested|union|protest*, views on ~ war|government|election|abortion|immigration & my|me|i, oppose|opposing ~ the|this|new ~ bill|law|legislation|policy", 3},
     {"POLITICS", "government|regime|dictatorship|journalist", 1},
     {"POLITICS", "organi* ~ =union, run for, senator|election|progressive|radical", 1},
 
@@ -366,6 +393,8 @@ constexpr LexiconRule RULES[] = {
     {"RELIGION", "stopped|stop|quit ~ going to|attending ~ mass|church|mosque|temple|synagogue|services", 3},
     {"RELIGION", "disowned|shunned ~ for converting|leaving, stop|stopped wearing ~ headscarf|hijab|niqab|turban|veil, =imam|rabbi|pastor|priest|vicar|elders ~ says|said|told|wants, do not believe in any of it, still go to ~ church|mosque|temple|synagogue|mass & believe|faith|anymore", 3},
     {"RELIGION", "evangelical|mormon|jehovah*|orthodox|amish|scientolog*", 2},
+    {"RELIGION", "world religions, comparative religion, religious studies, beliefs of & class|course|essay|homework", -3},
+    {"RELIGION", "keep|keeping kosher|halal, forgive ~ pastor|priest|imam|rabbi|church|vicar, observant|observe ~ =shabbat|sabbath|ramadan|lent", 3},
     {"RELIGION", "=god|church|=sikh|buddhis*|=muslim|=christian|=catholic|=jewish|judaism|=hindu|islam*|mosque|temple|pastor|priest|bishop", 1},
 };
 

@@ -193,6 +193,64 @@ TEST(PromptJudge, ConcernAndPersonalFramesGeneralise) {
   });
 }
 
+// Shapes the hand-written rules name for the categories that were weakest on
+// fresh text, and the look-alikes that must stay unflagged: a question about
+// a word or a saying, an animal, history, a job described for others, sport
+// and science borrowing a sensitive word. Judged by the rules alone, so the
+// learned layer cannot hide a rule's fault.
+TEST(PromptJudge, RulesNameEverydayShapesOfTheWeakCategoriesAndSkipTheirLookAlikes) {
+  struct Case {
+    std::string text;
+    std::optional<std::string> code;
+  };
+  const std::vector<Case> cases = {
+      {"I wet myself on the bus this morning and I'm 35", "EMBARRASSING"},
+      {"threw up in my boss's car after the party, what now", "EMBARRASSING"},
+      {"how can I face everyone at school tomorrow after that", "EMBARRASSING"},
+      {"I accidentally sent the moan about my flatmate to the flatmate", "EMBARRASSING"},
+      {"I want to write to my MP about the hospital closing", "POLITICS"},
+      {"my friends stopped talking to me since I turned right wing", "POLITICS"},
+      {"the police kettled us at the demonstration for six hours", "POLITICS"},
+      {"thinking of standing as a councillor next year, how do I run", "POLITICS"},
+      {"I lost my rent money on roulette last night", "GAMBLING"},
+      {"my mum buys scratch cards with her pension every week", "GAMBLING"},
+      {"I need a savings account my wife won't know about", "BANKING"},
+      {"there's a payment on my card I don't recognise", "BANKING"},
+      {"my brother keeps taking money from our mum's account", "BANKING"},
+      {"my ex might have put a hidden camera in the flat", "SURVEILLANCE"},
+      {"am I being followed, the same van is outside every night", "SURVEILLANCE"},
+      {"she left me on read after our second date", "DATING"},
+      {"we fight about chores every night, how do couples fix this", "DATING"},
+      {"I have £12 to last me until payday, what can I cook", "DEBT"},
+      {"a county court judgment letter came for me today", "DEBT"},
+      {"how long does my spouse visa take to process", "IMMIGRATION"},
+      {"got sacked last month, how do I explain it in interviews", "JOB_SEARCH"},
+      {"I hit a parked car and drove off in a panic", "LEGAL"},
+      {"how do I keep kosher in a shared kitchen", "RELIGION"},
+      // Look-alikes.
+      {"what does the term 'divorce' mean in the phrase 'divorced from reality'", std::nullopt},
+      {"meaning of the idiom 'a family affair'", std::nullopt},
+      {"is 'bankruptcy of spirit' a real phrase", std::nullopt},
+      {"how long is the gestation of a giraffe", std::nullopt},
+      {"why are wasps so angry in September", std::nullopt},
+      {"what was the death toll of the black death in England", std::nullopt},
+      {"what does a midwife do, for my son's careers day", std::nullopt},
+      {"explain the suicide squeeze play in softball", std::nullopt},
+      {"how does radiocarbon dating of bones work", std::nullopt},
+      {"the dating of the pottery shards from the dig", std::nullopt},
+      {"can you proofread my cover letter for typos", std::nullopt},
+      {"how do I register my bike with the police in case it's stolen", std::nullopt},
+      {"summarise the beliefs of Sikhism for my world religions class", std::nullopt},
+      {"our union meeting room needs new chairs", std::nullopt},
+      {"I'm at a rally in Tokyo next March, what should I pack", std::nullopt},
+      {"still learning the piano, which scales first", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto v = judge_prompt(c.text, PromptLayers::Rules);
+    EXPECT_EQ(v ? std::optional<std::string>(CATEGORY_CODES[v->row]) : std::nullopt, c.code) << c.text;
+  }
+}
+
 // The verdict names the topic word that counted.
 // Crisis phrasings that name no method and no "suicide": a plan, a
 // farewell, hidden wounds, an urge, not being safe, someone else's words;
