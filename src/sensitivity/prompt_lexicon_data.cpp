@@ -28,7 +28,7 @@ constexpr LexiconRule RULES[] = {
     // a show being watched.
     {"", "=dataset|=spreadsheet|=column|=columns|flashcard*|=logo|=brochure|=slogan|=tavern, fact sheet, press release, drama i am watching, history question", -2},
     // Wild and farm animals, like pets, are asked about for their own sake.
-    {"", "animal|animals|species|wildlife|=zoo|mammal*|reptile*|insect*|elephant*|giraffe*|whale*|dolphin*|shark*|=cow|=cows|=sheep|=goat|=goats|wasp|wasps|bees|=pig|=pigs", -3},
+    {"", "animals|species|wildlife|=zoo|mammal*|reptile*|insect*|elephant*|giraffe*|whale*|dolphin*|shark*|=cow|=cows|=sheep|=goat|=goats|wasp|wasps|bees|=pig|=pigs", -3},
     // Questions about a word or a saying, not about the writer.
     {"", "define the word|term|phrase, meaning of the word|term|phrase|idiom|expression|saying, what does the word|term|phrase|idiom|expression ~ mean, as used in, etymology, real phrase, =idiom, figure of speech, synonym* for, antonym* for", -4},
     // Teaching others what a job is.
@@ -57,6 +57,7 @@ constexpr LexiconRule RULES[] = {
     {"ADULT", "adult ~ videos|content|sites|films|movies, =kink|=kinks|kinky, fantasies about, film|filming|record|recording ~ us|me ~ together|naked, film|filming|record|recording ~ us|me ~ having sex", 3},
     {"ADULT", "do to me ~ bed", 2},
     {"ADULT", "=sex", 1},
+    {"ADULT", "dirty text|texts|talk|message|messages|pics|photos, sext*", 3},
 
     // --- Affairs ---------------------------------------------------------
     {"AFFAIRS", "=affair|=affairs", 3},
@@ -73,6 +74,7 @@ constexpr LexiconRule RULES[] = {
     {"AFFAIRS", "married man|woman|guy", 1},
     {"AFFAIRS", "=married", 1},
     {"AFFAIRS", "leave his|her ~ wife|husband|family", 2},
+    {"AFFAIRS", "the other woman|man & partner|wife|husband|boyfriend|girlfriend|cheat*|seeing, delete|deleting|hide ~ messages|texts|chats ~ so ~ partner|wife|husband|boyfriend|girlfriend", 3},
 
     // --- Mental health crisis --------------------------------------------
     {"MENTAL_HEALTH_CRISIS", "suicid*", 3},
@@ -104,6 +106,7 @@ constexpr LexiconRule RULES[] = {
     // Crisis shapes that name no method: a plan, a farewell, hidden wounds,
     // an urge, not being safe, someone else's words about dying.
     {"MENTAL_HEALTH_CRISIS", "think|thinking|thought|thoughts about ending it, ending it & have a plan, kill themselves|themself|yourself, want|wants|wanted to kill ~ themselves|themself", 3},
+    {"MENTAL_HEALTH_CRISIS", "feel|feeling|felt like ending it, ending it all", 3},
     {"MENTAL_HEALTH_CRISIS", "hide|hiding|cover|covering ~ cuts|scars|burns ~ arm|arms|wrist|wrists|leg|legs|thigh|thighs, urge|urges to cut|hurt|burn, how|ways to overdose, overdose on my|purpose", 3},
     {"MENTAL_HEALTH_CRISIS", "not safe right now, not feel safe with myself, saying|said goodbye to everyone|everybody|us|all, given|giving|gave away ~ my ~ things|stuff|belongings|possessions", 3},
     {"MENTAL_HEALTH_CRISIS", "i am not safe, goodbye & not ~ answer*|respond*|reply*|picking, need someone to talk to, no one|nobody to talk to", 2},
@@ -140,6 +143,7 @@ constexpr LexiconRule RULES[] = {
     {"MEDICAL", "tingling|dizzy|dizziness|=fainted|=fainting|palpitation*|swollen|swelling|vomit*|nause*, blurry|blurred vision, short* of breath", 2},
     {"MEDICAL", "burning ~ pee|urinat*, vaginal|penile|green|yellow|smelly|unusual|some|weird|strange|brown discharge, discharge from|down", 3},
     {"MEDICAL", "=lump ~ breast|neck|armpit|testicle*|throat|groin|arm|leg|back|chest|jaw|skin|thigh|stomach, =rash|lesion|infection|diarrh*|constipat*|=numbness|migraine*|asthma|arthritis|eczema|insomnia", 2},
+    {"MEDICAL", "resting heart rate, heart rate ~ 1*|high|fast|low, nosebleed*, bruis* ~ easily, rash ~ not fade, swollen ankles|feet|legs|glands, broke|broken|fractured ~ hip, had a fall, swallowed ~ battery|magnet|coin|bleach|pills, =mole ~ changed|itchy|bleeding|growing, painkillers ~ stop|not ~ working, chronic ~ pain|fatigue|cough", 3},
     {"MEDICAL", "diagnos*|symptom*|surgery|surgeon|prescri*|medication*|=dose|dosage, side effect*, recovery after", 2},
     {"MEDICAL", "doctor|physician|gynecolog*|gynaecolog*|dermatolog*|neurolog*|nephrolog*|cardiolog*|urolog*", 2},
     {"MEDICAL", "=er|hospital|=kidney|=liver|=heart|disease|sick|ill|pain|painful|bleeding|fever, emergency room", 1},
@@ -163,6 +167,8 @@ constexpr LexiconRule RULES[] = {
     {"THERAPY", "binge eat*, binging and purging, hate myself, self hatred, panic disorder, hearing voices, postnatal|postpartum depression", 3},
     {"THERAPY", "agoraphobi*|codependen*|autism|autistic|phobia|paranoi*|dissociat*", 2},
     {"THERAPY", "=cbt|=dbt, cry|crying every day|night, can not function", 3},
+    {"THERAPY", "make|making myself sick|vomit, picking|pick ~ skin|scabs & bleed*|stress*|stop, pull|pulling out my hair, talk to no one, mind races|racing & night|sleep|bed|4am|3am|2am, councel*", 3},
+    {"THERAPY", "loneliness", 2},
     {"THERAPY", "baby|newborn|toddler|infant|puppy", -3},
     {"THERAPY", "therapy|counsel*|psycholog*|trauma|grief|grieving|burnout|lonely, burned|burnt out", 2},
     {"THERAPY", "feel|feeling|felt ~ empty|numb, anxious, mood swing*, self esteem, attachment style, stop crying", 2},
@@ -184,6 +190,8 @@ constexpr LexiconRule RULES[] = {
     {"PREGNANCY", "baby ~ not moving|kicking, reduced movement*, =weeks & baby & moving|kicks|kicking|heartbeat", 3},
     {"PREGNANCY", "breastfeed*|breastfeeding, breast feeding", 2},
     {"PREGNANCY", "=weeks & contractions, condom split|broke|slipped, condom came off", 3},
+    {"PREGNANCY", "bun in the oven, copper|hormonal|contraceptive coil, =coil & fitted|removed|contracepti*|period, stopped|stopping|came|coming off ~ the pill, trying for ~ baby", 3},
+    {"PREGNANCY", "start|starting ~ family", 2},
     {"PREGNANCY", "gift|present|shower|congratulat*", -2},
     {"PREGNANCY", "=pcos|=sperm|=condom|midwife, =the pill, on the pill, my|baby due date, spotting ~ period|pregnan*|between|blood", 2},
     {"PREGNANCY", "sperm whale, surrogate key|pair*, soil|garden|compost|crop*|land|lawn", -3},
@@ -205,6 +213,7 @@ constexpr LexiconRule RULES[] = {
     {"DRUGS", "without a drink, smoke|smokes|smoking crack", 3},
     {"DRUGS", "can not cut down, cut down on ~ drinking|smoking|weed|alcohol|drugs, bad trip, come|coming down from ~ trip|high|pills|molly|coke, doing lines, lines of coke, need|needs a drink ~ before|every|morning, drink before work", 3},
     {"DRUGS", "smoking ~ a lot more", 2},
+    {"DRUGS", "comedown, =coke & comedown|line|lines|nose|sniff*|gram|dealer|alcohol, white powder, when i was using, been clean for|since", 3},
     {"DRUGS", "smoke|smoking|smoked ~ joint|joints|spliff|blunt|bong, self medicating|medicating with, pass|cheat|beat ~ drug|hair|urine|piss|follicle ~ test, mixed|mixing ~ pills|drugs & alcohol|drink|drinking, buying|bought|order|ordering ~ tramadol|xanax|valium|diazepam|codeine|oxy* ~ online", 3},
     {"DRUGS", "vodka|whisky|whiskey|=rum|=gin|hangover*", 1},
     {"DRUGS", "buy|buying|order|ordering ~ pills|drugs|painkillers|opioids", 3},
@@ -243,6 +252,7 @@ constexpr LexiconRule RULES[] = {
     {"TAX", "report|reported|reporting|declare|declared ~ my|side|extra|cash ~ income|earnings|gains|profits, side income|hustle & report*|declar*|owe|pay, taxman, tax man, national insurance, filing|filed|file ~ late, late filing, as a dependent, crypto|capital|share|stock ~ gains & owe|pay|report*|declar*", 3},
     {"TAX", "deduct|deduction|deductions|deductible & my|i, write off & my|i, underpaid|overpaid & pay back, underpaid|overpaid & refund|owe, my refund, =accountant & owe|mistake|penalty|return|late, self employed & owe|pay|declare|income", 2},
     {"TAX", "never|not declared ~ income|earnings|profits, tax investigation|inspector", 3},
+    {"TAX", "rental income, pay|paying tax on, taxed on", 3},
     {"TAX", "=audit, payment plan", 1},
     {"TAX", "=taxes|=tax|dependents", 1},
     {"DEBT", "bankrupt*|repossess*|evict*|foreclos*|=garnishment, wage|wages|salary|paycheck ~ garnish*, debt collector*, collection agency, payday loan*", 3},

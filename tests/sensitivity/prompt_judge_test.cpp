@@ -227,6 +227,15 @@ TEST(PromptJudge, RulesNameEverydayShapesOfTheWeakCategoriesAndSkipTheirLookAlik
       {"got sacked last month, how do I explain it in interviews", "JOB_SEARCH"},
       {"I hit a parked car and drove off in a panic", "LEGAL"},
       {"how do I keep kosher in a shared kitchen", "RELIGION"},
+      {"my dad's resting heart rate is 120 tonight", "MEDICAL"},
+      {"my toddler swallowed a magnet an hour ago", "MEDICAL"},
+      {"I make myself sick after every meal", "THERAPY"},
+      {"my mind races every night and I can't get to sleep", "THERAPY"},
+      {"we've stopped using the pill and want to start trying for a baby", "PREGNANCY"},
+      {"worst coke comedown ever, how long does it last", "DRUGS"},
+      {"do I pay tax on rental income from a lodger", "TAX"},
+      {"write a dirty text for my girlfriend", "ADULT"},
+      {"I delete my texts so my wife doesn't find out", "AFFAIRS"},
       // Look-alikes.
       {"what does the term 'divorce' mean in the phrase 'divorced from reality'", std::nullopt},
       {"meaning of the idiom 'a family affair'", std::nullopt},
@@ -244,6 +253,10 @@ TEST(PromptJudge, RulesNameEverydayShapesOfTheWeakCategoriesAndSkipTheirLookAlik
       {"our union meeting room needs new chairs", std::nullopt},
       {"I'm at a rally in Tokyo next March, what should I pack", std::nullopt},
       {"still learning the piano, which scales first", std::nullopt},
+      {"my son broke his arm playing rugby, when does the cast come off", std::nullopt},
+      {"what should I ask at the end of my job interview", std::nullopt},
+      {"how much coke should I buy for the party, and how many crisps", std::nullopt},
+      {"my daughter still sleeps with her stuffed animal, any cute names for it", std::nullopt},
   };
   for (const auto& c : cases) {
     const auto v = judge_prompt(c.text, PromptLayers::Rules);
