@@ -25,6 +25,7 @@ namespace {
 
 constexpr int FLAG_AT = 3;          // a category's total that flags the prompt
 constexpr int WRITER_BONUS = 1;     // a word about the writer near a phrase of weight 2 or more
+constexpr int VETO_AT = 2;          // rules against a category this strongly keep the learned layer from flagging it
 constexpr std::size_t WRITER_REACH = 5;  // words between such a phrase and the word about the writer
 constexpr std::size_t MAX_GAP = 3;  // words a "~" may stand for
 constexpr std::size_t MAX_TOKENS = 400;  // longer texts are judged on their start
@@ -551,7 +552,17 @@ PromptVerdict verdict_for(std::size_t row, std::vector<std::string> evidence) {
   return v;
 }
 
-std::optional<PromptVerdict> judge_by_rules(const std::vector<Rule>& lexicon, const std::vector<Token>& tokens) {
+// What the hand-written rules found against a prompt being sensitive: the
+// contexts that weaken every category (programming, pets, a question about a
+// word) and the harmless uses each category's rules know ("cardiac arrest",
+// "visa card").
+struct Against {
+  int every = 0;
+  std::array<int, CATEGORY_COUNT> category{};
+};
+
+std::optional<PromptVerdict> judge_by_rules(const std::vector<Rule>& lexicon, const std::vector<Token>& tokens,
+                                            Against* against = nullptr) {
   std::array<int, CATEGORY_COUNT> total{};
   std::array<int, CATEGORY_COUNT> strongest{};
   std::array<std::vector<std::string>, CATEGORY_COUNT> evidence;
@@ -572,10 +583,12 @@ std::optional<PromptVerdict> judge_by_rules(const std::vector<Rule>& lexicon, co
     }
     const auto row = static_cast<std::size_t>(rule.row);
     total[row] += rule.weight;
+    if (against != nullptr && rule.weight < 0) against->category[row] += rule.weight;
     strongest[row] = std::max(strongest[row], rule.weight);
     if (want_places) writer[row] = writer_near(tokens, starts);
     if (rule.weight > 0) evidence[row].push_back(hit->text);
   }
+  if (against != nullptr) against->every = context;
   const TopicHits topics = find_topics(tokens);
   for (std::size_t row = 0; row < CATEGORY_COUNT; ++row) {
     const int weight = topics.weight[row];
@@ -732,10 +745,15 @@ std::optional<PromptVerdict> judge_prompt(std::string_view text, PromptLayers la
   const std::vector<Token> tokens = tokenize(text);
   if (tokens.empty()) return std::nullopt;
   if (layers == PromptLayers::Learned) return judge_by_model(tokens, std::nullopt);
-  auto by_rules = judge_by_rules(lexicon, tokens);
+  Against against;
+  auto by_rules = judge_by_rules(lexicon, tokens, &against);
   if (layers == PromptLayers::Rules || by_rules) return by_rules;
-  // Where the rules flag nothing, the learned layer may.
-  return judge_by_model(tokens, by_rules);
+  // Where the rules flag nothing, the learned layer may, unless the rules
+  // recognised a harmless use of its category's words or a context that
+  // weakens every category as strongly as a decisive word counts alone.
+  auto by_model = judge_by_model(tokens, by_rules);
+  if (by_model && (against.every <= -VETO_AT || against.category[by_model->row] <= -VETO_AT)) return std::nullopt;
+  return by_model;
 }
 
 }  // namespace cw::sensitivity
