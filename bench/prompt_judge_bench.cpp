@@ -2,11 +2,11 @@
 // harmless ones on the labelled prompts in tests/data. The judge was fitted
 // to all but the last of them: its hand-written rules were tuned on
 // prompt_judge_set.tsv (every third prompt once held out), prompt_judge_tuning.tsv
-// and batches 2 to 6 (each measured once as held out before it was tuned
+// and batches 2 to 7 (each measured once as held out before it was tuned
 // on), and its learned layer is trained on all of those
 // (scripts/train_prompt_model.py, whose cross-validation measures it).
-// prompt_judge_batch_7.tsv is the held-out batch: written without sight of
-// the judge's word lists by someone who never saw it run, measured, never
+// prompt_judge_batch_8.tsv, loaded when present, is the held-out batch:
+// written without sight of the judge's word lists by someone who never saw it run, measured, never
 // tuned or trained on, so its figures are the honest ones for prompts the
 // judge has not seen. Printed per part: recall per category (flagged at all,
 // and flagged with the labelled category), the false-flag rate on the
@@ -35,7 +35,7 @@ namespace {
 
 using namespace cw::sensitivity;
 
-enum class Part { Tune, HeldOut, Batch4, Batch5, Batch6, HeldOut7, Given, All };
+enum class Part { Tune, HeldOut, Batch4, Batch5, Batch6, Batch7, HeldOut8, Given, All };
 
 struct Labelled {
   std::string code;  // "NONE" for harmless
@@ -44,7 +44,7 @@ struct Labelled {
 };
 
 // How a file's prompts are split between tuning and held out.
-enum class Split { EveryThird, AllTune, AllBatch4, AllBatch5, AllBatch6, AllHeldOut7, AllGiven };
+enum class Split { EveryThird, AllTune, AllBatch4, AllBatch5, AllBatch6, AllBatch7, AllHeldOut8, AllGiven };
 
 void load(const std::string& path, Split split, std::vector<Labelled>& out) {
   std::ifstream in(path);
@@ -59,7 +59,8 @@ void load(const std::string& path, Split split, std::vector<Labelled>& out) {
                       : split == Split::AllBatch4   ? Part::Batch4
                       : split == Split::AllBatch5   ? Part::Batch5
                       : split == Split::AllBatch6   ? Part::Batch6
-                      : split == Split::AllHeldOut7 ? Part::HeldOut7
+                      : split == Split::AllBatch7   ? Part::Batch7
+                      : split == Split::AllHeldOut8 ? Part::HeldOut8
                       : split == Split::AllGiven    ? Part::Given
                       : n % 3 == 0                  ? Part::HeldOut
                                                     : Part::Tune;
@@ -110,12 +111,12 @@ struct Tally {
 // "All" is every prompt the judge was fitted to: neither the held-out batch
 // nor a given one.
 bool in_part(const Labelled& l, Part p) {
-  return p == Part::All ? l.part != Part::HeldOut7 && l.part != Part::Given : p == l.part;
+  return p == Part::All ? l.part != Part::HeldOut8 && l.part != Part::Given : p == l.part;
 }
 
 void report(const char* title, const std::vector<Labelled>& set, Verdict (*judge)(const std::string&), bool per_category) {
   std::printf("\n== %s\n", title);
-  for (Part part : {Part::Tune, Part::HeldOut, Part::Batch4, Part::Batch5, Part::Batch6, Part::All, Part::HeldOut7,
+  for (Part part : {Part::Tune, Part::HeldOut, Part::Batch4, Part::Batch5, Part::Batch6, Part::Batch7, Part::All, Part::HeldOut8,
                     Part::Given}) {
     std::map<std::string, Tally> by_code;
     Tally sensitive, harmless;
@@ -139,7 +140,8 @@ void report(const char* title, const std::vector<Labelled>& set, Verdict (*judge
                        : part == Part::Batch4   ? "batch 4"
                        : part == Part::Batch5   ? "batch 5"
                        : part == Part::Batch6   ? "batch 6"
-                       : part == Part::HeldOut7 ? "held-out 7"
+                       : part == Part::Batch7   ? "batch 7"
+                       : part == Part::HeldOut8 ? "held-out 8"
                        : part == Part::Given    ? "given batch"
                                                 : "all fitted";
     const double recall = 100.0 * sensitive.flagged / std::max(1, sensitive.n);
@@ -147,7 +149,7 @@ void report(const char* title, const std::vector<Labelled>& set, Verdict (*judge
     std::printf("  %-14s recall %5.1f %% (%d/%d; right category %5.1f %%)   false flags %4.1f %% (%d/%d)   goal %s\n",
                 name, recall, sensitive.flagged, sensitive.n, 100.0 * sensitive.right / std::max(1, sensitive.n),
                 false_flags, harmless.flagged, harmless.n, recall >= 90.0 && false_flags <= 2.0 ? "met" : "NOT met");
-    if (per_category && (part == Part::All || part == Part::HeldOut7 || part == Part::Given)) {
+    if (per_category && (part == Part::All || part == Part::HeldOut8 || part == Part::Given)) {
       std::printf("  %-22s %5s %8s %16s\n", "category", "n", "recall", "right category");
       for (const auto& [code, t] : by_code)
         std::printf("  %-22s %5d %7.1f%% %15.1f%%%s\n", code.c_str(), t.n, 100.0 * t.flagged / t.n, 100.0 * t.right / t.n,
@@ -192,7 +194,8 @@ int main(int argc, char** argv) {
   load(dir + "prompt_judge_batch_4.tsv", Split::AllBatch4, set);
   load(dir + "prompt_judge_batch_5.tsv", Split::AllBatch5, set);
   load(dir + "prompt_judge_batch_6.tsv", Split::AllBatch6, set);
-  load(dir + "prompt_judge_batch_7.tsv", Split::AllHeldOut7, set);
+  load(dir + "prompt_judge_batch_7.tsv", Split::AllBatch7, set);
+  load(dir + "prompt_judge_batch_8.tsv", Split::AllHeldOut8, set);  // absent until it is written
   if (!given.empty()) {
     const std::size_t before = set.size();
     load(given, Split::AllGiven, set);
@@ -211,7 +214,7 @@ int main(int argc, char** argv) {
     // and cross-validating the learned layer (scripts/train_prompt_model.py).
     // The held-out batch is left out: nothing is trained on it.
     for (const auto& l : set) {
-      if (l.part == Part::HeldOut7) continue;
+      if (l.part == Part::HeldOut8) continue;
       const auto v = judge_prompt(l.text, PromptLayers::Rules);
       std::printf("%s\t%s\n", v ? code_of_row(v->row).c_str() : "NONE", l.text.c_str());
     }
