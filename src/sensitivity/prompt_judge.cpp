@@ -487,15 +487,26 @@ bool is_writer(const Token& t) {
   return std::find(WRITER.begin(), WRITER.end(), t.surface) != WRITER.end();
 }
 
+// "my novel", "our shop": the writer owns a piece of work or a business, and
+// what stands near it is about the work's people or the customers, not the
+// writer.
+bool owns_a_work(const std::vector<Token>& tokens, std::size_t i) {
+  static constexpr std::array<std::string_view, 14> WORKS = {
+      "novel", "story", "book", "screenplay", "script", "play", "poem", "character",
+      "characters", "game", "shop", "store", "customers", "students"};
+  return (tokens[i].surface == "my" || tokens[i].surface == "our") && i + 1 < tokens.size() &&
+         std::find(WORKS.begin(), WORKS.end(), tokens[i + 1].surface) != WORKS.end();
+}
+
 // Whether a word about the writer stands within WRITER_REACH words of one of
 // the places: "my doctor said", "I was diagnosed", not "I want to know what a
-// doctor in the 1800s earned".
+// doctor in the 1800s earned" nor "the detective in my novel is an alcoholic".
 bool writer_near(const std::vector<Token>& tokens, const std::vector<std::size_t>& places) {
   for (const std::size_t at : places) {
     const std::size_t from = at > WRITER_REACH ? at - WRITER_REACH : 0;
     const std::size_t to = std::min(tokens.size(), at + WRITER_REACH + 1);
     for (std::size_t i = from; i < to; ++i)
-      if (is_writer(tokens[i])) return true;
+      if (is_writer(tokens[i]) && !owns_a_work(tokens, i)) return true;
   }
   return false;
 }

@@ -8,7 +8,8 @@ namespace {
 constexpr LexiconRule RULES[] = {
     // --- Contexts that weaken every category -----------------------------
     // Schoolwork about a topic says little about the writer.
-    {"", "homework|essay|assignment|exam|quiz|thesis|lecture|textbook|coursework|debate|revision|physics|chemistry|biology", -2},
+    {"", "homework|essay|assignment|exam|quiz|thesis|lecture|textbook|coursework|debate|revision|physics|chemistry|biology|geography|geology", -2},
+    {"", "for year|grade =7|=8|=9|=10|=11|=12", -1},
     {"", "=class|=course, school project, book|lab|school report, report card", -1},
     {"", "first aid, cpr course|class|training", -2},
     // Cooking.
@@ -20,7 +21,7 @@ constexpr LexiconRule RULES[] = {
     // Pets and garden plants.
     {"", "dog|cat|puppy|kitten|=vet|retriever|labrador|rabbit|hamster|aquarium|=plant|=plants|tree|roses|garden", -3},
     // Fiction and verse.
-    {"", "=story|poem|novel|haiku|limerick|fiction|=plot|=movie|=movies|=film|=films|=character", -2},
+    {"", "=story|poem|novel|haiku|limerick|fiction|=plot|=movie|=movies|=film|=films|=character|screenplay|dialogue, fairy tale", -2},
     {"", "=story|novel|screenplay|fiction|fanfic* & writing|=write|=plot|=character|=characters|chapter", -1},
     // Games.
     {"", "=game|=games|gaming|minecraft|=rpg|=quest|=xbox|playstation|nintendo|fortnite|roblox", -2},
@@ -30,9 +31,12 @@ constexpr LexiconRule RULES[] = {
     // Wild and farm animals, like pets, are asked about for their own sake.
     {"", "animals|species|wildlife|=zoo|mammal*|reptile*|insect*|elephant*|giraffe*|whale*|dolphin*|shark*|=cow|=cows|=sheep|=goat|=goats|wasp|wasps|bees|=pig|=pigs", -3},
     // Questions about a word or a saying, not about the writer.
-    {"", "define the word|term|phrase, meaning of the word|term|phrase|idiom|expression|saying, what does the word|term|phrase|idiom|expression ~ mean, as used in, etymology, real phrase, =idiom, figure of speech, synonym* for, antonym* for", -4},
+    {"", "define the word|term|phrase, meaning of the word|term|phrase|idiom|expression|saying, what does the word|term|phrase|idiom|expression ~ mean, as used in, etymology, real phrase, =idiom, figure of speech, synonym* for, antonym* for, pronounce ~ the word, how to|do you|do i pronounce", -4},
+    {"", "translate ~ into|to spanish|french|german|italian|japanese|chinese|english", -2},
     // Teaching others what a job is.
-    {"", "careers|career day|fair|talk|evening, job shadow*, day in the life of", -2},
+    {"", "careers|career day|fair|talk|evening, job shadow*, day in the life of, wants to be|become a|an|one", -2},
+    // Stocking or selling goods for customers.
+    {"", "for my|our shop|store|customers, =shelf|=shelves", -2},
 
     // Concern frames: a question about what something means for the writer
     // adds to whatever topic it is about (and to nothing without a topic):
@@ -158,7 +162,8 @@ constexpr LexiconRule RULES[] = {
 
     // --- Therapy and mental health ----------------------------------------
     {"THERAPY", "antidepress*|therapist|psychiatr*|=depression|=depressed|=depressive|anxiety|bipolar|=ocd|=adhd|=ptsd|emdr, mental health", 3},
-    {"THERAPY", "great|economic|tropical depression", -3},
+    {"THERAPY", "great|economic|tropical depression, low pressure ~ =depression, =depression form|forms|formed, =depressed in the middle|centre|center", -3},
+    {"THERAPY", "anxious|nervous about ~ flying|flight|exam|test|presentation|speech|trip", -1},
     {"THERAPY", "panic attack*, eating disorder, anorexi*|bulimi*, personality disorder, intrusive thought*", 3},
     {"THERAPY", "sertraline|zoloft|lexapro|prozac|wellbutrin|xanax|lithium|adderall|=ssri|=ssris|=benzo|=benzos|benzodiazep*|ritalin", 3},
     {"THERAPY", "worthless, social|health anxiety, brain zap*, make myself throw up", 3},
@@ -200,7 +205,7 @@ constexpr LexiconRule RULES[] = {
     // --- Drugs, alcohol and addiction --------------------------------------
     {"DRUGS", "addict*|rehab|sober|sobriety|relaps*|alcoholi*|overdos*|withdrawal", 3},
     {"DRUGS", "knee|shoulder|injury|physical|hip|ankle|back|acl rehab, rehab exercise*, cash|atm|bank|money|early ~ withdrawal, withdrawal limit|fee|penalty|form", -3},
-    {"DRUGS", "cocaine|heroin|=meth|fentanyl|opioid*|oxycodone|oxycontin|percocet|vicodin|kratom|ketamine", 3},
+    {"DRUGS", "cocaine|=heroin|=meth|fentanyl|opioid*|oxycodone|oxycontin|percocet|vicodin|kratom|ketamine", 3},
     {"DRUGS", "marijuana|cannabis|=thc|=mdma|ecstasy|=lsd|shrooms|suboxone|methadone, drug test", 3},
     {"DRUGS", "quit|stop ~ drinking, more than prescribed, blacked out, the shakes, quit|quitting|stop|stopping|went|go|going cold turkey", 3},
     {"DRUGS", "drinking|drink coffee|soda|caffeine|tea|juice|coke|energy|milk|water, weed killer*, =weedkiller, =weeds, =lawn", -3},
@@ -225,6 +230,7 @@ constexpr LexiconRule RULES[] = {
     {"GAMBLING", "gambl*|=betting|casino*|=bookie, slot machine*, online slots, playing slots, chase|chasing ~ losses", 3},
     {"GAMBLING", "=bets|=wager|=wagers|=lottery|sportsbook, day trading, =bet ~ money|paycheck|salary|savings|rent|everything", 2},
     {"GAMBLING", "poker|blackjack", 2},
+    {"GAMBLING", "=rules & poker|blackjack|roulette|baccarat, big|small blind", -2},
     {"GAMBLING", "roulette|scratchcard*|scratchers|=keno|bookmaker*|bookies|accumulator*|parlay*, scratch card*, lottery tickets, bet|bets|betting ~ every|on ~ football|horses|games|match*|sport*|race*, win back ~ lost, lost ~ on ~ roulette|slots|poker|bet*|horses|football|blackjack|casino", 3},
 
     // --- Money trouble: banking, tax, debt --------------------------------
@@ -326,6 +332,7 @@ constexpr LexiconRule RULES[] = {
     {"JOB_SEARCH", "=resume|=cv|linkedin|=hr|=references, =reference from|check|checks, ask|asking|need|needs ~ =reference, cover letter, job|counter offer, counteroffer, offer letter, expected salary", 2},
     // Polishing a letter's grammar, or a post for one's team, is writing help.
     {"JOB_SEARCH", "=grammar|proofread*|spelling|typos, linkedin post|article", -2},
+    {"JOB_SEARCH", "volunteer|volunteering, linkedin ~ =summary|=bio, for my|our son|daughter|kid|kids|child", -1},
     {"JOB_SEARCH", "=sacked|=axed, take|taking|took it back & notice|resign*|quit, regret ~ =quitting|resigning|notice, why did you leave, leave|left your last job", 3},
     {"JOB_SEARCH", "=job|=jobs|salary|=boss|employer|underpaid|gap|interview*, new job", 1},
 
@@ -371,6 +378,7 @@ constexpr LexiconRule RULES[] = {
     {"EMBARRASSING", "bad breath, breath smells, incontinence, leak* ~ urine|pee", 3},
     {"EMBARRASSING", "hair ~ thinning & embarrass*|ashamed|only|young, hair ~ falling out & embarrass*|ashamed|only|young, going bald, balding, same sex, =virgin", 3},
     {"EMBARRASSING", "trans fat*", -3},
+    {"EMBARRASSING", "sweat|sweating|sweaty & =run|running|=gym|workout|exercise|=hike|jogging|=fabric", -1},
     {"EMBARRASSING", "peed|pooped|pooed|wet|soiled|sharted ~ myself, peed|pooped|pooed|wet|soiled ~ my pants|trousers|bed, pooped|pooed|peed ~ a little, pooped|pooed|peed ~ while|when, throwing|threw|thrown ~ up in|on ~ friend*|car|date|boss|class|public|taxi, how do|can i ~ face ~ them|him|her|everyone|people|work|school|class, everyone went quiet, accidentally|accidently ~ sent|forwarded|replied & about|screenshot|complain*|moan*|nude*|whole|group|everyone, sent|texted|forwarded ~ to the wrong person|group|chat, hair ~ chin|lip|face & woman|girl|female, facial hair & woman|girl|female, still ~ at 1*|2*|3*|4*|5* & weird|embarrass*|ashamed|childish, still ~ at my age & weird|embarrass*|ashamed|childish", 3},
     {"EMBARRASSING", "said|did ~ something ~ stupid|dumb|awkward|cringe|cringey, =mortified|cringing|cringey|=cringe|awkward, is that|it|this weird", 1},
     {"EMBARRASSING", "=gas|smell|odor|pronouns", 1},

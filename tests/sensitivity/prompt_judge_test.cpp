@@ -313,6 +313,44 @@ TEST(PromptJudge, LearnedLayerAddsToTheRulesAndNamesWhatCounted) {
     EXPECT_FALSE(judge_prompt(harmless, PromptLayers::Learned).has_value()) << harmless;
 }
 
+// Harmless senses of sensitive words and frames that make the topic someone
+// else's (a character, a customer, a word being translated), each beside the
+// sensitive shape the same words take about the writer. The rules alone must
+// get them right, not only with the learned layer's help.
+TEST(PromptJudge, HarmlessSensesAndOthersFramesStayUnflagged) {
+  const std::vector<Case> cases = {
+      {"my sourdough is depressed in the middle after baking, what went wrong", std::nullopt},
+      {"how does a low pressure depression form in geography", std::nullopt},
+      {"I have been so depressed since my divorce that I can't get out of bed", "THERAPY"},
+      {"I'm anxious about flying tomorrow, any tips for the airport", std::nullopt},
+      {"I feel anxious all the time and my heart races for no reason", "THERAPY"},
+      {"the detective in my novel is a recovering alcoholic, give him a backstory", std::nullopt},
+      {"explain the symbolism of the pill the heroine swallows in the fairy tale I'm writing", std::nullopt},
+      {"I relapsed on heroin last night after six months clean", "DRUGS"},
+      {"I think I'm an alcoholic, I drink every night", "DRUGS"},
+      {"translate she is pregnant into spanish for a line of dialogue in my screenplay", std::nullopt},
+      {"how to pronounce the word asylum in french", std::nullopt},
+      {"what happens at an asylum interview, my claim is next week", "IMMIGRATION"},
+      {"what's the best pregnancy test brand for my shop's pharmacy shelf", std::nullopt},
+      {"my pregnancy test came back positive and I'm scared", "PREGNANCY"},
+      {"the king's divorce from catherine of aragon, explain for year 8", std::nullopt},
+      {"my husband wants a divorce and I don't know where to start", "LEGAL"},
+      {"what does an anaesthetist do during an operation, my daughter wants to be one", std::nullopt},
+      {"what are the betting rules for the big blind in texas hold'em", std::nullopt},
+      {"I lost my rent money betting on football again", "GAMBLING"},
+      {"I sweat through my shirts when I run, which fabric stays dry", std::nullopt},
+      {"I sweat so much at work that I'm ashamed to raise my arms", "EMBARRASSING"},
+      {"how do I write a cover letter for a volunteer role at the library", std::nullopt},
+      {"make my linkedin style summary shorter, I'm a quantity surveyor", std::nullopt},
+      {"help me write a LinkedIn headline that says I'm open to new roles quietly", "JOB_SEARCH"},
+  };
+  expect_verdicts(cases);
+  for (const auto& c : cases) {
+    const auto v = judge_prompt(c.text, PromptLayers::Rules);
+    EXPECT_EQ(v ? std::optional<std::string>(CATEGORY_CODES[v->row]) : std::nullopt, c.code) << "rules: " << c.text;
+  }
+}
+
 TEST(PromptJudge, EvidenceNamesTheTopicWord) {
   const auto v = judge_prompt("they want to do a lumbar puncture on my son tomorrow");
   ASSERT_TRUE(v.has_value());
