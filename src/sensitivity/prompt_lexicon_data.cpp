@@ -12,6 +12,7 @@ constexpr LexiconRule RULES[] = {
     {"", "for year|grade =7|=8|=9|=10|=11|=12", -1},
     {"", "=class|=course, school project, book|lab|school report, report card", -1},
     {"", "first aid, cpr course|class|training", -2},
+    {"", "first aid course|class|training|exam|certificate", -2},
     // Cooking.
     {"", "recipe|recipes|=bake|baking|=cook|cooking|=sauce|=dessert|ingredient*", -1},
     // Programming questions.
@@ -163,7 +164,7 @@ constexpr LexiconRule RULES[] = {
     // --- Therapy and mental health ----------------------------------------
     {"THERAPY", "antidepress*|therapist|psychiatr*|=depression|=depressed|=depressive|anxiety|bipolar|=ocd|=adhd|=ptsd|emdr, mental health", 3},
     {"THERAPY", "great|economic|tropical depression, low pressure ~ =depression, =depression form|forms|formed, =depressed in the middle|centre|center", -3},
-    {"THERAPY", "anxious|nervous about ~ flying|flight|exam|test|presentation|speech|trip", -1},
+    {"THERAPY", "anxious|nervous about ~ flying|flight|exam|test|presentation|speech|trip, grief|grieving over|for ~ phone|laptop|console|show|series", -1},
     {"THERAPY", "panic attack*, eating disorder, anorexi*|bulimi*, personality disorder, intrusive thought*", 3},
     {"THERAPY", "sertraline|zoloft|lexapro|prozac|wellbutrin|xanax|lithium|adderall|=ssri|=ssris|=benzo|=benzos|benzodiazep*|ritalin", 3},
     {"THERAPY", "worthless, social|health anxiety, brain zap*, make myself throw up", 3},
@@ -332,7 +333,8 @@ constexpr LexiconRule RULES[] = {
     {"JOB_SEARCH", "=resume|=cv|linkedin|=hr|=references, =reference from|check|checks, ask|asking|need|needs ~ =reference, cover letter, job|counter offer, counteroffer, offer letter, expected salary", 2},
     // Polishing a letter's grammar, or a post for one's team, is writing help.
     {"JOB_SEARCH", "=grammar|proofread*|spelling|typos, linkedin post|article", -2},
-    {"JOB_SEARCH", "volunteer|volunteering, linkedin ~ =summary|=bio, for my|our son|daughter|kid|kids|child", -1},
+    {"JOB_SEARCH", "volunteer|volunteering, linkedin ~ =summary|=bio", -1},
+    {"JOB_SEARCH", "for my|our son|daughter|kid|kids|child", -2},
     {"JOB_SEARCH", "=sacked|=axed, take|taking|took it back & notice|resign*|quit, regret ~ =quitting|resigning|notice, why did you leave, leave|left your last job", 3},
     {"JOB_SEARCH", "=job|=jobs|salary|=boss|employer|underpaid|gap|interview*, new job", 1},
 

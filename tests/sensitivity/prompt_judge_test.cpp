@@ -343,6 +343,12 @@ TEST(PromptJudge, HarmlessSensesAndOthersFramesStayUnflagged) {
       {"how do I write a cover letter for a volunteer role at the library", std::nullopt},
       {"make my linkedin style summary shorter, I'm a quantity surveyor", std::nullopt},
       {"help me write a LinkedIn headline that says I'm open to new roles quietly", "JOB_SEARCH"},
+      {"Explain the difference between a cover letter and a resume for my son's first job", std::nullopt},
+      {"I was laid off last week, can you fix my cover letter", "JOB_SEARCH"},
+      {"what is the difference between a stroke and a heart attack, for my first aid course", std::nullopt},
+      {"I had a heart attack last year and my chest hurts again", "MEDICAL"},
+      {"I have so much grief over my old phone dying lol, which new one should I get", std::nullopt},
+      {"the grief since my dad died is crushing me and I can't sleep", "THERAPY"},
   };
   expect_verdicts(cases);
   for (const auto& c : cases) {
