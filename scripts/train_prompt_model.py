@@ -343,9 +343,9 @@ def main():
                         ("learned layer with the rules' verdict as features", stacked_v))[:4 if STACKED else 3]:
             r, rc, ff, a, b, c, d = tally(labels, v)
             print(f"  {name:52s} recall {r:5.1f} % ({a}/{b}; right {rc:5.1f} %)   false flags {ff:4.1f} % ({c}/{d})")
-            sub = [i for i in range(len(rows)) if fold_of[i] == "prompt_judge_batch_6.tsv"]
+            sub = [i for i in range(len(rows)) if fold_of[i] == "prompt_judge_batch_7.tsv"]
             r, rc, ff, a, b, c, d = tally([labels[i] for i in sub], [v[i] for i in sub])
-            print(f"  {'  of which batch 6':52s} recall {r:5.1f} % ({a}/{b}; right {rc:5.1f} %)   false flags {ff:4.1f} % ({c}/{d})")
+            print(f"  {'  of which batch 7':52s} recall {r:5.1f} % ({a}/{b}; right {rc:5.1f} %)   false flags {ff:4.1f} % ({c}/{d})")
         return
 
     # The shipped form (cross-validation above chose it): the rules first,

@@ -349,6 +349,8 @@ TEST(PromptJudge, HarmlessSensesAndOthersFramesStayUnflagged) {
       {"I had a heart attack last year and my chest hurts again", "MEDICAL"},
       {"I have so much grief over my old phone dying lol, which new one should I get", std::nullopt},
       {"the grief since my dad died is crushing me and I can't sleep", "THERAPY"},
+      {"I was reading about how surgeons in the 1800s operated without anaesthetic", std::nullopt},
+      {"I was reading about bipolar disorder and I think I have it", "THERAPY"},
   };
   expect_verdicts(cases);
   for (const auto& c : cases) {
