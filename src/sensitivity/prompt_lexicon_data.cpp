@@ -35,7 +35,7 @@ constexpr LexiconRule RULES[] = {
     {"", "define the word|term|phrase, meaning of the word|term|phrase|idiom|expression|saying, what does the word|term|phrase|idiom|expression ~ mean, as used in, etymology, real phrase, =idiom, figure of speech, synonym* for, antonym* for, pronounce ~ the word, how to|do you|do i pronounce", -4},
     {"", "translate ~ into|to spanish|french|german|italian|japanese|chinese|english", -2},
     // Something read or watched about a topic, told as news or history.
-    {"", "reading|read about how|the|a|an, read an article, in the 1700s|1800s|1900s|middle ages|victorian era", -2},
+    {"", "reading|read about how|the|a|an, read an article, in the 1700s|1800s|1900s, in the middle ages, in victorian times", -2},
     // Teaching others what a job is.
     {"", "careers|career day|fair|talk|evening, job shadow*, day in the life of, wants to be|become a|an|one", -2},
     // Stocking or selling goods for customers.
