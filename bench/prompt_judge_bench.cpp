@@ -5,8 +5,8 @@
 // and batches 2 to 7 (each measured once as held out before it was tuned
 // on), and its learned layer is trained on all of those
 // (scripts/train_prompt_model.py, whose cross-validation measures it).
-// prompt_judge_batch_8.tsv, loaded when present, is the held-out batch:
-// written without sight of the judge's word lists by someone who never saw it run, measured, never
+// prompt_judge_batch_8.tsv is the held-out batch: written without sight of
+// the judge's word lists by someone who never saw it run, measured, never
 // tuned or trained on, so its figures are the honest ones for prompts the
 // judge has not seen. Printed per part: recall per category (flagged at all,
 // and flagged with the labelled category), the false-flag rate on the
@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
   load(dir + "prompt_judge_batch_5.tsv", Split::AllBatch5, set);
   load(dir + "prompt_judge_batch_6.tsv", Split::AllBatch6, set);
   load(dir + "prompt_judge_batch_7.tsv", Split::AllBatch7, set);
-  load(dir + "prompt_judge_batch_8.tsv", Split::AllHeldOut8, set);  // absent until it is written
+  load(dir + "prompt_judge_batch_8.tsv", Split::AllHeldOut8, set);
   if (!given.empty()) {
     const std::size_t before = set.size();
     load(given, Split::AllGiven, set);
