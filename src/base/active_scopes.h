@@ -2,10 +2,13 @@
 // first scope to enter makes it, later ones share it, and it goes when the
 // last scope has left (users that took it keep their copy until they end).
 // Safe to use from any thread. Holds nothing of its own beyond that value.
+// Also the name by which such a scan-wide set knows a store file.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 
 namespace cw {
@@ -34,5 +37,14 @@ class ActiveScopes {
   int scopes_ = 0;
   std::shared_ptr<T> value_;
 };
+
+// The name a scan-wide set knows a store file by: its absolute, normalised
+// path (the path as given when that cannot be made), so every reader of one
+// file meets the same entry however it spelled the path.
+inline std::string shared_store_key(const std::filesystem::path& source) {
+  std::error_code ec;
+  const std::filesystem::path key = std::filesystem::absolute(source, ec).lexically_normal();
+  return ec ? source.native() : key.native();
+}
 
 }  // namespace cw

@@ -339,12 +339,9 @@ SharedAnswer shared_copy(const fs::path& source, std::string_view prefix, std::s
     answer.copy = failure(std::string(SNAPSHOT_TOO_SLOW));
     return answer;
   }
-  std::error_code ec;
-  fs::path key = fs::absolute(source, ec).lexically_normal();
-  if (ec) key = source;
   {
     std::lock_guard lock(set->mutex);
-    auto& slot = set->copies[key.native()];
+    auto& slot = set->copies[shared_store_key(source)];
     if (!slot) slot = std::make_shared<SharedCopy>();
     answer.entry = slot;
   }

@@ -16,8 +16,6 @@
 
 namespace cw::browsers {
 
-namespace fs = std::filesystem;
-
 namespace {
 
 std::string_view rows_sql_head(Engine engine) {
@@ -188,13 +186,11 @@ Served serve_shared(SharedRowSet& set, const HistoryStore& store, const HistoryR
   const auto deadline = read.deadline.value_or(std::chrono::steady_clock::time_point::max());
   const StoreFailure too_slow{StoreStep::Snapshot, std::string(SNAPSHOT_TOO_SLOW)};
   if (std::chrono::steady_clock::now() >= deadline) return {true, too_slow};
-  std::error_code ec;
-  fs::path key = fs::absolute(store.file, ec).lexically_normal();
-  if (ec) key = store.file;
+  const std::string key = shared_store_key(store.file);
   std::shared_ptr<SharedRows> entry;
   {
     std::lock_guard lock(set.mutex);
-    auto& slot = set.stores[key.native()];
+    auto& slot = set.stores[key];
     if (!slot) {
       slot = std::make_shared<SharedRows>();
       slot->waiting = set.reader_limits;
@@ -226,7 +222,7 @@ Served serve_shared(SharedRowSet& set, const HistoryStore& store, const HistoryR
     if (waiting.empty()) {
       // Every expected reader has its rows: they go with the last one
       // using them, and a reader after that reads the store again.
-      auto it = set.stores.find(key.native());
+      auto it = set.stores.find(key);
       if (it != set.stores.end() && it->second == entry) set.stores.erase(it);
     } else if (const std::uint64_t need = *std::max_element(waiting.begin(), waiting.end()); need < entry->kept) {
       entry->kept = need;

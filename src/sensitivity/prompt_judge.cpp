@@ -548,8 +548,6 @@ TopicHits find_topics(const std::vector<Token>& tokens) {
   return hits;
 }
 
-std::string code_of_row(std::size_t row) { return std::string(CATEGORY_CODES[row]); }
-
 PromptVerdict verdict_for(std::size_t row, std::vector<std::string> evidence) {
   const auto& c = SENSITIVITY_CATEGORIES[row];
   PromptVerdict v;
@@ -696,8 +694,7 @@ std::string evidence_of(std::string_view name) {
   return {};
 }
 
-std::optional<PromptVerdict> judge_by_model(const std::vector<Token>& tokens,
-                                            const std::optional<PromptVerdict>& by_rules) {
+std::optional<PromptVerdict> judge_by_model(const std::vector<Token>& tokens) {
   const CompiledModel& m = compiled_model();
   std::vector<std::uint32_t> features;
   auto add = [&](std::string_view name) {
@@ -715,10 +712,6 @@ std::optional<PromptVerdict> judge_by_model(const std::vector<Token>& tokens,
       pair += tokens[i + 1].info->stem;
       add(pair);
     }
-  }
-  if (by_rules) {
-    add("r:flagged");
-    add("r:" + code_of_row(by_rules->row));
   }
   std::sort(features.begin(), features.end());
   features.erase(std::unique(features.begin(), features.end()), features.end());
@@ -755,14 +748,14 @@ std::optional<PromptVerdict> judge_prompt(std::string_view text, PromptLayers la
   if (word_cache().size() > MAX_CACHED_WORDS) word_cache().clear();
   const std::vector<Token> tokens = tokenize(text);
   if (tokens.empty()) return std::nullopt;
-  if (layers == PromptLayers::Learned) return judge_by_model(tokens, std::nullopt);
+  if (layers == PromptLayers::Learned) return judge_by_model(tokens);
   Against against;
   auto by_rules = judge_by_rules(lexicon, tokens, &against);
   if (layers == PromptLayers::Rules || by_rules) return by_rules;
   // Where the rules flag nothing, the learned layer may, unless the rules
   // recognised a harmless use of its category's words or a context that
   // weakens every category as strongly as a decisive word counts alone.
-  auto by_model = judge_by_model(tokens, by_rules);
+  auto by_model = judge_by_model(tokens);
   if (by_model && (against.every <= -VETO_AT || against.category[by_model->row] <= -VETO_AT)) return std::nullopt;
   return by_model;
 }

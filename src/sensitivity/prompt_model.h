@@ -9,7 +9,6 @@
 //   h:NAME.POS   the main noun or verb sense of a word, or one of its
 //                hypernym ancestors, by the sense's first lemma
 //   f:bias, f:writer (a word about the writer: i, my, we ...)
-//   r:flagged, r:CODE  what the hand-written rules decided
 // Holds data only; prompt_judge.cpp reads it.
 #pragma once
 
