@@ -114,6 +114,16 @@ int past_deadline(void* deadline) {
 // SQLite calls the handler every this many virtual-machine steps.
 constexpr int PROGRESS_STEPS = 10000;
 
+// Several connections may open one shared copy at once; while the first
+// rebuilds a write-ahead log's index the others find the copy busy. They
+// wait for that lock to be let go (SQLite asks again after each short
+// sleep) until the deadline, instead of reading nothing.
+int wait_while_busy(void* deadline, int tries) {
+  if (past_deadline(deadline)) return 0;
+  sqlite3_sleep(tries < 10 ? 1 : 10);
+  return 1;
+}
+
 void unlink_with_companions(const std::string& path) {
   ::unlink(path.c_str());
   for (const char* suffix : COMPANIONS) ::unlink((path + suffix).c_str());
@@ -278,8 +288,9 @@ Result<SqliteDb> open_ro(const fs::path& path, SteadyClock::time_point deadline)
   if (rc != SQLITE_OK) {
     return failure(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
   }
-  sqlite3_progress_handler(raw, PROGRESS_STEPS, past_deadline,
-                           reinterpret_cast<void*>(static_cast<std::intptr_t>(deadline.time_since_epoch().count())));
+  void* const until = reinterpret_cast<void*>(static_cast<std::intptr_t>(deadline.time_since_epoch().count()));
+  sqlite3_progress_handler(raw, PROGRESS_STEPS, past_deadline, until);
+  sqlite3_busy_handler(raw, wait_while_busy, until);
   return db;
 }
 
