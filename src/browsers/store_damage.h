@@ -1,5 +1,6 @@
 // Damaged stores said out loud. A browser store that exists but that SQLite
-// refuses as corrupt or as not a database reads as fewer rows (or none); the
+// refuses as corrupt or as not a database, or that cannot be read within the
+// time limit, reads as fewer rows (or none); the
 // readers keep whatever they got, and this names the failure so a scan can
 // warn instead of reporting a damaged store as an empty one. Never repairs
 // or writes a store.
@@ -16,7 +17,9 @@ namespace cw::browsers {
 // SQLite's message when the last call on `db` ended with a corruption or
 // not-a-database error (SQLITE_CORRUPT, SQLITE_NOTADB), a note when it was
 // stopped at its deadline (SQLITE_INTERRUPT: a read that never ends, as
-// over an endless recursive view, is cut off there); nothing otherwise.
+// over an endless recursive view, is cut off there) or still found the copy
+// locked by another connection then (SQLITE_BUSY, SQLITE_LOCKED); nothing
+// otherwise.
 // A failed prepare or step leaves its error on the connection after the
 // statement is finalized, so this is asked right after each read.
 std::optional<std::string> damage_of(sqlite3* db);

@@ -252,6 +252,25 @@ TEST(HistoryReader, EndlessViewStopsAtTheDeadlineWithAWarning) {
   EXPECT_TRUE(home.tmp_entries().empty());
 }
 
+// A copy that another connection still holds locked when the deadline comes
+// reads nothing; that is named as a failed read, not taken for an empty store.
+TEST(StoreDamage, CopyStillLockedAtTheDeadlineIsNamed) {
+  FixtureHome home;
+  const fs::path file = home.home() / "copy.db";
+  auto writer = create_db(file, "CREATE TABLE t(x); INSERT INTO t VALUES (1), (2);");
+  auto reader = open_ro(file, std::chrono::steady_clock::now() + std::chrono::milliseconds(200));
+  ASSERT_TRUE(reader.ok) << reader.error;
+  EXPECT_EQ(count_of(reader.value.get(), "SELECT count(*) FROM t"), 2u);
+  EXPECT_EQ(damage_of(reader.value.get()), std::nullopt);
+
+  writer.exec("BEGIN EXCLUSIVE");
+  auto late = open_ro(file, std::chrono::steady_clock::now());
+  ASSERT_TRUE(late.ok) << late.error;
+  EXPECT_EQ(count_of(late.value.get(), "SELECT count(*) FROM t"), 0u);
+  EXPECT_EQ(damage_of(late.value.get()), "still locked at its time limit");
+  writer.exec("COMMIT");
+}
+
 TEST(FirefoxProfiles, WithoutAProfileListEveryFolderWithPlacesInListingOrder) {
   FixtureHome home;
   const fs::path dir = home.home() / "Profiles";
