@@ -64,6 +64,17 @@ enum class Loc {
   EdgeCacheRoot,
   OperaCacheRoot,
   VivaldiCacheRoot,
+  // The same for the Flatpak and Snap installs (Linux only).
+  ChromeFlatpakCacheRoot,
+  ChromiumFlatpakCacheRoot,
+  ChromiumSnapCacheRoot,
+  EdgeFlatpakCacheRoot,
+  BraveFlatpakCacheRoot,
+  BraveSnapCacheRoot,
+  OperaFlatpakCacheRoot,
+  OperaSnapCacheRoot,
+  VivaldiFlatpakCacheRoot,
+  VivaldiSnapCacheRoot,
   // AI desktop tools.
   ClaudeCodeDir,
   ClaudeDesktopDir,

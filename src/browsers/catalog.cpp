@@ -16,15 +16,23 @@ using platform::Loc;
 
 namespace {
 
-constexpr BrowserHome CHROME_HOMES[] = {{Loc::ChromeData, ""}, {Loc::ChromeFlatpak, "Flatpak"}};
-constexpr BrowserHome CHROMIUM_HOMES[] = {
-    {Loc::ChromiumData, ""}, {Loc::ChromiumFlatpak, "Flatpak"}, {Loc::ChromiumSnap, "Snap"}};
-constexpr BrowserHome EDGE_HOMES[] = {{Loc::EdgeData, ""}, {Loc::EdgeFlatpak, "Flatpak"}};
-constexpr BrowserHome BRAVE_HOMES[] = {{Loc::BraveData, ""}, {Loc::BraveFlatpak, "Flatpak"}, {Loc::BraveSnap, "Snap"}};
-constexpr BrowserHome OPERA_HOMES[] = {{Loc::OperaData, ""}, {Loc::OperaFlatpak, "Flatpak"}, {Loc::OperaSnap, "Snap"}};
-constexpr BrowserHome VIVALDI_HOMES[] = {
-    {Loc::VivaldiData, ""}, {Loc::VivaldiFlatpak, "Flatpak"}, {Loc::VivaldiSnap, "Snap"}};
-constexpr BrowserHome ARC_HOMES[] = {{Loc::ArcData, ""}};
+constexpr BrowserHome CHROME_HOMES[] = {{Loc::ChromeData, "", Loc::ChromeCacheRoot},
+                                        {Loc::ChromeFlatpak, "Flatpak", Loc::ChromeFlatpakCacheRoot}};
+constexpr BrowserHome CHROMIUM_HOMES[] = {{Loc::ChromiumData, "", Loc::ChromiumCacheRoot},
+                                          {Loc::ChromiumFlatpak, "Flatpak", Loc::ChromiumFlatpakCacheRoot},
+                                          {Loc::ChromiumSnap, "Snap", Loc::ChromiumSnapCacheRoot}};
+constexpr BrowserHome EDGE_HOMES[] = {{Loc::EdgeData, "", Loc::EdgeCacheRoot},
+                                      {Loc::EdgeFlatpak, "Flatpak", Loc::EdgeFlatpakCacheRoot}};
+constexpr BrowserHome BRAVE_HOMES[] = {{Loc::BraveData, "", Loc::BraveCacheRoot},
+                                       {Loc::BraveFlatpak, "Flatpak", Loc::BraveFlatpakCacheRoot},
+                                       {Loc::BraveSnap, "Snap", Loc::BraveSnapCacheRoot}};
+constexpr BrowserHome OPERA_HOMES[] = {{Loc::OperaData, "", Loc::OperaCacheRoot},
+                                       {Loc::OperaFlatpak, "Flatpak", Loc::OperaFlatpakCacheRoot},
+                                       {Loc::OperaSnap, "Snap", Loc::OperaSnapCacheRoot}};
+constexpr BrowserHome VIVALDI_HOMES[] = {{Loc::VivaldiData, "", Loc::VivaldiCacheRoot},
+                                         {Loc::VivaldiFlatpak, "Flatpak", Loc::VivaldiFlatpakCacheRoot},
+                                         {Loc::VivaldiSnap, "Snap", Loc::VivaldiSnapCacheRoot}};
+constexpr BrowserHome ARC_HOMES[] = {{Loc::ArcData, "", Loc::ArcCacheRoot}};
 constexpr BrowserHome SAFARI_HOMES[] = {{Loc::SafariHistory, ""}};
 constexpr BrowserHome FIREFOX_HOMES[] = {
     {Loc::FirefoxData, ""}, {Loc::FirefoxXdg, "XDG"}, {Loc::FirefoxFlatpak, "Flatpak"}, {Loc::FirefoxSnap, "Snap"}};
@@ -143,15 +151,15 @@ bool already_listed(const std::vector<BrowserProfile>& list, const fs::path& fol
 }  // namespace
 
 const std::array<BrowserInfo, 9> BROWSERS = {{
-    {BrowserKind::Chrome, "Chrome", "Chrome", Engine::Chromium, CHROME_HOMES, Loc::ChromeCacheRoot},
-    {BrowserKind::Chromium, "Chromium", "Chromium", Engine::Chromium, CHROMIUM_HOMES, Loc::ChromiumCacheRoot},
-    {BrowserKind::Edge, "Microsoft Edge", "Edge", Engine::Chromium, EDGE_HOMES, Loc::EdgeCacheRoot},
-    {BrowserKind::Brave, "Brave", "Brave", Engine::Chromium, BRAVE_HOMES, Loc::BraveCacheRoot},
-    {BrowserKind::Opera, "Opera", "Opera", Engine::Chromium, OPERA_HOMES, Loc::OperaCacheRoot},
-    {BrowserKind::Vivaldi, "Vivaldi", "Vivaldi", Engine::Chromium, VIVALDI_HOMES, Loc::VivaldiCacheRoot},
-    {BrowserKind::Arc, "Arc", "Arc", Engine::Chromium, ARC_HOMES, Loc::ArcCacheRoot},
-    {BrowserKind::Safari, "Safari", "Safari", Engine::Safari, SAFARI_HOMES, std::nullopt},
-    {BrowserKind::Firefox, "Firefox", "Firefox", Engine::Firefox, FIREFOX_HOMES, std::nullopt},
+    {BrowserKind::Chrome, "Chrome", "Chrome", Engine::Chromium, CHROME_HOMES},
+    {BrowserKind::Chromium, "Chromium", "Chromium", Engine::Chromium, CHROMIUM_HOMES},
+    {BrowserKind::Edge, "Microsoft Edge", "Edge", Engine::Chromium, EDGE_HOMES},
+    {BrowserKind::Brave, "Brave", "Brave", Engine::Chromium, BRAVE_HOMES},
+    {BrowserKind::Opera, "Opera", "Opera", Engine::Chromium, OPERA_HOMES},
+    {BrowserKind::Vivaldi, "Vivaldi", "Vivaldi", Engine::Chromium, VIVALDI_HOMES},
+    {BrowserKind::Arc, "Arc", "Arc", Engine::Chromium, ARC_HOMES},
+    {BrowserKind::Safari, "Safari", "Safari", Engine::Safari, SAFARI_HOMES},
+    {BrowserKind::Firefox, "Firefox", "Firefox", Engine::Firefox, FIREFOX_HOMES},
 }};
 
 const BrowserInfo& info(BrowserKind kind) { return BROWSERS[static_cast<std::size_t>(kind)]; }
@@ -244,7 +252,7 @@ std::vector<BrowserProfile> installed_profiles(BrowserKind kind) {
         if (path_exists(*data)) found.push_back({"Default", data->parent_path(), {}});
         break;
     }
-    const auto cache_root = home.kind.empty() && b.cache_root ? platform::location(*b.cache_root) : std::nullopt;
+    const auto cache_root = home.cache ? platform::location(*home.cache) : std::nullopt;
     for (auto& p : found) {
       if (already_listed(out, p.folder)) continue;
       if (cache_root) {

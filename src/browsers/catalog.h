@@ -31,6 +31,9 @@ enum class Engine { Chromium, Safari, Firefox };
 struct BrowserHome {
   platform::Loc data;
   std::string_view kind;
+  // Chromium family: the folder below which each profile's disk cache lies
+  // ("<profile>/Cache/Cache_Data").
+  std::optional<platform::Loc> cache = std::nullopt;
 };
 
 struct BrowserInfo {
@@ -43,9 +46,6 @@ struct BrowserInfo {
   // Chromium family: user-data folders. Safari: the history database.
   // Firefox: folders holding "profiles.ini". Native install first.
   std::span<const BrowserHome> homes;
-  // Chromium family, native install: the folder below which each profile's
-  // disk cache lies ("<profile>/Cache/Cache_Data").
-  std::optional<platform::Loc> cache_root;
 };
 
 // Catalog order.

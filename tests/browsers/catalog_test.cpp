@@ -108,22 +108,32 @@ TEST(Catalog, ChromiumProfilesFromLocalStateElseFromFolders) {
   }
 }
 
+// Each package keeps its own disk cache, below the package's cache folder.
 TEST(Catalog, FlatpakAndSnapHomesAddLabelledProfiles) {
   struct Case {
     BrowserKind kind;
     const char* folder;  // below the home folder
     const char* label;
+    const char* cache;  // below the home folder
   };
   const Case cases[] = {
-      {BrowserKind::Chrome, ".var/app/com.google.Chrome/config/google-chrome/Default", "Default (Flatpak)"},
-      {BrowserKind::Chromium, ".var/app/org.chromium.Chromium/config/chromium/Default", "Default (Flatpak)"},
-      {BrowserKind::Chromium, "snap/chromium/common/chromium/Profile 1", "Profile 1 (Snap)"},
-      {BrowserKind::Edge, ".var/app/com.microsoft.Edge/config/microsoft-edge/Default", "Default (Flatpak)"},
+      {BrowserKind::Chrome, ".var/app/com.google.Chrome/config/google-chrome/Default", "Default (Flatpak)",
+       ".var/app/com.google.Chrome/cache/google-chrome/Default"},
+      {BrowserKind::Chromium, ".var/app/org.chromium.Chromium/config/chromium/Default", "Default (Flatpak)",
+       ".var/app/org.chromium.Chromium/cache/chromium/Default"},
+      {BrowserKind::Chromium, "snap/chromium/common/chromium/Profile 1", "Profile 1 (Snap)",
+       "snap/chromium/common/.cache/chromium/Profile 1"},
+      {BrowserKind::Edge, ".var/app/com.microsoft.Edge/config/microsoft-edge/Default", "Default (Flatpak)",
+       ".var/app/com.microsoft.Edge/cache/microsoft-edge/Default"},
       {BrowserKind::Brave, ".var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser/Default",
-       "Default (Flatpak)"},
-      {BrowserKind::Brave, "snap/brave/current/.config/BraveSoftware/Brave-Browser/Default", "Default (Snap)"},
-      {BrowserKind::Opera, ".var/app/com.opera.Opera/config/opera", "opera (Flatpak)"},
-      {BrowserKind::Vivaldi, "snap/vivaldi/current/.config/vivaldi/Default", "Default (Snap)"},
+       "Default (Flatpak)", ".var/app/com.brave.Browser/cache/BraveSoftware/Brave-Browser/Default"},
+      {BrowserKind::Brave, "snap/brave/current/.config/BraveSoftware/Brave-Browser/Default", "Default (Snap)",
+       "snap/brave/current/.cache/BraveSoftware/Brave-Browser/Default"},
+      // Opera keeps its profile in the data folder itself.
+      {BrowserKind::Opera, ".var/app/com.opera.Opera/config/opera", "opera (Flatpak)",
+       ".var/app/com.opera.Opera/cache/opera"},
+      {BrowserKind::Vivaldi, "snap/vivaldi/current/.config/vivaldi/Default", "Default (Snap)",
+       "snap/vivaldi/current/.cache/vivaldi/Default"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
@@ -134,8 +144,7 @@ TEST(Catalog, FlatpakAndSnapHomesAddLabelledProfiles) {
     ASSERT_EQ(profiles.size(), 1u);
     EXPECT_EQ(profiles[0].name, c.label);
     EXPECT_EQ(profiles[0].folder, home.home() / c.folder);
-    // Only the native install's disk cache is known.
-    EXPECT_TRUE(profiles[0].cache.empty());
+    EXPECT_EQ(profiles[0].cache, home.home() / c.cache / "Cache/Cache_Data");
   }
 }
 
