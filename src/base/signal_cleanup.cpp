@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -11,6 +12,38 @@
 #include "base/snapshot.h"
 
 namespace cw {
+
+namespace {
+
+struct Holds {
+  std::mutex mutex;
+  std::condition_variable released;
+  int count = 0;
+  bool stop = false;
+};
+
+Holds& holds() {
+  static Holds h;
+  return h;
+}
+
+}  // namespace
+
+StopHold::StopHold() {
+  std::lock_guard lock(holds().mutex);
+  ++holds().count;
+}
+
+StopHold::~StopHold() {
+  Holds& h = holds();
+  std::lock_guard lock(h.mutex);
+  if (--h.count == 0) h.released.notify_all();
+}
+
+bool stop_requested() {
+  std::lock_guard lock(holds().mutex);
+  return holds().stop;
+}
 
 std::vector<int> stop_signals_taken() {
   std::vector<int> taken;
@@ -25,6 +58,12 @@ std::vector<int> stop_signals_taken() {
 }
 
 void end_by_signal(int sig, const std::function<void()>& host_cleanup) {
+  {
+    Holds& h = holds();
+    std::unique_lock lock(h.mutex);
+    h.stop = true;
+    h.released.wait(lock, [&] { return h.count == 0; });
+  }
   remove_live_snapshots();
   if (host_cleanup) host_cleanup();
   // End by the same signal: default action, unblocked in this thread only,

@@ -8,6 +8,11 @@
 // instead. Never runs during normal operation and never catches other
 // signals, nor one of the three the process was started with ignored (as
 // nohup leaves SIGHUP): that one stays ignored.
+//
+// Work that must not be cut short (an erase between its first write and its
+// last commit) holds the ending off with a StopHold: a signal taken meanwhile
+// is only recorded (stop_requested()), the holder finishes or backs out and
+// says so, and the process ends by the signal once the last hold is gone.
 #pragma once
 
 #include <functional>
@@ -30,6 +35,21 @@ void end_cleanly_on_signals(std::function<void()> host_cleanup);
 // process by `sig` with the signal's default action, whatever handler or
 // mask the calling thread had. Ordinary code: never call it from a signal
 // handler. Does not return.
+// Waits for every StopHold to be released first.
 [[noreturn]] void end_by_signal(int sig, const std::function<void()>& host_cleanup);
+
+// While one lives, end_by_signal() waits. Holds nest and may be taken on any
+// thread; a holder must not wait for the signal's own thread.
+class StopHold {
+ public:
+  StopHold();
+  ~StopHold();
+  StopHold(const StopHold&) = delete;
+  StopHold& operator=(const StopHold&) = delete;
+};
+
+// Whether a stop signal has been taken and the process is waiting for its
+// holds to end.
+bool stop_requested();
 
 }  // namespace cw

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <map>
 
+#include "base/signal_cleanup.h"
 #include "base/text.h"
 #include "erase/erase.h"
 #include "commands/erase_args.h"
@@ -119,13 +120,17 @@ int run_erase(const std::vector<std::string>& args, bool json, commands::Command
   selection["keep_signed_in_hosts"] = kept;
   Json call_args = {{"selection", selection}, {"dryRun", dry}};
   if (!browsers.empty()) call_args["browsers"] = browsers;
+  // An interrupt while erasing ends the program only once the erase has
+  // finished or backed out and its summary is out.
+  const StopHold hold;
   auto result = commands::call_blocking(commands::ERASE_BROWSER_DATA, call_args, ctx);
   if (!result.ok) {
-    std::cerr << "clearwarden erase: " << terminal_safe(result.error) << "\n";
+    std::cerr << "clearwarden erase: " << terminal_safe(result.error) << std::endl;
     return 1;
   }
   if (json) std::cout << dump_json_pretty(result.value) << "\n";
   else print_summary(result.value, kept);
+  std::cout.flush();
   return result.value["skipped"].empty() ? 0 : 1;
 }
 
@@ -161,6 +166,9 @@ int run_restore(const std::vector<std::string>& args, bool json) {
     std::cerr << "clearwarden restore: " << terminal_safe(backup.error) << "\n";
     return 1;
   }
+  // Files are put back whole: an interrupt waits for the restore and its
+  // summary.
+  const StopHold hold;
   auto restored = erase::restore_backup(backup.value);
   if (!restored.ok) {
     std::cerr << "clearwarden restore: " << terminal_safe(restored.error) << "\n";
@@ -182,6 +190,7 @@ int run_restore(const std::vector<std::string>& args, bool json) {
                 << terminal_safe(r["profile"].get<std::string>()) << "): "
                 << (r["restored"].get<bool>() ? "restored" : "not restored, " + r["message"].get<std::string>())
                 << "\n";
+  std::cout.flush();
   return all ? 0 : 1;
 }
 

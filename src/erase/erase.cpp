@@ -12,6 +12,7 @@
 
 #include "base/files.h"
 #include "base/platform.h"
+#include "base/signal_cleanup.h"
 #include "base/snapshot.h"
 #include "base/text.h"
 #include "erase/backup.h"
@@ -180,7 +181,9 @@ class Eraser {
       ProfileResult r{target.kind, std::string(browsers::display_name(target.kind)), target.profile, Outcome::Erased, {}, {}};
       const auto engine = browsers::info(target.kind).engine;
       auto works = works_for(engine, target.profile, req_.selection);
-      if (works.empty()) {
+      if (stop_requested()) {
+        fail(r, std::string(STOPPED) + "; nothing was erased");
+      } else if (works.empty()) {
         r.outcome = req_.dry_run ? Outcome::WouldErase : Outcome::Erased;
       } else if (held_profile_lock(engine, target.profile)) {
         refuse(r);
@@ -278,19 +281,24 @@ class Eraser {
       drop_copies();
       return fail(r, written.error + "; nothing was erased");
     }
+    // From the first write to the last commit a stop signal waits; one that
+    // came meanwhile rolls the profile back before anything is committed.
+    const StopHold hold;
+    auto abandon = [&](const std::string& why) {
+      release();
+      std::string outcome;
+      for (auto& x : works) outcome += (outcome.empty() ? "" : "; ") + store_name(x) + " " + put_back_if_changed(entry_folder, x);
+      fail(r, why + " (" + outcome + "); nothing was erased");
+    };
     // Every database of the profile is changed and checked before any commits.
     Deleted deleted{};
     for (auto& w : works) {
       auto step = w.spec->rewrite ? (stamp_of(w.file) == w.before ? rewrite(w, w.file, ctx, deleted)
                                                                    : Result<>(failure("changed while erasing")))
                                   : apply_and_check(w, ctx, deleted);
-      if (!step.ok) {
-        release();
-        std::string outcome;
-        for (auto& x : works) outcome += (outcome.empty() ? "" : "; ") + store_name(x) + " " + put_back_if_changed(entry_folder, x);
-        return fail(r, store_name(w) + ": " + step.error + " (" + outcome + "); nothing was erased");
-      }
+      if (!step.ok) return abandon(store_name(w) + ": " + step.error);
     }
+    if (stop_requested()) return abandon(std::string(STOPPED));
     Deleted committed{};
     std::string failures, kept_going;
     for (auto& w : works) {

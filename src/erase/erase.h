@@ -4,10 +4,11 @@
 // owner-only backup folder before the first write, deletes inside one
 // transaction per database, checks the database's integrity before it
 // commits, and rolls a database back (from its backup when anything reached
-// the file) on any failure. A dry run works on private copies and changes
-// nothing, not even the backup folder. Never prints or returns a cookie
-// value, password or form value; kept hosts only ever reach SQL as bound
-// parameters.
+// the file) on any failure, or on a stop signal that comes before the
+// commits (one during the commits waits for them). A dry run works on
+// private copies and changes nothing, not even the backup folder. Never
+// prints or returns a cookie value, password or form value; kept hosts only
+// ever reach SQL as bound parameters.
 #pragma once
 
 #include <array>
@@ -89,6 +90,10 @@ struct Report {
 };
 
 inline constexpr std::string_view ERASE_TITLE = "Erasing browser data";
+// A profile reached after a stop signal, or whose writes a stop signal met
+// before they were committed, is left as it was and reported failed with
+// this (base/signal_cleanup.h); the signal then ends the process.
+inline constexpr std::string_view STOPPED = "stopped by an interrupt";
 
 Report erase_browser_data(const Request& request);
 

@@ -11,12 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/json.h"
 #include "base/platform.h"
+#include "base/signal_cleanup.h"
 #include "erase/restore.h"
 #include "fixtures/browser_fixtures.h"
 #include "support/event_recorder.h"
@@ -340,6 +343,63 @@ TEST_F(Erase, AFailureInTheMiddleRollsBackEveryDatabaseOfTheProfile) {
   EXPECT_NE(p.message.find("nothing was erased"), std::string::npos) << p.message;
   for (const auto& d : p.deleted) EXPECT_FALSE(d.has_value());
   EXPECT_EQ(tree_bytes(profile_), before);
+}
+
+// A stop signal that meets an erase after its first write and before any
+// commit: the profile is rolled back and reported so, later profiles are not
+// started, and the process ends by the signal once the caller (holding the
+// ending off as the command line does) has its report out.
+TEST_F(Erase, AStopSignalBeforeTheCommitsRollsTheProfileBackThenEndsTheProcess) {
+  const fs::path second = profile_.parent_path() / "Profile 1";
+  fs::copy(profile_, second, fs::copy_options::recursive);
+  const auto before = tree_bytes(profile_.parent_path());
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(out[0]);
+    ::signal(SIGTERM, SIG_DFL);
+    end_cleanly_on_signals(nullptr);
+    // The signal comes while the cookies are being sorted, after the history
+    // rows are already deleted inside their transaction.
+    const TrackerTest stop_now = [sent = false](std::string_view host) mutable {
+      if (!sent) {
+        sent = true;
+        ::kill(::getpid(), SIGTERM);
+        while (!stop_requested()) std::this_thread::yield();
+      }
+      return TRACKERS(host);
+    };
+    {
+      const StopHold caller;
+      const auto report = erase_browser_data(Request{Selection{}, false, {browsers::BrowserKind::Chrome}, stop_now, nullptr});
+      const std::string text = to_json(report).dump();
+      (void)!::write(out[1], text.data(), text.size());
+    }
+    for (;;) ::pause();  // the signal's thread ends the process
+  }
+  ASSERT_GT(child, 0);
+  ::close(out[1]);
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+
+  const Json report = Json::parse(text, nullptr, false);
+  ASSERT_TRUE(report.is_object()) << text;
+  ASSERT_EQ(report["profiles"].size(), 2u) << text;
+  for (const auto& p : report["profiles"]) {
+    EXPECT_EQ(p["outcome"], "failed") << p.dump();
+    const std::string message = p["message"].get<std::string>();
+    EXPECT_EQ(message.rfind("stopped by an interrupt", 0), 0u) << message;
+    EXPECT_TRUE(message.ends_with("; nothing was erased")) << message;
+  }
+  EXPECT_NE(report["profiles"][0]["message"].get<std::string>().find("History rolled back"), std::string::npos);
+  EXPECT_EQ(tree_bytes(profile_.parent_path()), before);
 }
 
 TEST_F(Erase, AFailedCommitIsPutBackFromTheBackupAndReported) {
