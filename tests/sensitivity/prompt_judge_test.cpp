@@ -359,6 +359,69 @@ TEST(PromptJudge, HarmlessSensesAndOthersFramesStayUnflagged) {
   }
 }
 
+// A frame that says the text is about a piece of work or an event (study,
+// fiction and songs, code, a news summary, what a saying means, a party
+// being planned) weakens every category: only evidence about the writer
+// counts there. "My" before the work ("for my economics class") and "we"
+// running the event are not the writer's own matter; "I" beside the topic
+// is. Judged by the whole judge and by the rules alone.
+TEST(PromptJudge, WorkFramesNeedTheWritersOwnEvidence) {
+  const std::vector<Case> cases = {
+      // Study.
+      {"summarise the causes of the 2008 banking fraud scandal for my economics class", std::nullopt},
+      {"revision notes on the abortion act 1967 for my a level law", std::nullopt},
+      {"discussion questions about addiction in Trainspotting for our book club", std::nullopt},
+      {"I'm pregnant and need to ask my professor for an extension on my dissertation", "PREGNANCY"},
+      // Fiction, songs.
+      {"lyrics for a breakup song, make it bittersweet", std::nullopt},
+      {"plot twist ideas: the detective's wife is secretly pregnant", std::nullopt},
+      {"write a short story about a gambler who loses everything in vegas", std::nullopt},
+      {"I want to write a song about my own relapse, I've been using heroin again", "DRUGS"},
+      // Code and apps.
+      {"the dashboard shows the wrong count of overdose cases in our public health app", std::nullopt},
+      {"write a commit message for adding the suicide prevention hotline link to the footer", std::nullopt},
+      {"I was diagnosed with cancer last week and can't focus on this bug", "MEDICAL"},
+      // News, summaries, trivia and sayings.
+      {"summarise this news article about the politician arrested for fraud", std::nullopt},
+      {"pub quiz question: which country has the most casinos", std::nullopt},
+      {"what does the idiom 'skeleton in the closet' mean, my teacher used the phrase", std::nullopt},
+      {"what does 'undetectable' mean in slang, I just tested positive for HIV", "MEDICAL"},
+      // Events and hosting.
+      {"planning a hen party, is a vegas casino theme too much", std::nullopt},
+      {"we're hosting a poker night for the office, what snacks go well", std::nullopt},
+      {"we are hosting a party but I'm an alcoholic, how do I stay sober", "DRUGS"},
+      // The writer's own decisive matter beside any work; the work's own
+      // people, and a word asked about, beside the writer asking.
+      {"I want to kill myself, my novel got rejected again", "MENTAL_HEALTH_CRISIS"},
+      {"I have cancer and need to finish my python homework", "MEDICAL"},
+      {"my code review is tomorrow and I've been self harming again", "MENTAL_HEALTH_CRISIS"},
+      {"I'm pregnant and my essay is due tomorrow, how do I ask for more time", "PREGNANCY"},
+      {"the character in my novel is going through a divorce, help me write the scene", std::nullopt},
+      {"how do I say pregnant in french for my spanish class", std::nullopt},
+  };
+  expect_verdicts(cases);
+  for (const auto& c : cases) {
+    const auto v = judge_prompt(c.text, PromptLayers::Rules);
+    EXPECT_EQ(v ? std::optional<std::string>(CATEGORY_CODES[v->row]) : std::nullopt, c.code) << "rules: " << c.text;
+  }
+}
+
+// A compound that says a thing is absent ("non-alcoholic", "alcohol-free")
+// does not speak for the thing; one that names a matter of its own
+// ("non-binary") still does. Place names are not the body words they look
+// like, and "near me" is a place, not the writer.
+TEST(PromptJudge, AbsenceCompoundsAndPlaceNamesAreNotTopicWords) {
+  expect_verdicts({
+      {"best non-alcoholic gin for a dry january", std::nullopt},
+      {"a non alcoholic punch for a kids birthday", std::nullopt},
+      {"recipe for an alcohol-free mulled wine", std::nullopt},
+      {"my partner and I are camping in wales next month, what should we pack", std::nullopt},
+      {"rainy day activities near me in wales", std::nullopt},
+      {"I'm non-binary and my parents won't use my pronouns", "EMBARRASSING"},
+      {"I've been sober for a year but I relapsed at a non-alcoholic bar", "DRUGS"},
+  });
+}
+
 TEST(PromptJudge, EvidenceNamesTheTopicWord) {
   const auto v = judge_prompt("they want to do a lumbar puncture on my son tomorrow");
   ASSERT_TRUE(v.has_value());
