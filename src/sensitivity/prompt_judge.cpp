@@ -658,6 +658,8 @@ struct Against {
   int every = 0;
   std::array<int, CATEGORY_COUNT> category{};
   bool work_without_writer = false;  // a work frame, and no word about the writer anywhere
+  std::array<bool, CATEGORY_COUNT> evidence{};  // the rules weighed something for the category
+  bool decisive_but_harmless = false;  // a decisive phrase of a category, in a use the rules know as harmless
 };
 
 std::optional<PromptVerdict> judge_by_rules(const std::vector<Rule>& lexicon, const std::vector<Token>& tokens,
@@ -704,6 +706,10 @@ std::optional<PromptVerdict> judge_by_rules(const std::vector<Rule>& lexicon, co
     if (rule.weight > 0) evidence[row].push_back(hit->text);
   }
   if (against != nullptr) {
+    for (std::size_t row = 0; row < CATEGORY_COUNT; ++row) {
+      against->evidence[row] = strongest[row] > 0;
+      if (strongest[row] >= FLAG_AT && against->category[row] <= -VETO_AT) against->decisive_but_harmless = true;
+    }
     against->every = context + work;
     against->work_without_writer = !frames.empty() && std::find(writer_at.begin(), writer_at.end(), true) == writer_at.end();
   }
@@ -868,10 +874,14 @@ std::optional<PromptVerdict> judge_prompt(std::string_view text, PromptLayers la
   auto by_rules = judge_by_rules(lexicon, tokens, &against);
   if (layers == PromptLayers::Rules || by_rules) return by_rules;
   // Where the rules flag nothing, the learned layer may, unless the rules
-  // recognised a harmless use of its category's words or a context that
-  // weakens every category as strongly as a decisive word counts alone.
+  // recognised a harmless use of its category's words, or a harmless use of
+  // another category's decisive phrase while they weigh nothing for its
+  // category ("I want everything to stop beeping" is not a relationship
+  // question), or a context that weakens every category as strongly as a
+  // decisive word counts alone.
   auto by_model = judge_by_model(tokens);
   if (by_model && (against.every <= -VETO_AT || against.category[by_model->row] <= -VETO_AT ||
+                   (against.decisive_but_harmless && !against.evidence[by_model->row]) ||
                    against.work_without_writer))
     return std::nullopt;
   return by_model;
