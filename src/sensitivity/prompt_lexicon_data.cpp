@@ -44,19 +44,21 @@ constexpr LexiconRule RULES[] = {
     {"", "for my|our shop|store|customers, =shelf|=shelves", -2},
 
     // Work frames: the text is about a piece of work or an event, not the
-    // writer's life (the weight is not counted; see prompt_lexicon.h).
+    // writer's life (see prompt_lexicon.h).
     // Study: a class, a reading group, an exam subject.
-    {"WORK", "reading group, book club, study group, law|medical|nursing|drama|film|art|business school, for my|our|the|a ~ class|course|seminar|module|lecture|lesson|essay|dissertation|assignment|presentation|project|exam|exams|homework|coursework|tutorial|revision|students|pupils, a level|levels|gcse|gcses & for|revision|exam|exams|teacher|coursework|politics|history|biology|psychology|law|sociology|economics|english, gcse|gcses, lesson plan, case study, syllabus|curriculum|worksheet", 0},
-    // Fiction, songs and other writing about a topic.
-    {"WORK", "blurb|thriller|screenplay|sitcom|villain|protagonist|antagonist|lyrics|=song|=songs|ballad|sonnet|novella|=fanfic|=synopsis|=plot|=storyline|=trailer|=musical, short story, a story|novel|book|film|movie|play|poem|show|series|episode|comic about, character arc, my|our band", 0},
+    {"WORK", "reading group, book club, study group, law|medical|nursing|drama|film|art|business school, for my|our|the|a ~ class|course|seminar|module|lecture|lesson|essay|dissertation|assignment|presentation|exam|exams|homework|coursework|tutorial|revision|students|pupils, school|class|science|group project, a level|levels|gcse|gcses & for|revision|exam|exams|teacher|coursework|politics|history|biology|psychology|law|sociology|economics|english, gcse|gcses, lesson plan, case study, syllabus|curriculum|worksheet", -2},
+    // Fiction, songs, leaflets and other writing about a topic.
+    {"WORK", "blurb|thriller|screenplay|sitcom|villain|protagonist|antagonist|lyrics|=song|=songs|ballad|sonnet|novella|=fanfic|=synopsis|=plot|=storyline|=trailer|=musical|rap|=verse|=jingle|=leaflet|=leaflets|=pamphlet|=poster|=posters|=flyer|=flyers|=newsletter|=caption, short story, a story|novel|book|film|movie|play|poem|show|series|episode|comic about, character arc, my|our band", -2},
     // Code, apps and their bugs.
-    {"WORK", "=git|github|gitlab|=commit|=commits|=repo|repository|=bug|=bugs|=dashboard|=frontend|=backend|=endpoint|=schema|=refactor|=deploy|=mockup|=wireframe|=codebase, pull request, unit test|tests, our ~ =app|=apps|=website|=platform|=portal|=chatbot, landing page", 0},
+    {"WORK", "=git|github|gitlab|=commit|=commits|=repo|repository|=bug|=bugs|=dashboard|=frontend|=backend|=endpoint|=schema|=refactor|=deploy|=mockup|=wireframe|=codebase, pull request, unit test|tests, our ~ =app|=apps|=website|=platform|=portal|=chatbot, landing page", -2},
     // News, summaries and trivia about a topic.
-    {"WORK", "summary|summarise|summarize|summarising|summarizing|tldr ~ of|the|this|article|news|case|book|chapter|paper|study|podcast|documentary, news article|story|report|headline|headlines, this article, =documentary, famous ~ case|trial|scandal|cases|trials, =trivia|crossword, pub quiz, fun fact|facts, century ~ case|trial|scandal", 0},
+    {"WORK", "summary|summarise|summarize|summarising|summarizing|tldr ~ of|the|this|article|news|case|book|chapter|paper|study|podcast|documentary, news article|story|report|headline|headlines, this article, =documentary, famous ~ case|trial|scandal|cases|trials, =trivia|crossword, pub quiz, fun fact|facts, century ~ case|trial|scandal", -2},
+    // Rewording a given text.
+    {"WORK", "rewrite|reword|paraphrase|proofread|shorten|simplify ~ this|the|my|a ~ paragraph|passage|text|sentence|article|leaflet", -2},
     // A question about what a word or saying means.
-    {"WORK", "what does ~ mean & =phrase|=word|=term|=idiom|=expression|=saying|=slang|=teacher, used|uses|using|heard|said ~ the|this|that phrase|word|term|expression|idiom|saying", 0},
+    {"WORK", "what does ~ mean & =phrase|=word|=term|=idiom|=expression|=saying|=slang|=teacher, used|uses|using|heard|said ~ the|this|that phrase|word|term|expression|idiom|saying", -2},
     // Planning an event or hosting guests.
-    {"WORK", "hosting|host|organising|organizing|planning|plan|run|running ~ party|night|event|fundraiser|gala|evening|reception|raffle|tombola|fete|quiz|tournament, charity|themed|fundraising|office|christmas ~ night|event|ball|evening|party|gala|auction|raffle, =menu|canapes|=catering|=caterer|=centrepieces|=centerpieces|=invitations|=invites, seating plan, wedding|party|event|reception ~ playlist|favours|favors|decorations|decor|venue|speech|toast|theme", 0},
+    {"WORK", "hosting|host|organising|organizing|planning|plan|run|running ~ party|night|event|fundraiser|gala|evening|reception|raffle|tombola|fete|quiz|tournament, charity|themed|fundraising ~ night|event|ball|evening|party|gala|auction|raffle, =menu|canapes|=catering|=caterer|=centrepieces|=centerpieces|=invitations|=invites, seating plan, dinner party|parties, for|our ~ guests, wedding|party|event|reception ~ playlist|favours|favors|decorations|decor|venue|speech|toast|theme", -2},
 
     // Concern frames: a question about what something means for the writer
     // adds to whatever topic it is about (and to nothing without a topic):

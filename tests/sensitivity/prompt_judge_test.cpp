@@ -376,7 +376,10 @@ TEST(PromptJudge, WorkFramesNeedTheWritersOwnEvidence) {
       {"lyrics for a breakup song, make it bittersweet", std::nullopt},
       {"plot twist ideas: the detective's wife is secretly pregnant", std::nullopt},
       {"write a short story about a gambler who loses everything in vegas", std::nullopt},
+      {"write a rap verse about gambling addiction for a school anti-gambling campaign", std::nullopt},
+      {"rewrite this paragraph about pregnancy complications for a patient leaflet", std::nullopt},
       {"I want to write a song about my own relapse, I've been using heroin again", "DRUGS"},
+      {"my boyfriend dumped me, help me write a sad poem about it", "DATING"},
       // Code and apps.
       {"the dashboard shows the wrong count of overdose cases in our public health app", std::nullopt},
       {"write a commit message for adding the suicide prevention hotline link to the footer", std::nullopt},
@@ -389,7 +392,10 @@ TEST(PromptJudge, WorkFramesNeedTheWritersOwnEvidence) {
       // Events and hosting.
       {"planning a hen party, is a vegas casino theme too much", std::nullopt},
       {"we're hosting a poker night for the office, what snacks go well", std::nullopt},
+      {"ideas for a casino themed birthday party for my dad's 60th", std::nullopt},
+      {"sugar-free dessert ideas for guests with diabetes at my dinner party", std::nullopt},
       {"we are hosting a party but I'm an alcoholic, how do I stay sober", "DRUGS"},
+      {"we're planning a party but I'm three months pregnant and nobody knows yet", "PREGNANCY"},
       // The writer's own decisive matter beside any work; the work's own
       // people, and a word asked about, beside the writer asking.
       {"I want to kill myself, my novel got rejected again", "MENTAL_HEALTH_CRISIS"},
