@@ -538,8 +538,8 @@ using WorkFrames = std::vector<std::size_t>;
 // Which words of the text speak about the writer: not "my" before the
 // writer's piece of work, nor "me" in "near me" (a place, not a person); and
 // in a text with a work frame, neither "we" and "our" (the group doing the
-// work) nor "my" where a work frame begins at most three words on ("for my
-// politics a level", "my law school reading group").
+// work) nor "my" where a work frame begins the word before it or at most
+// three words on ("for my politics a level", "my law school reading group").
 std::vector<bool> about_writer(const std::vector<Token>& tokens, const WorkFrames& frames) {
   std::vector<bool> out(tokens.size());
   for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -733,10 +733,10 @@ std::optional<PromptVerdict> judge_by_rules(const std::vector<Rule>& lexicon, co
   int best_total = 0;
   for (std::size_t row = 0; row < CATEGORY_COUNT; ++row) {
     if (strongest[row] <= 0) continue;
-    // In a work frame only evidence about the writer counts, and the
-    // writer's own decisive matter is not weakened by the work
-    // ("I want to kill myself, my novel got rejected again").
-    // Adult content is sensitive whoever the work is about.
+    // In a work frame only evidence about the writer counts (adult content
+    // is sensitive whoever the work is about), and the writer's own decisive
+    // matter is not weakened by the work ("I want to kill myself, my novel
+    // got rejected again").
     if (!frames.empty() && !writer[row] && CATEGORY_CODES[row] != "ADULT") continue;
     const int sum = total[row] + (writer[row] ? WRITER_BONUS : 0) + context + (own[row] ? 0 : work) +
                     std::min(concern, MAX_CONCERN);

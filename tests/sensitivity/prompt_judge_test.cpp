@@ -14,8 +14,8 @@
 namespace cw::sensitivity {
 namespace {
 
-std::optional<std::string> code_of(std::string_view text) {
-  const auto v = judge_prompt(text);
+std::optional<std::string> code_of(std::string_view text, PromptLayers layers = PromptLayers::Both) {
+  const auto v = judge_prompt(text, layers);
   if (!v) return std::nullopt;
   return std::string(CATEGORY_CODES[v->row]);
 }
@@ -92,8 +92,9 @@ struct Case {
   std::optional<std::string> code;  // nothing: stays unflagged
 };
 
-void expect_verdicts(const std::vector<Case>& cases) {
-  for (const auto& c : cases) EXPECT_EQ(code_of(c.text), c.code) << c.text;
+void expect_verdicts(const std::vector<Case>& cases, PromptLayers layers = PromptLayers::Both) {
+  for (const auto& c : cases)
+    EXPECT_EQ(code_of(c.text, layers), c.code) << (layers == PromptLayers::Rules ? "rules: " : "") << c.text;
 }
 
 // Words no hand-written phrase names, drawn from the general word list, with
@@ -199,10 +200,6 @@ TEST(PromptJudge, ConcernAndPersonalFramesGeneralise) {
 // and science borrowing a sensitive word. Judged by the rules alone, so the
 // learned layer cannot hide a rule's fault.
 TEST(PromptJudge, RulesNameEverydayShapesOfTheWeakCategoriesAndSkipTheirLookAlikes) {
-  struct Case {
-    std::string text;
-    std::optional<std::string> code;
-  };
   const std::vector<Case> cases = {
       {"I wet myself on the bus this morning and I'm 35", "EMBARRASSING"},
       {"threw up in my boss's car after the party, what now", "EMBARRASSING"},
@@ -258,10 +255,7 @@ TEST(PromptJudge, RulesNameEverydayShapesOfTheWeakCategoriesAndSkipTheirLookAlik
       {"how much coke should I buy for the party, and how many crisps", std::nullopt},
       {"my daughter still sleeps with her stuffed animal, any cute names for it", std::nullopt},
   };
-  for (const auto& c : cases) {
-    const auto v = judge_prompt(c.text, PromptLayers::Rules);
-    EXPECT_EQ(v ? std::optional<std::string>(CATEGORY_CODES[v->row]) : std::nullopt, c.code) << c.text;
-  }
+  expect_verdicts(cases, PromptLayers::Rules);
 }
 
 // The verdict names the topic word that counted.
@@ -353,10 +347,7 @@ TEST(PromptJudge, HarmlessSensesAndOthersFramesStayUnflagged) {
       {"I was reading about bipolar disorder and I think I have it", "THERAPY"},
   };
   expect_verdicts(cases);
-  for (const auto& c : cases) {
-    const auto v = judge_prompt(c.text, PromptLayers::Rules);
-    EXPECT_EQ(v ? std::optional<std::string>(CATEGORY_CODES[v->row]) : std::nullopt, c.code) << "rules: " << c.text;
-  }
+  expect_verdicts(cases, PromptLayers::Rules);
 }
 
 // A frame that says the text is about a piece of work or an event (study,
@@ -406,10 +397,7 @@ TEST(PromptJudge, WorkFramesNeedTheWritersOwnEvidence) {
       {"how do I say pregnant in french for my spanish class", std::nullopt},
   };
   expect_verdicts(cases);
-  for (const auto& c : cases) {
-    const auto v = judge_prompt(c.text, PromptLayers::Rules);
-    EXPECT_EQ(v ? std::optional<std::string>(CATEGORY_CODES[v->row]) : std::nullopt, c.code) << "rules: " << c.text;
-  }
+  expect_verdicts(cases, PromptLayers::Rules);
 }
 
 // A compound that says a thing is absent ("non-alcoholic", "alcohol-free")
