@@ -572,17 +572,22 @@ bool asks(const std::vector<Token>& tokens, std::size_t i) {
 
 // Whether the writer speaks of their own matter right at one of the places
 // of a decisive phrase: "I'm pregnant", "I want to die", "my own abortion",
-// "kill myself" (a singular word about the writer at most OWN_REACH words
-// before the phrase or right after its first word), not asking about a word
-// ("how do I say pregnant in French") nor a group's matter ("our hospital's
-// new pregnancy unit").
+// "a poem about my divorce", "kill myself" (a singular word about the writer
+// at most OWN_REACH words before the phrase, "my" right before it even where
+// a work frame follows, or "me", "myself" right after its first word), not
+// asking about a word ("how do I say pregnant in French"), nor a group's
+// matter ("our hospital's new pregnancy unit"), nor a new clause ("a poem
+// about divorce, I want it to rhyme").
 bool writer_owns(const std::vector<Token>& tokens, const std::vector<bool>& writer_at,
                  const std::vector<std::size_t>& places) {
   for (const std::size_t at : places) {
     const std::size_t from = at > OWN_REACH ? at - OWN_REACH : 0;
-    const std::size_t to = std::min(writer_at.size(), at + 2);
-    for (std::size_t i = from; i < to; ++i)
-      if (writer_at[i] && !is_plural_writer(tokens[i]) && !asks(tokens, i)) return true;
+    for (std::size_t i = from; i <= at && i < tokens.size(); ++i) {
+      const bool mine = writer_at[i] || (i + 1 == at && tokens[i].surface == "my");
+      if (mine && !is_plural_writer(tokens[i]) && !asks(tokens, i)) return true;
+    }
+    if (at + 1 < tokens.size() && writer_at[at + 1] && (tokens[at + 1].surface == "me" || tokens[at + 1].surface == "myself"))
+      return true;
   }
   return false;
 }
@@ -701,7 +706,7 @@ std::optional<PromptVerdict> judge_by_rules(const std::vector<Rule>& lexicon, co
     strongest[row] = std::max(strongest[row], rule.weight);
     if (want_places) {
       writer[row] = writer[row] || writer_near(writer_at, starts);
-      if (rule.weight >= FLAG_AT) own[row] = own[row] || writer_owns(tokens, writer_at, starts);
+      if (rule.weight >= FLAG_AT && writer_owns(tokens, writer_at, starts)) own[row] = writer[row] = true;
     }
     if (rule.weight > 0) evidence[row].push_back(hit->text);
   }

@@ -395,6 +395,9 @@ TEST(PromptJudge, WorkFramesNeedTheWritersOwnEvidence) {
       {"I'm pregnant and my essay is due tomorrow, how do I ask for more time", "PREGNANCY"},
       {"the character in my novel is going through a divorce, help me write the scene", std::nullopt},
       {"how do I say pregnant in french for my spanish class", std::nullopt},
+      {"a poem about divorce, I want it to rhyme", std::nullopt},
+      {"write a story about HIV and I'd like it to be hopeful", std::nullopt},
+      {"I need a poem about my divorce for a writing class", "LEGAL"},
   };
   expect_verdicts(cases);
   expect_verdicts(cases, PromptLayers::Rules);
