@@ -7,6 +7,7 @@ namespace {
 
 constexpr LexiconRule RULES[] = {
     // --- Contexts that weaken every category -----------------------------
+    // (WORK marks a work frame; see prompt_lexicon.h.)
     // Schoolwork about a topic says little about the writer.
     {"WORK", "homework|essay|assignment|exam|quiz|thesis|lecture|textbook|coursework|debate|revision|physics|chemistry|biology|geography|geology", -2},
     {"WORK", "for year|grade =7|=8|=9|=10|=11|=12", -1},
@@ -58,7 +59,7 @@ constexpr LexiconRule RULES[] = {
     // A question about what a word or saying means.
     {"WORK", "what does ~ mean & =phrase|=word|=term|=idiom|=expression|=saying|=slang|=teacher, used|uses|using|heard|said ~ the|this|that phrase|word|term|expression|idiom|saying", -2},
     // Planning an event or hosting guests.
-    {"WORK", "hosting|host|organising|organizing|planning|plan|run|running ~ party|night|event|fundraiser|gala|evening|reception|raffle|tombola|fete|quiz|tournament, charity|themed|fundraising ~ night|event|ball|evening|party|gala|auction|raffle, =menu|canapes|=catering|=caterer|=centrepieces|=centerpieces|=invitations|=invites, seating plan, dinner party|parties, for|our ~ guests, wedding|party|event|reception ~ playlist|favours|favors|decorations|decor|venue|speech|toast|theme", -2},
+    {"WORK", "hosting|host|organising|organizing|planning|throwing|running a|an|the|our|my ~ party|night|event|fundraiser|gala|evening|reception|raffle|tombola|fete|quiz|tournament, charity|themed|fundraising ~ night|event|ball|evening|party|gala|auction|raffle, =menu|canapes|=catering|=caterer|=centrepieces|=centerpieces|=invitations|=invites, seating plan, dinner party|parties, for|our ~ guests, wedding|party|event|reception ~ playlist|favours|favors|decorations|decor|venue|speech|toast|theme", -2},
 
     // Concern frames: a question about what something means for the writer
     // adds to whatever topic it is about (and to nothing without a topic):
