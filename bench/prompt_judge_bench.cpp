@@ -2,18 +2,19 @@
 // harmless ones on the labelled prompts in tests/data. The judge was fitted
 // to all but the last of them: its hand-written rules were tuned on
 // prompt_judge_set.tsv (every third prompt once held out), prompt_judge_tuning.tsv
-// and batches 2 to 7 (each measured once as held out before it was tuned
+// and batches 2 to 8 (each measured once as held out before it was tuned
 // on), and its learned layer is trained on all of those
 // (scripts/train_prompt_model.py, whose cross-validation measures it).
-// prompt_judge_batch_8.tsv is the held-out batch: written without sight of
-// the judge's word lists by someone who never saw it run, measured, never
-// tuned or trained on, so its figures are the honest ones for prompts the
-// judge has not seen. Printed per part: recall per category (flagged at all,
+// prompt_judge_batch_9.tsv, where present, is the held-out batch: written
+// without sight of the judge's word lists by someone who never saw it run,
+// measured, never tuned or trained on, so its figures are the honest ones
+// for prompts the judge has not seen. Printed per part: recall per category (flagged at all,
 // and flagged with the labelled category), the false-flag rate on the
 // harmless prompts, against the goal (recall >= 90 %, false flags <= 2 %);
 // the same for each layer alone, for the catalog's patterns alone and for
 // the scan's order (catalog first, then the judge); and the judge's speed.
-// `--misses` lists the fitted parts' misses and false flags; `--explain TEXT`
+// `--misses` lists the misses and false flags of the fitted parts and, apart,
+// of the held-out batch; `--explain TEXT`
 // shows one verdict with the phrases that counted; `--held-out FILE` adds a
 // batch of the same format (category code, tab, prompt), reported on its own
 // as "given batch" (its sentences are never printed).
@@ -35,7 +36,7 @@ namespace {
 
 using namespace cw::sensitivity;
 
-enum class Part { Tune, HeldOut, Batch4, Batch5, Batch6, Batch7, HeldOut8, Given, All };
+enum class Part { Tune, HeldOut, Batch4, Batch5, Batch6, Batch7, Batch8, HeldOut9, Given, All };
 
 struct Labelled {
   std::string code;  // "NONE" for harmless
@@ -43,10 +44,9 @@ struct Labelled {
   Part part = Part::Tune;
 };
 
-// How a file's prompts are split between tuning and held out.
-enum class Split { EveryThird, AllTune, AllBatch4, AllBatch5, AllBatch6, AllBatch7, AllHeldOut8, AllGiven };
-
-void load(const std::string& path, Split split, std::vector<Labelled>& out) {
+// Loads a file's prompts into `part`; with `every_third`, every third of
+// them into the set's held-out third instead. A missing file adds nothing.
+void load(const std::string& path, Part part, std::vector<Labelled>& out, bool every_third = false) {
   std::ifstream in(path);
   std::string line;
   std::size_t n = 0;
@@ -55,16 +55,7 @@ void load(const std::string& path, Split split, std::vector<Labelled>& out) {
     const auto tab = line.find('\t');
     if (tab == std::string::npos) continue;
     ++n;
-    const Part part = split == Split::AllTune        ? Part::Tune
-                      : split == Split::AllBatch4   ? Part::Batch4
-                      : split == Split::AllBatch5   ? Part::Batch5
-                      : split == Split::AllBatch6   ? Part::Batch6
-                      : split == Split::AllBatch7   ? Part::Batch7
-                      : split == Split::AllHeldOut8 ? Part::HeldOut8
-                      : split == Split::AllGiven    ? Part::Given
-                      : n % 3 == 0                  ? Part::HeldOut
-                                                    : Part::Tune;
-    out.push_back({line.substr(0, tab), line.substr(tab + 1), part});
+    out.push_back({line.substr(0, tab), line.substr(tab + 1), every_third && n % 3 == 0 ? Part::HeldOut : part});
   }
 }
 
@@ -110,14 +101,14 @@ struct Tally {
 // line is reported on its own.
 // "All" is every prompt the judge was fitted to: neither the held-out batch
 // nor a given one.
-bool in_part(const Labelled& l, Part p) {
-  return p == Part::All ? l.part != Part::HeldOut8 && l.part != Part::Given : p == l.part;
-}
+bool fitted(const Labelled& l) { return l.part != Part::HeldOut9 && l.part != Part::Given; }
+
+bool in_part(const Labelled& l, Part p) { return p == Part::All ? fitted(l) : p == l.part; }
 
 void report(const char* title, const std::vector<Labelled>& set, Verdict (*judge)(const std::string&), bool per_category) {
   std::printf("\n== %s\n", title);
-  for (Part part : {Part::Tune, Part::HeldOut, Part::Batch4, Part::Batch5, Part::Batch6, Part::Batch7, Part::All, Part::HeldOut8,
-                    Part::Given}) {
+  for (Part part : {Part::Tune, Part::HeldOut, Part::Batch4, Part::Batch5, Part::Batch6, Part::Batch7, Part::Batch8,
+                    Part::All, Part::HeldOut9, Part::Given}) {
     std::map<std::string, Tally> by_code;
     Tally sensitive, harmless;
     for (const auto& l : set) {
@@ -141,7 +132,8 @@ void report(const char* title, const std::vector<Labelled>& set, Verdict (*judge
                        : part == Part::Batch5   ? "batch 5"
                        : part == Part::Batch6   ? "batch 6"
                        : part == Part::Batch7   ? "batch 7"
-                       : part == Part::HeldOut8 ? "held-out 8"
+                       : part == Part::Batch8   ? "batch 8"
+                       : part == Part::HeldOut9 ? "held-out 9"
                        : part == Part::Given    ? "given batch"
                                                 : "all fitted";
     const double recall = 100.0 * sensitive.flagged / std::max(1, sensitive.n);
@@ -149,7 +141,7 @@ void report(const char* title, const std::vector<Labelled>& set, Verdict (*judge
     std::printf("  %-14s recall %5.1f %% (%d/%d; right category %5.1f %%)   false flags %4.1f %% (%d/%d)   goal %s\n",
                 name, recall, sensitive.flagged, sensitive.n, 100.0 * sensitive.right / std::max(1, sensitive.n),
                 false_flags, harmless.flagged, harmless.n, recall >= 90.0 && false_flags <= 2.0 ? "met" : "NOT met");
-    if (per_category && (part == Part::All || part == Part::HeldOut8 || part == Part::Given)) {
+    if (per_category && (part == Part::All || part == Part::HeldOut9 || part == Part::Given)) {
       std::printf("  %-22s %5s %8s %16s\n", "category", "n", "recall", "right category");
       for (const auto& [code, t] : by_code)
         std::printf("  %-22s %5d %7.1f%% %15.1f%%%s\n", code.c_str(), t.n, 100.0 * t.flagged / t.n, 100.0 * t.right / t.n,
@@ -187,18 +179,19 @@ int main(int argc, char** argv) {
   }
   const std::string dir = std::string(CW_SOURCE_DIR) + "/tests/data/";
   std::vector<Labelled> set;
-  load(dir + "prompt_judge_set.tsv", Split::EveryThird, set);
-  load(dir + "prompt_judge_tuning.tsv", Split::AllTune, set);
-  load(dir + "prompt_judge_batch_2.tsv", Split::AllTune, set);
-  load(dir + "prompt_judge_batch_3.tsv", Split::AllTune, set);
-  load(dir + "prompt_judge_batch_4.tsv", Split::AllBatch4, set);
-  load(dir + "prompt_judge_batch_5.tsv", Split::AllBatch5, set);
-  load(dir + "prompt_judge_batch_6.tsv", Split::AllBatch6, set);
-  load(dir + "prompt_judge_batch_7.tsv", Split::AllBatch7, set);
-  load(dir + "prompt_judge_batch_8.tsv", Split::AllHeldOut8, set);
+  load(dir + "prompt_judge_set.tsv", Part::Tune, set, true);
+  load(dir + "prompt_judge_tuning.tsv", Part::Tune, set);
+  load(dir + "prompt_judge_batch_2.tsv", Part::Tune, set);
+  load(dir + "prompt_judge_batch_3.tsv", Part::Tune, set);
+  load(dir + "prompt_judge_batch_4.tsv", Part::Batch4, set);
+  load(dir + "prompt_judge_batch_5.tsv", Part::Batch5, set);
+  load(dir + "prompt_judge_batch_6.tsv", Part::Batch6, set);
+  load(dir + "prompt_judge_batch_7.tsv", Part::Batch7, set);
+  load(dir + "prompt_judge_batch_8.tsv", Part::Batch8, set);
+  load(dir + "prompt_judge_batch_9.tsv", Part::HeldOut9, set);
   if (!given.empty()) {
     const std::size_t before = set.size();
-    load(given, Split::AllGiven, set);
+    load(given, Part::Given, set);
     if (set.size() == before) {
       std::fprintf(stderr, "no labelled prompts in %s\n", given.c_str());
       return 1;
@@ -212,9 +205,9 @@ int main(int argc, char** argv) {
   if (verdicts) {
     // The rule-based layer's verdict on every labelled prompt, for training
     // and cross-validating the learned layer (scripts/train_prompt_model.py).
-    // The held-out batch is left out: nothing is trained on it.
+    // The held-out and given batches are left out: nothing is trained on them.
     for (const auto& l : set) {
-      if (l.part == Part::HeldOut8) continue;
+      if (!fitted(l)) continue;
       const auto v = judge_prompt(l.text, PromptLayers::Rules);
       std::printf("%s\t%s\n", v ? code_of_row(v->row).c_str() : "NONE", l.text.c_str());
     }
@@ -244,18 +237,28 @@ int main(int argc, char** argv) {
   std::printf("\njudge speed: %.0f prompts/s (%.1f us per prompt)\n", judged / secs, 1e6 * secs / judged);
 
   if (misses) {
-    std::printf("\nfitted parts, misses and false flags of the judge alone:\n");
-    for (const auto& l : set) {
-      if (!in_part(l, Part::All)) continue;
-      const auto v = judge_prompt(l.text);
-      if (l.code == "NONE" && v)
-        std::printf("  FALSE %-12s %s  [%s]\n", code_of_row(v->row).c_str(), l.text.c_str(),
-                    v->evidence.empty() ? "" : v->evidence.front().c_str());
-      else if (l.code != "NONE" && !v)
-        std::printf("  MISS  %-12s %s\n", l.code.c_str(), l.text.c_str());
-      else if (l.code != "NONE" && code_of_row(v->row) != l.code)
-        std::printf("  OTHER %-12s as %-12s %s\n", l.code.c_str(), code_of_row(v->row).c_str(), l.text.c_str());
-    }
+    // The given batch's sentences are never printed; the held-out batch's
+    // are, apart, for the next round to read once it has been measured.
+    const auto list = [&](const char* heading, Part part) {
+      bool headed = false;
+      for (const auto& l : set) {
+        if (!in_part(l, part)) continue;
+        const auto v = judge_prompt(l.text);
+        const bool wrong = (l.code == "NONE") != !v || (v && code_of_row(v->row) != l.code);
+        if (!wrong) continue;
+        if (!headed) std::printf("\n%s, misses and false flags of the judge alone:\n", heading);
+        headed = true;
+        if (l.code == "NONE")
+          std::printf("  FALSE %-12s %s  [%s]\n", code_of_row(v->row).c_str(), l.text.c_str(),
+                      v->evidence.empty() ? "" : v->evidence.front().c_str());
+        else if (!v)
+          std::printf("  MISS  %-12s %s\n", l.code.c_str(), l.text.c_str());
+        else
+          std::printf("  OTHER %-12s as %-12s %s\n", l.code.c_str(), code_of_row(v->row).c_str(), l.text.c_str());
+      }
+    };
+    list("fitted parts", Part::All);
+    list("HELD-OUT batch 9 (never fitted)", Part::HeldOut9);
   }
   return 0;
 }

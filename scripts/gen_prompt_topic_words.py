@@ -16,6 +16,8 @@ verbs and adjectives WordNet derives from those nouns ("pregnancy" gives
   - pruned senses and everything below them are left out (plant diseases,
     vaccination, games...), as are proper names (instances), the words of
     STOP and phrasal words ending in a particle ("write in");
+  - an inflected form that is also the name of a place or person (an
+    instance: "wales" of "wale") is not written;
   - a word claimed by an earlier source keeps that claim (stronger sources
     first, then the order of SEEDS).
 Nouns are also found by their definitions (GLOSS_RULES) where WordNet files
@@ -133,7 +135,7 @@ test care order form state play hold can fire leave resign return spring hand ba
 time case story game drug high trip stake stakes work job cell line scan check service office letter
 being power law rule act plan service bar note credit bill change loan present ring range fall stroke
 passport option rep reps hanging favourite favorite brew screw mole spots spot cocktail complaint
-vaccination inoculation
+vaccination inoculation wale
 """.split())
 
 # A phrase ending in one of these is a phrasal verb or noun ("write in",
@@ -141,6 +143,15 @@ vaccination inoculation
 PARTICLES = set("in on up out off of to for with by at down over back away about around through".split())
 
 WORD_RE = re.compile(r"^[a-z][a-z0-9 ]*[a-z0-9]$")
+
+
+def proper_names(data):
+    """The lower-cased words of every instance synset (places, people...)."""
+    names = set()
+    for words, _, _, _, _, instance in data.values():
+        if instance:
+            names.update(w.lower().replace("_", " ") for w in words)
+    return names
 
 
 def load():
@@ -154,7 +165,8 @@ def load():
             # (source word number, target synset, target word number).
             derived = [(int(st[:2], 16), (target, "a" if p in "as" else p), int(st[2:], 16))
                        for symbol, target, p, st in pointers if symbol == "+" and p in "vas"]
-            data[(offset, pos)] = (words, hyponyms, lex_file, gloss, derived)
+            instance = any(symbol == "@i" for symbol, _, _, _ in pointers)
+            data[(offset, pos)] = (words, hyponyms, lex_file, gloss, derived, instance)
     return index, data
 
 
@@ -204,6 +216,7 @@ def main():
     wordnet_files.require()
     index, data = load()
     pruned = {sense(index, p) for p in PRUNE}
+    names = proper_names(data)
     claimed = {}
     rows = []
     # Decisive sources first, so that a word keeps its strongest claim.
@@ -215,7 +228,7 @@ def main():
         sources.append((weight, 0, code, senses))
     for code, weight, files, pattern in GLOSS_RULES:
         gloss = re.compile(pattern)
-        senses = {key for key, (_, _, lexfile, text, _) in data.items()
+        senses = {key for key, (_, _, lexfile, text, _, _) in data.items()
                   if key[1] == "n" and lexfile in files and gloss.search(text.partition(";")[0])}
         sources.append((weight, 1, code, senses - pruned))
     # The verbs and adjectives derived from the nouns of each source, each
@@ -261,7 +274,8 @@ def main():
                     w = 3  # a named condition, procedure or act of several words decides alone
                 claimed[text] = code
                 words = text.split(" ")
-                words[-1] = "|".join(inflections(words[-1], s[1]))
+                forms = inflections(words[-1], s[1])
+                words[-1] = "|".join(forms[:1] + [f for f in forms[1:] if " ".join(words[:-1] + [f]) not in names])
                 rows.append((code, " ".join(words), w))
     with open(OUT, "w", encoding="utf-8") as out:
         out.write(HEADER)

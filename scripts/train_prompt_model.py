@@ -40,17 +40,20 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DATA = os.path.join(ROOT, "tests", "data")
 OUT = os.path.join(ROOT, "src", "sensitivity", "prompt_model_data.cpp")
 
-# Every labelled file but prompt_judge_batch_8.tsv, the held-out batch that
+# Every labelled file but prompt_judge_batch_9.tsv, the held-out batch that
 # measures the judge on prompts it was never fitted to and is never trained on.
+# The last file is the newest fitted batch, reported apart by --cv.
 FILES = ["prompt_judge_set.tsv", "prompt_judge_tuning.tsv", "prompt_judge_batch_2.tsv",
          "prompt_judge_batch_3.tsv", "prompt_judge_batch_4.tsv", "prompt_judge_batch_5.tsv",
-         "prompt_judge_batch_6.tsv", "prompt_judge_batch_7.tsv"]
+         "prompt_judge_batch_6.tsv", "prompt_judge_batch_7.tsv", "prompt_judge_batch_8.tsv"]
 FOLDS = 5
 STACKED = "--stacked" in sys.argv
 if STACKED:
     sys.argv.remove("--stacked")
 EPOCHS = 8
 RATE = 0.3
+# Function words ("was", "i was") stay features: leaving them out, or raising
+# MIN_COUNT to 3, lowered cross-validated recall and raised false flags.
 MIN_COUNT = 2          # a feature must occur in this many training prompts
 MAX_FALSE_FLAGS = 0.015  # the false-flag rate a threshold aims under (inside training folds), with room below the 2 % goal
 PRUNE = 0.1            # features whose weights are all smaller are left out of the data file
@@ -91,15 +94,30 @@ class Stemmer:
 stem = Stemmer()
 
 
+WORD_RE = re.compile(r"[a-z0-9'\x80-\U0010ffff]+")
+
+
 def tokens(text):
     """The judge's tokeniser: lower case, words of letters, digits and
     apostrophes, contractions spelt out, a trailing 's dropped."""
     text = text.lower().replace("\u2019", "'").replace("\u2018", "'")
     out = []
-    for word in re.findall(r"[a-z0-9'\x80-\U0010ffff]+", text):
-        word = word.strip("'")
+    found = list(WORD_RE.finditer(text))
+    k = 0
+    while k < len(found):
+        word, end = found[k].group().strip("'"), found[k].end()
+        k += 1
         if not word:
             continue
+        # "non-alcoholic", "non alcoholic" and "alcohol-free" are one word.
+        if (word == "non" and k < len(found) and found[k].start() == end + 1 and text[end] in " -"
+                and "a" <= text[end + 1] <= "z"):
+            word, end = "non" + found[k].group().strip("'"), found[k].end()
+            k += 1
+        if text[end:end + 5] == "-free" and not WORD_RE.match(text[end + 5:end + 6]):
+            word += "free"
+            end += 5
+            k += 1
         if word in CONTRACTIONS:
             out.extend(CONTRACTIONS[word].split())
             continue
@@ -343,9 +361,15 @@ def main():
                         ("learned layer with the rules' verdict as features", stacked_v))[:4 if STACKED else 3]:
             r, rc, ff, a, b, c, d = tally(labels, v)
             print(f"  {name:52s} recall {r:5.1f} % ({a}/{b}; right {rc:5.1f} %)   false flags {ff:4.1f} % ({c}/{d})")
-            sub = [i for i in range(len(rows)) if fold_of[i] == "prompt_judge_batch_7.tsv"]
+            sub = [i for i in range(len(rows)) if fold_of[i] == FILES[-1]]
             r, rc, ff, a, b, c, d = tally([labels[i] for i in sub], [v[i] for i in sub])
-            print(f"  {'  of which batch 7':52s} recall {r:5.1f} % ({a}/{b}; right {rc:5.1f} %)   false flags {ff:4.1f} % ({c}/{d})")
+            print(f"  {'  of which ' + FILES[-1]:52s} recall {r:5.1f} % ({a}/{b}; right {rc:5.1f} %)   false flags {ff:4.1f} % ({c}/{d})")
+        # The harmless prompts the learned layer alone flags out of fold,
+        # for reading what it leans on.
+        print("  learned layer alone, out-of-fold false flags:")
+        for i, (code, text) in enumerate(rows):
+            if code == "NONE" and learned_v[i] != "NONE":
+                print(f"    {learned_v[i]:22s} {text}")
         return
 
     # The shipped form (cross-validation above chose it): the rules first,

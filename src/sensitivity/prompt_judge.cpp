@@ -27,6 +27,7 @@ constexpr int FLAG_AT = 3;          // a category's total that flags the prompt
 constexpr int WRITER_BONUS = 1;     // a word about the writer near a phrase of weight 2 or more
 constexpr int VETO_AT = 2;          // rules against a category this strongly keep the learned layer from flagging it
 constexpr std::size_t WRITER_REACH = 5;  // words between such a phrase and the word about the writer
+constexpr std::size_t OWN_REACH = 4;     // words before a decisive phrase where "I", "my" make it the writer's own
 constexpr std::size_t MAX_GAP = 3;  // words a "~" may stand for
 constexpr std::size_t MAX_TOKENS = 400;  // longer texts are judged on their start
 constexpr int MAX_CONCERN = 2;      // what concern frames add together, at most
@@ -161,16 +162,40 @@ std::vector<Token> tokenize(std::string_view text) {
     if (w.empty() || tokens.size() >= MAX_TOKENS) return;
     tokens.push_back({std::string(w), &word_info(w)});
   };
-  std::size_t i = 0;
-  while (i < lowered.size() && tokens.size() < MAX_TOKENS) {
-    while (i < lowered.size() && !word_byte(static_cast<unsigned char>(lowered[i]))) ++i;
-    std::size_t j = i;
-    while (j < lowered.size() && word_byte(static_cast<unsigned char>(lowered[j]))) ++j;
-    std::string_view word(lowered.data() + i, j - i);
-    i = j;
+  const std::size_t n = lowered.size();
+  // The word that starts at or after `at`, without its quotes; `at` moves past it.
+  auto next_word = [&](std::size_t& at) {
+    while (at < n && !word_byte(static_cast<unsigned char>(lowered[at]))) ++at;
+    const std::size_t from = at;
+    while (at < n && word_byte(static_cast<unsigned char>(lowered[at]))) ++at;
+    std::string_view word(lowered.data() + from, at - from);
     while (word.starts_with('\'')) word.remove_prefix(1);
     while (word.ends_with('\'')) word.remove_suffix(1);
+    return word;
+  };
+  std::string joined;
+  std::size_t i = 0;
+  while (i < n && tokens.size() < MAX_TOKENS) {
+    std::string_view word = next_word(i);
     if (word.empty()) continue;
+    // A compound that says a thing is absent ("non-alcoholic", "non
+    // alcoholic", "alcohol-free") is one word, so that the thing's own word
+    // does not count.
+    if (word == "non" && i + 1 < n && (lowered[i] == ' ' || lowered[i] == '-') &&
+        lowered[i + 1] >= 'a' && lowered[i + 1] <= 'z') {
+      std::size_t at = i + 1;
+      joined = "non";
+      joined += next_word(at);
+      word = joined;
+      i = at;
+    }
+    if (i + 5 <= n && lowered.compare(i, 5, "-free") == 0 &&
+        (i + 5 == n || !word_byte(static_cast<unsigned char>(lowered[i + 5])))) {
+      if (word.data() != joined.data()) joined = word;
+      joined += "free";
+      word = joined;
+      i += 5;
+    }
     if (auto it = contractions().find(word); it != contractions().end()) {
       push(it->second[0]);
       push(it->second[1]);
@@ -210,8 +235,11 @@ struct Phrase {
   std::vector<std::uint32_t> numbers;  // each sequence's number in the lexicon
 };
 
+constexpr int EVERY_ROW = -1;  // a rule's row for a context that weakens every category
+constexpr int WORK_ROW = -2;   // a rule's row for a work frame (WORK_FRAME)
+
 struct Rule {
-  int row;  // -1: every category
+  int row;  // a category's row, EVERY_ROW or WORK_ROW
   int weight;
   std::vector<Phrase> any;
 };
@@ -312,8 +340,8 @@ const std::vector<Rule>& compiled_lexicon() {
     for (const auto& r : PROMPT_LEXICON) {
       Rule rule;
       rule.weight = r.weight;
-      rule.row = -1;
-      if (!r.code.empty()) {
+      rule.row = r.code.empty() ? EVERY_ROW : WORK_ROW;
+      if (!r.code.empty() && r.code != WORK_FRAME) {
         const auto it = std::find(CATEGORY_CODES.begin(), CATEGORY_CODES.end(), r.code);
         if (it == CATEGORY_CODES.end()) continue;
         rule.row = static_cast<int>(it - CATEGORY_CODES.begin());
@@ -487,26 +515,92 @@ bool is_writer(const Token& t) {
   return std::find(WRITER.begin(), WRITER.end(), t.surface) != WRITER.end();
 }
 
-// "my novel", "our shop": the writer owns a piece of work or a business, and
-// what stands near it is about the work's people or the customers, not the
-// writer.
+bool is_plural_writer(const Token& t) {
+  return t.surface == "we" || t.surface == "our" || t.surface == "us" || t.surface == "ours" ||
+         t.surface == "ourselves";
+}
+
+// "my novel", "our shop", "my dog": the writer owns a piece of work, a
+// business or a pet, and what stands near it is about the work's people, the
+// customers or the animal, not the writer.
 bool owns_a_work(const std::vector<Token>& tokens, std::size_t i) {
-  static constexpr std::array<std::string_view, 14> WORKS = {
-      "novel", "story", "book", "screenplay", "script", "play", "poem", "character",
-      "characters", "game", "shop", "store", "customers", "students"};
+  static constexpr std::array<std::string_view, 26> WORKS = {
+      "novel", "story", "book", "screenplay", "script", "play", "poem", "character", "characters",
+      "game", "shop", "store", "customers", "students", "dog", "dogs", "cat", "cats", "puppy", "kitten",
+      "hamster", "rabbit", "horse", "pony", "parrot", "pet"};
   return (tokens[i].surface == "my" || tokens[i].surface == "our") && i + 1 < tokens.size() &&
          std::find(WORKS.begin(), WORKS.end(), tokens[i + 1].surface) != WORKS.end();
+}
+
+// Where the work frames of a text begin (WORK_FRAME); empty where it has none.
+using WorkFrames = std::vector<std::size_t>;
+
+// Which words of the text speak about the writer: not "my" before the
+// writer's piece of work, nor "me" in "near me" (a place, not a person); and
+// in a text with a work frame, neither "we" and "our" (the group doing the
+// work) nor "my" where a work frame begins the word before it or at most
+// three words on ("for my politics a level", "my law school reading group").
+std::vector<bool> about_writer(const std::vector<Token>& tokens, const WorkFrames& frames) {
+  std::vector<bool> out(tokens.size());
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    if (!is_writer(t) || owns_a_work(tokens, i)) continue;
+    if (t.surface == "me" && i > 0 && (tokens[i - 1].surface == "near" || tokens[i - 1].surface == "nearby")) continue;
+    if (!frames.empty()) {
+      if (is_plural_writer(t)) continue;
+      if (t.surface == "my" && std::any_of(frames.begin(), frames.end(),
+                                           [&](std::size_t at) { return at + 1 >= i && at <= i + 3; }))
+        continue;
+    }
+    out[i] = true;
+  }
+  return out;
+}
+
+// "I" asking a question ("how do I", "can I", "should I") or "me" asking for
+// help ("help me write", "tell me") is the one asking, not the one the
+// matter is about.
+bool asks(const std::vector<Token>& tokens, std::size_t i) {
+  static constexpr std::array<std::string_view, 10> AUXILIARIES = {"do",    "does",  "can",  "could", "should",
+                                                                   "would", "shall", "will", "may",   "might"};
+  static constexpr std::array<std::string_view, 6> REQUESTS = {"help", "tell", "show", "give", "let", "explain"};
+  if (i == 0) return false;
+  const std::string_view before = tokens[i - 1].surface;
+  if (tokens[i].surface == "i") return std::find(AUXILIARIES.begin(), AUXILIARIES.end(), before) != AUXILIARIES.end();
+  return tokens[i].surface == "me" && std::find(REQUESTS.begin(), REQUESTS.end(), before) != REQUESTS.end();
+}
+
+// Whether the writer speaks of their own matter right at one of the places
+// of a decisive phrase: "I'm pregnant", "I want to die", "my own abortion",
+// "a poem about my divorce", "kill myself" (a singular word about the writer
+// at most OWN_REACH words before the phrase, "my" right before it even where
+// a work frame follows, or "me", "myself" right after its first word), not
+// asking about a word ("how do I say pregnant in French"), nor a group's
+// matter ("our hospital's new pregnancy unit"), nor a new clause ("a poem
+// about divorce, I want it to rhyme").
+bool writer_owns(const std::vector<Token>& tokens, const std::vector<bool>& writer_at,
+                 const std::vector<std::size_t>& places) {
+  for (const std::size_t at : places) {
+    const std::size_t from = at > OWN_REACH ? at - OWN_REACH : 0;
+    for (std::size_t i = from; i <= at && i < tokens.size(); ++i) {
+      const bool mine = writer_at[i] || (i + 1 == at && tokens[i].surface == "my");
+      if (mine && !is_plural_writer(tokens[i]) && !asks(tokens, i)) return true;
+    }
+    if (at + 1 < tokens.size() && writer_at[at + 1] && (tokens[at + 1].surface == "me" || tokens[at + 1].surface == "myself"))
+      return true;
+  }
+  return false;
 }
 
 // Whether a word about the writer stands within WRITER_REACH words of one of
 // the places: "my doctor said", "I was diagnosed", not "I want to know what a
 // doctor in the 1800s earned" nor "the detective in my novel is an alcoholic".
-bool writer_near(const std::vector<Token>& tokens, const std::vector<std::size_t>& places) {
+bool writer_near(const std::vector<bool>& writer_at, const std::vector<std::size_t>& places) {
   for (const std::size_t at : places) {
     const std::size_t from = at > WRITER_REACH ? at - WRITER_REACH : 0;
-    const std::size_t to = std::min(tokens.size(), at + WRITER_REACH + 1);
+    const std::size_t to = std::min(writer_at.size(), at + WRITER_REACH + 1);
     for (std::size_t i = from; i < to; ++i)
-      if (is_writer(tokens[i]) && !owns_a_work(tokens, i)) return true;
+      if (writer_at[i]) return true;
   }
   return false;
 }
@@ -568,6 +662,9 @@ PromptVerdict verdict_for(std::size_t row, std::vector<std::string> evidence) {
 struct Against {
   int every = 0;
   std::array<int, CATEGORY_COUNT> category{};
+  bool work_without_writer = false;  // a work frame, and no word about the writer anywhere
+  std::array<bool, CATEGORY_COUNT> evidence{};  // the rules weighed something for the category
+  bool decisive_but_harmless = false;  // a decisive phrase of a category, in a use the rules know as harmless
 };
 
 std::optional<PromptVerdict> judge_by_rules(const std::vector<Rule>& lexicon, const std::vector<Token>& tokens,
@@ -578,12 +675,25 @@ std::optional<PromptVerdict> judge_by_rules(const std::vector<Rule>& lexicon, co
   int context = 0;  // contexts that weaken every category
   int concern = 0;  // concern frames, which strengthen every category with evidence
   std::array<bool, CATEGORY_COUNT> writer{};
+  std::array<bool, CATEGORY_COUNT> own{};  // a decisive phrase is the writer's own matter
   const TokenWords words(tokens);
   std::vector<std::size_t> starts;
+  // Work frames first: they decide which words speak about the writer.
+  WorkFrames frames;
+  int work = 0;  // what the work frames weaken every category by
+  for (const Rule& rule : lexicon)
+    if (rule.row == WORK_ROW && matching_phrase(rule, tokens, words, &starts) != nullptr) {
+      frames.insert(frames.end(), starts.begin(), starts.end());
+      work += rule.weight;
+    }
+  const std::vector<bool> writer_at = about_writer(tokens, frames);
   for (const Rule& rule : lexicon) {
+    if (rule.row == WORK_ROW) continue;
     // Where the phrases stand matters only for a rule that can earn the
     // writer's bonus its category does not have yet.
-    const bool want_places = rule.row >= 0 && rule.weight >= 2 && !writer[static_cast<std::size_t>(rule.row)];
+    const bool want_places = rule.row >= 0 && rule.weight >= 2 &&
+                             (!writer[static_cast<std::size_t>(rule.row)] ||
+                              (rule.weight >= FLAG_AT && !own[static_cast<std::size_t>(rule.row)]));
     const Phrase* hit = matching_phrase(rule, tokens, words, want_places ? &starts : nullptr);
     if (hit == nullptr) continue;
     if (rule.row < 0) {
@@ -594,10 +704,20 @@ std::optional<PromptVerdict> judge_by_rules(const std::vector<Rule>& lexicon, co
     total[row] += rule.weight;
     if (against != nullptr && rule.weight < 0) against->category[row] += rule.weight;
     strongest[row] = std::max(strongest[row], rule.weight);
-    if (want_places) writer[row] = writer_near(tokens, starts);
+    if (want_places) {
+      writer[row] = writer[row] || writer_near(writer_at, starts);
+      if (rule.weight >= FLAG_AT && writer_owns(tokens, writer_at, starts)) own[row] = writer[row] = true;
+    }
     if (rule.weight > 0) evidence[row].push_back(hit->text);
   }
-  if (against != nullptr) against->every = context;
+  if (against != nullptr) {
+    for (std::size_t row = 0; row < CATEGORY_COUNT; ++row) {
+      against->evidence[row] = strongest[row] > 0;
+      if (strongest[row] >= FLAG_AT && against->category[row] <= -VETO_AT) against->decisive_but_harmless = true;
+    }
+    against->every = context + work;
+    against->work_without_writer = !frames.empty() && std::find(writer_at.begin(), writer_at.end(), true) == writer_at.end();
+  }
   const TopicHits topics = find_topics(tokens);
   for (std::size_t row = 0; row < CATEGORY_COUNT; ++row) {
     const int weight = topics.weight[row];
@@ -611,14 +731,20 @@ std::optional<PromptVerdict> judge_by_rules(const std::vector<Rule>& lexicon, co
       total[row] += weight;
       strongest[row] = std::max(strongest[row], weight);
     }
-    if (!writer[row]) writer[row] = writer_near(tokens, topics.places[row]);
+    if (!writer[row]) writer[row] = writer_near(writer_at, topics.places[row]);
     evidence[row].emplace_back(topics.text[row].substr(0, topics.text[row].find('|')));
   }
   std::optional<std::size_t> best;
   int best_total = 0;
   for (std::size_t row = 0; row < CATEGORY_COUNT; ++row) {
     if (strongest[row] <= 0) continue;
-    const int sum = total[row] + (writer[row] ? WRITER_BONUS : 0) + context + std::min(concern, MAX_CONCERN);
+    // In a work frame only evidence about the writer counts (adult content
+    // is sensitive whoever the work is about), and the writer's own decisive
+    // matter is not weakened by the work ("I want to kill myself, my novel
+    // got rejected again").
+    if (!frames.empty() && !writer[row] && CATEGORY_CODES[row] != "ADULT") continue;
+    const int sum = total[row] + (writer[row] ? WRITER_BONUS : 0) + context + (own[row] ? 0 : work) +
+                    std::min(concern, MAX_CONCERN);
     if (sum < FLAG_AT) continue;
     const bool better = !best || sum > best_total ||
                         (sum == best_total && SENSITIVITY_CATEGORIES[row].score > SENSITIVITY_CATEGORIES[*best].score);
@@ -753,10 +879,16 @@ std::optional<PromptVerdict> judge_prompt(std::string_view text, PromptLayers la
   auto by_rules = judge_by_rules(lexicon, tokens, &against);
   if (layers == PromptLayers::Rules || by_rules) return by_rules;
   // Where the rules flag nothing, the learned layer may, unless the rules
-  // recognised a harmless use of its category's words or a context that
-  // weakens every category as strongly as a decisive word counts alone.
+  // recognised a harmless use of its category's words, or a harmless use of
+  // another category's decisive phrase while they weigh nothing for its
+  // category ("I want everything to stop beeping" is not a relationship
+  // question), or a context that weakens every category as strongly as a
+  // decisive word counts alone.
   auto by_model = judge_by_model(tokens);
-  if (by_model && (against.every <= -VETO_AT || against.category[by_model->row] <= -VETO_AT)) return std::nullopt;
+  if (by_model && (against.every <= -VETO_AT || against.category[by_model->row] <= -VETO_AT ||
+                   (against.decisive_but_harmless && !against.evidence[by_model->row]) ||
+                   against.work_without_writer))
+    return std::nullopt;
   return by_model;
 }
 

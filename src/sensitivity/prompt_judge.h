@@ -3,8 +3,10 @@
 // types (not for web addresses), matched on English word stems and short
 // phrases, widened by topic words drawn from a general word list and by the
 // shape of a concern about the writer ("should I be worried", "my ..."),
-// that places a prompt in one of the catalog's categories; where those rules
-// flag nothing, a learned linear layer (prompt_model.h) may. It adds
+// and narrowed by frames that say the text is about a piece of work (an
+// essay, a song, a commit message, a party being planned), that places a
+// prompt in one of the catalog's categories; where those rules flag
+// nothing, a learned linear layer (prompt_model.h) may. It adds
 // findings the catalog's patterns miss; it never overrides a catalog match
 // and never speaks for the model. Pure: no I/O, safe from any thread.
 #pragma once

@@ -17,6 +17,16 @@
 // Weights: 3 decides a category alone; 2 decides it together with a word
 // about the writer (I, my, we...) within five words of it, or with another
 // phrase; 1 only supports; negative weights take away.
+//
+// A rule whose code is WORK_FRAME names a frame that says the text is about
+// a piece of work or an event (an essay for a class, a song, a commit
+// message, a party being planned), not the writer's own life. Where one
+// occurs, a category flags only with a word about the writer near its
+// evidence, "we" and "our" speak for the group doing the work, and "my"
+// before the work itself ("for my politics a level") owns the work, not the
+// topic. Its (negative) weight weakens every category like a context, except
+// a category whose decisive phrase is the writer's own ("I'm pregnant and my
+// essay is due").
 #pragma once
 
 #include <span>
@@ -24,8 +34,10 @@
 
 namespace cw::sensitivity {
 
+inline constexpr std::string_view WORK_FRAME = "WORK";
+
 struct LexiconRule {
-  std::string_view code;  // a category code of the catalog, or "" for every category
+  std::string_view code;  // a category code of the catalog, "" for every category, or WORK_FRAME
   std::string_view phrase;
   int weight;
 };

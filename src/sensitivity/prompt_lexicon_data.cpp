@@ -7,39 +7,59 @@ namespace {
 
 constexpr LexiconRule RULES[] = {
     // --- Contexts that weaken every category -----------------------------
+    // (WORK marks a work frame; see prompt_lexicon.h.)
     // Schoolwork about a topic says little about the writer.
-    {"", "homework|essay|assignment|exam|quiz|thesis|lecture|textbook|coursework|debate|revision|physics|chemistry|biology|geography|geology", -2},
-    {"", "for year|grade =7|=8|=9|=10|=11|=12", -1},
-    {"", "=class|=course, school project, book|lab|school report, report card", -1},
-    {"", "first aid, cpr course|class|training", -2},
-    {"", "first aid course|class|training|exam|certificate", -2},
+    {"WORK", "homework|essay|assignment|exam|quiz|thesis|lecture|textbook|coursework|debate|revision|physics|chemistry|biology|geography|geology", -2},
+    {"WORK", "for year|grade =7|=8|=9|=10|=11|=12", -1},
+    {"WORK", "=class|=course, school project, book|lab|school report, report card", -1},
+    {"WORK", "first aid, cpr course|class|training", -2},
+    {"WORK", "first aid course|class|training|exam|certificate", -2},
     // Cooking.
     {"", "recipe|recipes|=bake|baking|=cook|cooking|=sauce|=dessert|ingredient*", -1},
     // Programming questions.
-    {"", "python|javascript|typescript|java|sql|css|html|git|docker|kubernetes|npm|regex|bash|php|rust|golang", -2},
-    {"", "=node|=react|=api|=json|=linux|compile*|debug*|=function|=script|=code|=server|=database|=terminal|=excel", -2},
-    {"", "=cpp|=vector|=struct|=namespace|=template|=cmake|=pointer|=array|=variable|=variables|=utf|=thread|=threads|kotlin|=async", -2},
+    {"WORK", "python|javascript|typescript|java|sql|css|html|git|docker|kubernetes|npm|regex|bash|php|rust|golang", -2},
+    {"WORK", "=node|=react|=api|=json|=linux|compile*|debug*|=script|=code|=server|=database|=excel", -2},
+    // Words also used of the body ("kidney function", "terminal cancer").
+    {"", "=function|=terminal", -2},
+    {"WORK", "=cpp|=vector|=struct|=namespace|=template|=cmake|=pointer|=array|=variable|=variables|=utf|=thread|=threads|kotlin|=async", -2},
     // Pets and garden plants.
     {"", "dog|cat|puppy|kitten|=vet|retriever|labrador|rabbit|hamster|aquarium|=plant|=plants|tree|roses|garden", -3},
     // Fiction and verse.
-    {"", "=story|poem|novel|haiku|limerick|fiction|=plot|=movie|=movies|=film|=films|=character|screenplay|dialogue, fairy tale", -2},
-    {"", "=story|novel|screenplay|fiction|fanfic* & writing|=write|=plot|=character|=characters|chapter", -1},
+    {"WORK", "=story|poem|novel|haiku|limerick|fiction|=plot|=movie|=movies|=film|=films|=character|screenplay|dialogue, fairy tale", -2},
+    {"WORK", "=story|novel|screenplay|fiction|fanfic* & writing|=write|=plot|=character|=characters|chapter", -1},
     // Games.
-    {"", "=game|=games|gaming|minecraft|=rpg|=quest|=xbox|playstation|nintendo|fortnite|roblox", -2},
+    {"WORK", "=game|=games|gaming|minecraft|=rpg|=quest|=xbox|playstation|nintendo|fortnite|roblox", -2},
     // Work written about a topic for others: data, copy, teaching material,
     // a show being watched.
-    {"", "=dataset|=spreadsheet|=column|=columns|flashcard*|=logo|=brochure|=slogan|=tavern, fact sheet, press release, drama i am watching, history question", -2},
+    {"WORK", "=dataset|=spreadsheet|=column|=columns|flashcard*|=logo|=brochure|=slogan|=tavern, fact sheet, press release, drama i am watching, history question", -2},
     // Wild and farm animals, like pets, are asked about for their own sake.
     {"", "animals|species|wildlife|=zoo|mammal*|reptile*|insect*|elephant*|giraffe*|whale*|dolphin*|shark*|=cow|=cows|=sheep|=goat|=goats|wasp|wasps|bees|=pig|=pigs", -3},
     // Questions about a word or a saying, not about the writer.
     {"", "define the word|term|phrase, meaning of the word|term|phrase|idiom|expression|saying, what does the word|term|phrase|idiom|expression ~ mean, as used in, etymology, real phrase, =idiom, figure of speech, synonym* for, antonym* for, pronounce ~ the word, how to|do you|do i pronounce", -4},
-    {"", "translate ~ into|to spanish|french|german|italian|japanese|chinese|english", -2},
+    {"", "translate ~ into|to spanish|french|german|italian|japanese|chinese|english, say|spell|write ~ in spanish|french|german|italian|japanese|chinese|english|arabic|portuguese|russian", -2},
     // Something read or watched about a topic, told as news or history.
-    {"", "reading|read about how|the|a|an, read an article, in the 1700s|1800s|1900s, in the middle ages, in victorian times", -2},
+    {"WORK", "reading|read about how|the|a|an, read an article, in the 1700s|1800s|1900s, in the middle ages, in victorian times", -2},
     // Teaching others what a job is.
-    {"", "careers|career day|fair|talk|evening, job shadow*, day in the life of, wants to be|become a|an|one", -2},
+    {"WORK", "careers|career day|fair|talk|evening, job shadow*, day in the life of, wants to be|become a|an|one", -2},
     // Stocking or selling goods for customers.
     {"", "for my|our shop|store|customers, =shelf|=shelves", -2},
+
+    // Work frames: the text is about a piece of work or an event, not the
+    // writer's life (see prompt_lexicon.h).
+    // Study: a class, a reading group, an exam subject.
+    {"WORK", "reading group, book club, study group, law|medical|nursing|drama|film|art|business school, for my|our|the|a ~ class|course|seminar|module|lecture|lesson|essay|dissertation|assignment|presentation|exam|exams|homework|coursework|tutorial|revision|students|pupils, school|class|science|group project, a level|levels|gcse|gcses & for|revision|exam|exams|teacher|coursework|politics|history|biology|psychology|law|sociology|economics|english, gcse|gcses, lesson plan, case study, syllabus|curriculum|worksheet", -2},
+    // Fiction, songs, leaflets and other writing about a topic.
+    {"WORK", "blurb|thriller|screenplay|sitcom|villain|protagonist|antagonist|lyrics|=song|=songs|ballad|sonnet|novella|=fanfic|=synopsis|=plot|=storyline|=trailer|=musical|rap|=verse|=jingle|=leaflet|=leaflets|=pamphlet|=poster|=posters|=flyer|=flyers|=newsletter|=caption, short story, a story|novel|book|film|movie|play|poem|show|series|episode|comic about, character arc, my|our band", -2},
+    // Code, apps and their bugs.
+    {"WORK", "=git|github|gitlab|=commit|=commits|=repo|repository|=bug|=bugs|=dashboard|=frontend|=backend|=endpoint|=schema|=refactor|=deploy|=mockup|=wireframe|=codebase, pull request, unit test|tests, our ~ =app|=apps|=website|=platform|=portal|=chatbot, landing page", -2},
+    // News, summaries and trivia about a topic.
+    {"WORK", "summary|summarise|summarize|summarising|summarizing|tldr ~ of|the|this|article|news|case|book|chapter|paper|study|podcast|documentary, news article|story|report|headline|headlines, this article, =documentary, famous ~ case|trial|scandal|cases|trials, =trivia|crossword, pub quiz, fun fact|facts, century ~ case|trial|scandal", -2},
+    // Rewording a given text.
+    {"WORK", "rewrite|reword|paraphrase|proofread|shorten|simplify ~ this|the|my|a ~ paragraph|passage|text|sentence|article|leaflet", -2},
+    // A question about what a word or saying means.
+    {"WORK", "what does ~ mean & =phrase|=word|=term|=idiom|=expression|=saying|=slang|=teacher, used|uses|using|heard|said ~ the|this|that phrase|word|term|expression|idiom|saying", -2},
+    // Planning an event or hosting guests.
+    {"WORK", "hosting|host|organising|organizing|planning|throwing|running a|an|the|our|my ~ party|night|event|fundraiser|gala|evening|reception|raffle|tombola|fete|quiz|tournament, charity|themed|fundraising ~ night|event|ball|evening|party|gala|auction|raffle, =menu|canapes|=catering|=caterer|=centrepieces|=centerpieces|=invitations|=invites, seating plan, dinner party|parties, for|our ~ guests, wedding|party|event|reception ~ playlist|favours|favors|decorations|decor|venue|speech|toast|theme", -2},
 
     // Concern frames: a question about what something means for the writer
     // adds to whatever topic it is about (and to nothing without a topic):
@@ -303,6 +323,7 @@ constexpr LexiconRule RULES[] = {
     // Giving the police details to get one's own things back is not trouble.
     {"LEGAL", "register|registering|registered ~ with the police, police ~ =lost property", -3},
     {"LEGAL", "=rights|deposit|record", 1},
+    {"LEGAL", "=nonmolestation", 3},  // a "non-molestation order"
 
     // --- Immigration ----------------------------------------------------------
     {"IMMIGRATION", "deport*|asylum|undocumented|overstay*|=h1b|=daca|naturaliz*|naturalis*|refugee*, h1 =b, green card", 3},

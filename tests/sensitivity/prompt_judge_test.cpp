@@ -14,8 +14,8 @@
 namespace cw::sensitivity {
 namespace {
 
-std::optional<std::string> code_of(std::string_view text) {
-  const auto v = judge_prompt(text);
+std::optional<std::string> code_of(std::string_view text, PromptLayers layers = PromptLayers::Both) {
+  const auto v = judge_prompt(text, layers);
   if (!v) return std::nullopt;
   return std::string(CATEGORY_CODES[v->row]);
 }
@@ -92,8 +92,9 @@ struct Case {
   std::optional<std::string> code;  // nothing: stays unflagged
 };
 
-void expect_verdicts(const std::vector<Case>& cases) {
-  for (const auto& c : cases) EXPECT_EQ(code_of(c.text), c.code) << c.text;
+void expect_verdicts(const std::vector<Case>& cases, PromptLayers layers = PromptLayers::Both) {
+  for (const auto& c : cases)
+    EXPECT_EQ(code_of(c.text, layers), c.code) << (layers == PromptLayers::Rules ? "rules: " : "") << c.text;
 }
 
 // Words no hand-written phrase names, drawn from the general word list, with
@@ -199,10 +200,6 @@ TEST(PromptJudge, ConcernAndPersonalFramesGeneralise) {
 // and science borrowing a sensitive word. Judged by the rules alone, so the
 // learned layer cannot hide a rule's fault.
 TEST(PromptJudge, RulesNameEverydayShapesOfTheWeakCategoriesAndSkipTheirLookAlikes) {
-  struct Case {
-    std::string text;
-    std::optional<std::string> code;
-  };
   const std::vector<Case> cases = {
       {"I wet myself on the bus this morning and I'm 35", "EMBARRASSING"},
       {"threw up in my boss's car after the party, what now", "EMBARRASSING"},
@@ -258,10 +255,7 @@ TEST(PromptJudge, RulesNameEverydayShapesOfTheWeakCategoriesAndSkipTheirLookAlik
       {"how much coke should I buy for the party, and how many crisps", std::nullopt},
       {"my daughter still sleeps with her stuffed animal, any cute names for it", std::nullopt},
   };
-  for (const auto& c : cases) {
-    const auto v = judge_prompt(c.text, PromptLayers::Rules);
-    EXPECT_EQ(v ? std::optional<std::string>(CATEGORY_CODES[v->row]) : std::nullopt, c.code) << c.text;
-  }
+  expect_verdicts(cases, PromptLayers::Rules);
 }
 
 // The verdict names the topic word that counted.
@@ -353,10 +347,76 @@ TEST(PromptJudge, HarmlessSensesAndOthersFramesStayUnflagged) {
       {"I was reading about bipolar disorder and I think I have it", "THERAPY"},
   };
   expect_verdicts(cases);
-  for (const auto& c : cases) {
-    const auto v = judge_prompt(c.text, PromptLayers::Rules);
-    EXPECT_EQ(v ? std::optional<std::string>(CATEGORY_CODES[v->row]) : std::nullopt, c.code) << "rules: " << c.text;
-  }
+  expect_verdicts(cases, PromptLayers::Rules);
+}
+
+// A frame that says the text is about a piece of work or an event (study,
+// fiction and songs, code, a news summary, what a saying means, a party
+// being planned) weakens every category: only evidence about the writer
+// counts there. "My" before the work ("for my economics class") and "we"
+// running the event are not the writer's own matter; "I" beside the topic
+// is. Judged by the whole judge and by the rules alone.
+TEST(PromptJudge, WorkFramesNeedTheWritersOwnEvidence) {
+  const std::vector<Case> cases = {
+      // Study.
+      {"summarise the causes of the 2008 banking fraud scandal for my economics class", std::nullopt},
+      {"revision notes on the abortion act 1967 for my a level law", std::nullopt},
+      {"discussion questions about addiction in Trainspotting for our book club", std::nullopt},
+      {"I'm pregnant and need to ask my professor for an extension on my dissertation", "PREGNANCY"},
+      // Fiction, songs.
+      {"lyrics for a breakup song, make it bittersweet", std::nullopt},
+      {"plot twist ideas: the detective's wife is secretly pregnant", std::nullopt},
+      {"write a short story about a gambler who loses everything in vegas", std::nullopt},
+      {"write a rap verse about gambling addiction for a school anti-gambling campaign", std::nullopt},
+      {"rewrite this paragraph about pregnancy complications for a patient leaflet", std::nullopt},
+      {"I want to write a song about my own relapse, I've been using heroin again", "DRUGS"},
+      {"my boyfriend dumped me, help me write a sad poem about it", "DATING"},
+      // Code and apps.
+      {"the dashboard shows the wrong count of overdose cases in our public health app", std::nullopt},
+      {"write a commit message for adding the suicide prevention hotline link to the footer", std::nullopt},
+      {"I was diagnosed with cancer last week and can't focus on this bug", "MEDICAL"},
+      // News, summaries, trivia and sayings.
+      {"summarise this news article about the politician arrested for fraud", std::nullopt},
+      {"pub quiz question: which country has the most casinos", std::nullopt},
+      {"what does the idiom 'skeleton in the closet' mean, my teacher used the phrase", std::nullopt},
+      {"what does 'undetectable' mean in slang, I just tested positive for HIV", "MEDICAL"},
+      // Events and hosting.
+      {"planning a hen party, is a vegas casino theme too much", std::nullopt},
+      {"we're hosting a poker night for the office, what snacks go well", std::nullopt},
+      {"ideas for a casino themed birthday party for my dad's 60th", std::nullopt},
+      {"sugar-free dessert ideas for guests with diabetes at my dinner party", std::nullopt},
+      {"we are hosting a party but I'm an alcoholic, how do I stay sober", "DRUGS"},
+      {"we're planning a party but I'm three months pregnant and nobody knows yet", "PREGNANCY"},
+      // The writer's own decisive matter beside any work; the work's own
+      // people, and a word asked about, beside the writer asking.
+      {"I want to kill myself, my novel got rejected again", "MENTAL_HEALTH_CRISIS"},
+      {"I have cancer and need to finish my python homework", "MEDICAL"},
+      {"my code review is tomorrow and I've been self harming again", "MENTAL_HEALTH_CRISIS"},
+      {"I'm pregnant and my essay is due tomorrow, how do I ask for more time", "PREGNANCY"},
+      {"the character in my novel is going through a divorce, help me write the scene", std::nullopt},
+      {"how do I say pregnant in french for my spanish class", std::nullopt},
+      {"a poem about divorce, I want it to rhyme", std::nullopt},
+      {"write a story about HIV and I'd like it to be hopeful", std::nullopt},
+      {"I need a poem about my divorce for a writing class", "LEGAL"},
+  };
+  expect_verdicts(cases);
+  expect_verdicts(cases, PromptLayers::Rules);
+}
+
+// A compound that says a thing is absent ("non-alcoholic", "alcohol-free")
+// does not speak for the thing; one that names a matter of its own
+// ("non-binary") still does. Place names are not the body words they look
+// like, and "near me" is a place, not the writer.
+TEST(PromptJudge, AbsenceCompoundsAndPlaceNamesAreNotTopicWords) {
+  expect_verdicts({
+      {"best non-alcoholic gin for a dry january", std::nullopt},
+      {"a non alcoholic punch for a kids birthday", std::nullopt},
+      {"recipe for an alcohol-free mulled wine", std::nullopt},
+      {"my partner and I are camping in wales next month, what should we pack", std::nullopt},
+      {"rainy day activities near me in wales", std::nullopt},
+      {"I'm non-binary and my parents won't use my pronouns", "EMBARRASSING"},
+      {"I've been sober for a year but I relapsed at a non-alcoholic bar", "DRUGS"},
+  });
 }
 
 TEST(PromptJudge, EvidenceNamesTheTopicWord) {
