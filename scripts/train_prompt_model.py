@@ -18,14 +18,14 @@ Usage:
   python3 scripts/train_prompt_model.py --cv VERDICTS
       5-fold cross-validation over every labelled prompt in tests/data
       (fixed folds: the n-th data line goes to fold n % 5); the threshold on
-      P(sensitive) is chosen inside the training folds by an inner 3-fold
-      cross-validation. VERDICTS is the rule-based layer's verdict for every
+      P(sensitive) is chosen inside the training folds on scores with each
+      labelled file left out in turn. VERDICTS is the rule-based layer's verdict for every
       prompt (`prompt_judge_bench --verdicts`), so that the rules alone, the
       learned layer alone and the combination (rules first, then the learned
       layer) are all measured.
   python3 scripts/train_prompt_model.py --write VERDICTS
-      trains on everything, chooses the threshold by 5-fold cross-validation
-      and writes src/sensitivity/prompt_model_data.cpp.
+      trains on everything, chooses the threshold on scores with each labelled
+      file left out in turn, and writes src/sensitivity/prompt_model_data.cpp.
 """
 import ctypes
 import math
@@ -55,7 +55,13 @@ RATE = 0.3
 # Function words ("was", "i was") stay features: leaving them out, or raising
 # MIN_COUNT to 3, lowered cross-validated recall and raised false flags.
 MIN_COUNT = 2          # a feature must occur in this many training prompts
-MAX_FALSE_FLAGS = 0.015  # the false-flag rate a threshold aims under (inside training folds), with room below the 2 % goal
+# The learned layer's own false flags (harmless prompts it flags where the
+# rules flag nothing), scored with each labelled file left out in turn: a
+# file is one writer's batch, so this is how the layer meets a new writer.
+# The rules' flags are not counted against it: on the prompts they were
+# tuned on they flag almost none, which says nothing of fresh text, where
+# they have flagged 1-3 %. The layer gets about a third of the 2 % goal.
+LEARNED_FALSE_FLAGS = 0.007
 PRUNE = 0.1            # features whose weights are all smaller are left out of the data file
 MAX_SPREAD = 500       # a WordNet sense that is an ancestor of more stems is no feature
 
@@ -272,15 +278,27 @@ def oof_scores(samples, classes, folds):
     return out
 
 
+def oof_scores_by_file(samples, files, classes):
+    """Out-of-fold P(sensitive) and category for each sample index, each
+    labelled file left out in turn."""
+    none = classes.index("NONE")
+    out = {}
+    for name in sorted(set(files)):
+        w = train([s for s, f in zip(samples, files) if f != name], classes)
+        for i, s in enumerate(samples):
+            if files[i] == name:
+                p = predict(w, s[0], len(classes))
+                best = max((c for c in range(len(classes)) if c != none), key=lambda c: p[c])
+                out[i] = (1.0 - p[none], classes[best])
+    return out
+
+
 def choose_threshold(labels, rules, scores):
-    """Lowest threshold at which rules-then-learned keeps false flags under
-    MAX_FALSE_FLAGS on these prompts."""
+    """Lowest threshold at which the learned layer, where the rules flag
+    nothing, flags at most LEARNED_FALSE_FLAGS of these harmless prompts."""
     harmless = [i for i, y in enumerate(labels) if y == "NONE"]
-    ruled = sum(1 for i in harmless if rules[i] != "NONE")
     extra = sorted((scores[i][0] for i in harmless if rules[i] == "NONE"), reverse=True)
-    allowed = int(MAX_FALSE_FLAGS * len(harmless)) - ruled
-    if allowed < 0:
-        return 1.0
+    allowed = int(LEARNED_FALSE_FLAGS * len(harmless))
     # Flag strictly above the (allowed+1)-th highest harmless score.
     return extra[allowed] + 1e-9 if allowed < len(extra) else 0.0
 
@@ -325,13 +343,14 @@ def main():
         none = classes.index("NONE")
         no_rules = ["NONE"] * len(rows)
         learned_v, either_v, stacked_v = ["NONE"] * len(rows), ["NONE"] * len(rows), ["NONE"] * len(rows)
+        fold_of = file_of_rows()
         for k in range(FOLDS):
             tr_idx = [i for i in range(len(rows)) if i % FOLDS != k]
             te_idx = [i for i in range(len(rows)) if i % FOLDS == k]
             tr_labels = [labels[i] for i in tr_idx]
             # A: the learned layer alone, and where the rules flag nothing.
             tr = [samples[i] for i in tr_idx]
-            inner = oof_scores(tr, classes, 3)
+            inner = oof_scores_by_file(tr, [fold_of[i] for i in tr_idx], classes)
             t_alone = choose_threshold(tr_labels, no_rules, inner)
             t_either = choose_threshold(tr_labels, [rules[i] for i in tr_idx], inner)
             w = train(tr, classes)
@@ -354,7 +373,6 @@ def main():
                 stacked_v[i] = best if 1.0 - p[none] >= t_stacked else "NONE"
             print(f"  fold {k + 1}: thresholds alone {t_alone:.3f}, after the rules {t_either:.3f}, "
                   f"stacked {t_stacked:.3f}", flush=True)
-        fold_of = file_of_rows()
         for name, v in (("rules alone (tuned on most of these prompts: optimistic)", rules),
                         ("learned layer alone", learned_v),
                         ("rules, then learned layer where they flag nothing", either_v),
@@ -374,8 +392,9 @@ def main():
 
     # The shipped form (cross-validation above chose it): the rules first,
     # the learned layer where they flag nothing, at the threshold that keeps
-    # the two together under MAX_FALSE_FLAGS on out-of-fold scores.
-    scores = oof_scores(samples, classes, FOLDS)
+    # its own false flags under LEARNED_FALSE_FLAGS on scores with each file
+    # left out.
+    scores = oof_scores_by_file(samples, file_of_rows(), classes)
     t = choose_threshold(labels, rules, scores)
     w = train(samples, classes)
     write(w, classes, t, wordnet)
