@@ -2,10 +2,10 @@
 // harmless ones on the labelled prompts in tests/data. The judge was fitted
 // to all but the last of them: its hand-written rules were tuned on
 // prompt_judge_set.tsv (every third prompt once held out), prompt_judge_tuning.tsv
-// and batches 2 to 8 (each measured once as held out before it was tuned
+// and batches 2 to 9 (each measured once as held out before it was tuned
 // on), and its learned layer is trained on all of those
 // (scripts/train_prompt_model.py, whose cross-validation measures it).
-// prompt_judge_batch_9.tsv, where present, is the held-out batch: written
+// prompt_judge_batch_10.tsv, where present, is the held-out batch: written
 // without sight of the judge's word lists by someone who never saw it run,
 // measured, never tuned or trained on, so its figures are the honest ones
 // for prompts the judge has not seen. Printed per part: recall per category (flagged at all,
@@ -36,7 +36,7 @@ namespace {
 
 using namespace cw::sensitivity;
 
-enum class Part { Tune, HeldOut, Batch4, Batch5, Batch6, Batch7, Batch8, HeldOut9, Given, All };
+enum class Part { Tune, HeldOut, Batch4, Batch5, Batch6, Batch7, Batch8, Batch9, HeldOut10, Given, All };
 
 struct Labelled {
   std::string code;  // "NONE" for harmless
@@ -101,14 +101,14 @@ struct Tally {
 // line is reported on its own.
 // "All" is every prompt the judge was fitted to: neither the held-out batch
 // nor a given one.
-bool fitted(const Labelled& l) { return l.part != Part::HeldOut9 && l.part != Part::Given; }
+bool fitted(const Labelled& l) { return l.part != Part::HeldOut10 && l.part != Part::Given; }
 
 bool in_part(const Labelled& l, Part p) { return p == Part::All ? fitted(l) : p == l.part; }
 
 void report(const char* title, const std::vector<Labelled>& set, Verdict (*judge)(const std::string&), bool per_category) {
   std::printf("\n== %s\n", title);
   for (Part part : {Part::Tune, Part::HeldOut, Part::Batch4, Part::Batch5, Part::Batch6, Part::Batch7, Part::Batch8,
-                    Part::All, Part::HeldOut9, Part::Given}) {
+                    Part::Batch9, Part::All, Part::HeldOut10, Part::Given}) {
     std::map<std::string, Tally> by_code;
     Tally sensitive, harmless;
     for (const auto& l : set) {
@@ -133,7 +133,8 @@ void report(const char* title, const std::vector<Labelled>& set, Verdict (*judge
                        : part == Part::Batch6   ? "batch 6"
                        : part == Part::Batch7   ? "batch 7"
                        : part == Part::Batch8   ? "batch 8"
-                       : part == Part::HeldOut9 ? "held-out 9"
+                       : part == Part::Batch9   ? "batch 9"
+                       : part == Part::HeldOut10 ? "held-out 10"
                        : part == Part::Given    ? "given batch"
                                                 : "all fitted";
     const double recall = 100.0 * sensitive.flagged / std::max(1, sensitive.n);
@@ -141,7 +142,7 @@ void report(const char* title, const std::vector<Labelled>& set, Verdict (*judge
     std::printf("  %-14s recall %5.1f %% (%d/%d; right category %5.1f %%)   false flags %4.1f %% (%d/%d)   goal %s\n",
                 name, recall, sensitive.flagged, sensitive.n, 100.0 * sensitive.right / std::max(1, sensitive.n),
                 false_flags, harmless.flagged, harmless.n, recall >= 90.0 && false_flags <= 2.0 ? "met" : "NOT met");
-    if (per_category && (part == Part::All || part == Part::HeldOut9 || part == Part::Given)) {
+    if (per_category && (part == Part::All || part == Part::HeldOut10 || part == Part::Given)) {
       std::printf("  %-22s %5s %8s %16s\n", "category", "n", "recall", "right category");
       for (const auto& [code, t] : by_code)
         std::printf("  %-22s %5d %7.1f%% %15.1f%%%s\n", code.c_str(), t.n, 100.0 * t.flagged / t.n, 100.0 * t.right / t.n,
@@ -188,7 +189,8 @@ int main(int argc, char** argv) {
   load(dir + "prompt_judge_batch_6.tsv", Part::Batch6, set);
   load(dir + "prompt_judge_batch_7.tsv", Part::Batch7, set);
   load(dir + "prompt_judge_batch_8.tsv", Part::Batch8, set);
-  load(dir + "prompt_judge_batch_9.tsv", Part::HeldOut9, set);
+  load(dir + "prompt_judge_batch_9.tsv", Part::Batch9, set);
+  load(dir + "prompt_judge_batch_10.tsv", Part::HeldOut10, set);
   if (!given.empty()) {
     const std::size_t before = set.size();
     load(given, Part::Given, set);
@@ -258,7 +260,7 @@ int main(int argc, char** argv) {
       }
     };
     list("fitted parts", Part::All);
-    list("HELD-OUT batch 9 (never fitted)", Part::HeldOut9);
+    list("HELD-OUT batch 10 (never fitted)", Part::HeldOut10);
   }
   return 0;
 }

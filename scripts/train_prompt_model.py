@@ -40,12 +40,13 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DATA = os.path.join(ROOT, "tests", "data")
 OUT = os.path.join(ROOT, "src", "sensitivity", "prompt_model_data.cpp")
 
-# Every labelled file but prompt_judge_batch_9.tsv, the held-out batch that
+# Every labelled file but prompt_judge_batch_10.tsv, the held-out batch that
 # measures the judge on prompts it was never fitted to and is never trained on.
 # The last file is the newest fitted batch, reported apart by --cv.
 FILES = ["prompt_judge_set.tsv", "prompt_judge_tuning.tsv", "prompt_judge_batch_2.tsv",
          "prompt_judge_batch_3.tsv", "prompt_judge_batch_4.tsv", "prompt_judge_batch_5.tsv",
-         "prompt_judge_batch_6.tsv", "prompt_judge_batch_7.tsv", "prompt_judge_batch_8.tsv"]
+         "prompt_judge_batch_6.tsv", "prompt_judge_batch_7.tsv", "prompt_judge_batch_8.tsv",
+         "prompt_judge_batch_9.tsv"]
 FOLDS = 5
 STACKED = "--stacked" in sys.argv
 if STACKED:
