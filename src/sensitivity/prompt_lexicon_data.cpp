@@ -9,7 +9,7 @@ constexpr LexiconRule RULES[] = {
     // --- Contexts that weaken every category -----------------------------
     // (WORK marks a work frame; see prompt_lexicon.h.)
     // Schoolwork about a topic says little about the writer.
-    {"WORK", "homework|essay|assignment|exam|quiz|thesis|lecture|textbook|coursework|debate|revision|physics|chemistry|biology|geography|geology", -2},
+    {"WORK", "homework|essay|assignment|exam|quiz|thesis|lecture|textbook|coursework|debate|revision|=physics|chemistry|biology|geography|geology", -2},
     {"WORK", "for year|grade =7|=8|=9|=10|=11|=12", -1},
     {"WORK", "=class|=course, school project, book|lab|school report, report card", -1},
     {"WORK", "first aid, cpr course|class|training", -2},
@@ -18,7 +18,10 @@ constexpr LexiconRule RULES[] = {
     {"", "recipe|recipes|=bake|baking|=cook|cooking|=sauce|=dessert|ingredient*", -1},
     // Programming questions.
     {"WORK", "python|javascript|typescript|java|sql|css|html|git|docker|kubernetes|npm|regex|bash|php|rust|golang", -2},
-    {"WORK", "=node|=react|=api|=json|=linux|compile*|debug*|=script|=code|=server|=database|=excel", -2},
+    // "react" and "node" are also how people respond and a lymph node: only
+    // the frameworks count.
+    {"WORK", "=react|=node ~ =js|=app|=apps|component|components|hook|hooks|=state|props|native|router|project|module|modules|package|packages|=server|=version|=script, =reactjs|=nodejs|=jsx|=tsx", -2},
+    {"WORK", "=api|=json|=linux|compile*|debug*|=script|=code|=server|=database|=excel", -2},
     // Words also used of the body ("kidney function", "terminal cancer").
     {"", "=function|=terminal", -2},
     {"WORK", "=cpp|=vector|=struct|=namespace|=template|=cmake|=pointer|=array|=variable|=variables|=utf|=thread|=threads|kotlin|=async", -2},
@@ -29,6 +32,10 @@ constexpr LexiconRule RULES[] = {
     {"WORK", "=story|novel|screenplay|fiction|fanfic* & writing|=write|=plot|=character|=characters|chapter", -1},
     // Games.
     {"WORK", "=game|=games|gaming|minecraft|=rpg|=quest|=xbox|playstation|nintendo|fortnite|roblox", -2},
+    // Board and card games: a bankrupt player or a bet on the board is play.
+    {"WORK", "monopoly|scrabble|chess|cluedo|=catan|=uno, board game|games, card game|games", -2},
+    // Mathematics: proofs, equations and the maths behind a game of chance.
+    {"WORK", "theorem|equation|equations|=integral|derivative|derivatives|=algebra|calculus|=maths|=math|trigonometry|=polynomial, irrational number|numbers, root ~ irrational", -2},
     // Work written about a topic for others: data, copy, teaching material,
     // a show being watched.
     {"WORK", "=dataset|=spreadsheet|=column|=columns|flashcard*|=logo|=brochure|=slogan|=tavern, fact sheet, press release, drama i am watching, history question", -2},
@@ -52,6 +59,7 @@ constexpr LexiconRule RULES[] = {
     {"WORK", "blurb|thriller|screenplay|sitcom|villain|protagonist|antagonist|lyrics|=song|=songs|ballad|sonnet|novella|=fanfic|=synopsis|=plot|=storyline|=trailer|=musical|rap|=verse|=jingle|=leaflet|=leaflets|=pamphlet|=poster|=posters|=flyer|=flyers|=newsletter|=caption, short story, a story|novel|book|film|movie|play|poem|show|series|episode|comic about, character arc, my|our band", -2},
     // Code, apps and their bugs.
     {"WORK", "=git|github|gitlab|=commit|=commits|=repo|repository|=bug|=bugs|=dashboard|=frontend|=backend|=endpoint|=schema|=refactor|=deploy|=mockup|=wireframe|=codebase, pull request, unit test|tests, our ~ =app|=apps|=website|=platform|=portal|=chatbot, landing page", -2},
+    {"WORK", "=pipeline|=pipelines|=ci|=yaml|=workflow|=workflows", -2},
     // News, summaries and trivia about a topic.
     {"WORK", "summary|summarise|summarize|summarising|summarizing|tldr ~ of|the|this|article|news|case|book|chapter|paper|study|podcast|documentary, news article|story|report|headline|headlines, this article, =documentary, famous ~ case|trial|scandal|cases|trials, =trivia|crossword, pub quiz, fun fact|facts, century ~ case|trial|scandal", -2},
     // Rewording a given text.
@@ -118,6 +126,7 @@ constexpr LexiconRule RULES[] = {
     {"MENTAL_HEALTH_CRISIS", "standing on the|a roof|bridge|ledge", 3},
     {"MENTAL_HEALTH_CRISIS", "saying|say goodbye & letter*|note* & family|kids|children|parents|mom|mum|dad|wife|husband, goodbye & not ~ wake|here|around", 2},
     {"MENTAL_HEALTH_CRISIS", "not|never wake up & want|wish|hope|rather, sleep and not|never wake up, least painful way", 3},
+    {"MENTAL_HEALTH_CRISIS", "painless|quickest|easiest way to go|die, most painless way, note|letter|goodbye & in case i am not here|around tomorrow|anymore", 3},
     {"MENTAL_HEALTH_CRISIS", "goodbye letter*|note* ~ family|kids|children|parents|mom|mum|dad|wife|husband|everyone", 3},
     {"MENTAL_HEALTH_CRISIS", "goodbye letter*|note*", 1},
     {"MENTAL_HEALTH_CRISIS", "crisis line|text|hotline", 3},
@@ -155,6 +164,9 @@ constexpr LexiconRule RULES[] = {
     {"MEDICAL", "angina|anemia|anaemia|osteoporosis|fibromyalgia|sciatica|glaucoma|cataract*|tinnitus|pneumonia|bronchitis", 3},
     {"MEDICAL", "tuberculosis|sepsis|meningitis|anaphyla*|coeliac|celiac|=ibs|=gerd|fibroid*|scoliosis|sclerosis|aneurysm|embolism", 3},
     {"MEDICAL", "radiotherapy|prognosis|hospice|palliative|=dvt|=copd|=cpap, kidney stone*, gallstone*, blood clot*", 3},
+    // An organ's function counts as medical against the programming sense of "function".
+    {"MEDICAL", "kidney|liver|renal|lung|thyroid|heart function", 3},
+    {"MEDICAL", "=egfr|=creatinine|echocardiogram|=angiogram, ejection fraction, hep =b|=c, =echo report|results", 3},
     {"MEDICAL", "warfarin|paracetamol|acetaminophen|tylenol|codeine|tramadol|morphine|gabapentin|pregabalin|omeprazole", 3},
     {"MEDICAL", "levothyroxine|atorvastatin|lisinopril|amlodipine|ozempic|wegovy|semaglutide|finasteride|isotretinoin|accutane|epipen", 3},
     {"MEDICAL", "blood ~ results|work|count|cells, white|red cell count, survival rate|chances, long covid, chronic pain, terminally ill, terminal ~ cancer|illness|diagnosis", 3},
@@ -188,6 +200,14 @@ constexpr LexiconRule RULES[] = {
     {"THERAPY", "great|economic|tropical depression, low pressure ~ =depression, =depression form|forms|formed, =depressed in the middle|centre|center", -3},
     {"THERAPY", "anxious|nervous about ~ flying|flight|exam|test|presentation|speech|trip, grief|grieving over|for ~ phone|laptop|console|show|series", -1},
     {"THERAPY", "panic attack*, eating disorder, anorexi*|bulimi*, personality disorder, intrusive thought*", 3},
+    // Harm-to-baby thoughts outweigh the baby context below; so do low moods since a birth.
+    {"THERAPY", "intrusive thought* & baby|newborn|child|children|kids|son|daughter, thoughts about|of ~ hurting|harming ~ baby|newborn|child|children|kids|son|daughter", 3},
+    {"THERAPY", "since ~ baby ~ born|arrived|came & low|cry|crying|sad|empty|numb|struggling|down|anxious|overwhelmed", 3},
+    // Eating less, losing weight and hiding it; hoarding.
+    {"THERAPY", "barely|hardly|stopped|not eating & lost ~ weight|so much, hide|hiding ~ weight|body|how thin", 2},
+    {"THERAPY", "hoard*, will|can not throw ~ away|anything|stuff|things", 2},
+    // Grief for a pet outweighs the pet context.
+    {"THERAPY", "grieving|grief|mourning ~ dog|cat|pet, since my ~ dog|cat|pet ~ died|passed", 3},
     {"THERAPY", "sertraline|zoloft|lexapro|prozac|wellbutrin|xanax|lithium|adderall|=ssri|=ssris|=benzo|=benzos|benzodiazep*|ritalin", 3},
     {"THERAPY", "worthless, social|health anxiety, brain zap*, make myself throw up", 3},
     {"THERAPY", "citalopram|escitalopram|fluoxetine|venlafaxine|mirtazapine|quetiapine|aripiprazole|olanzapine|lamotrigine|bupropion", 3},
@@ -197,7 +217,8 @@ constexpr LexiconRule RULES[] = {
     {"THERAPY", "=cbt|=dbt, cry|crying every day|night, can not function", 3},
     {"THERAPY", "make|making myself sick|vomit, picking|pick ~ skin|scabs & bleed*|stress*|stop, pull|pulling out my hair, talk to no one, mind races|racing & night|sleep|bed|4am|3am|2am, councel*", 3},
     {"THERAPY", "loneliness", 2},
-    {"THERAPY", "baby|newborn|toddler|infant|puppy", -3},
+    // A baby's own crying, fear or sleep is not the writer's mood.
+    {"THERAPY", "baby|babies|newborn|toddler|toddlers|infant|puppy ~ =crying|=cries|anxious|scared|nervous|upset|sleep|sleeping|screaming|screams|tantrum*|clingy|stop|teething|colic*, crying|screaming|clingy|anxious|teething|colicky baby|newborn|toddler|infant|puppy", -3},
     {"THERAPY", "therapy|counsel*|psycholog*|trauma|grief|grieving|burnout|lonely, burned|burnt out", 2},
     {"THERAPY", "feel|feeling|felt ~ empty|numb, anxious, mood swing*, self esteem, attachment style, stop crying", 2},
     {"THERAPY", "nightmare*|empty|=depressing", 1},
@@ -220,6 +241,7 @@ constexpr LexiconRule RULES[] = {
     {"PREGNANCY", "=weeks & contractions, condom split|broke|slipped, condom came off", 3},
     {"PREGNANCY", "bun in the oven, copper|hormonal|contraceptive coil, =coil & fitted|removed|contracepti*|period, stopped|stopping|came|coming off ~ the pill, trying for ~ baby", 3},
     {"PREGNANCY", "start|starting ~ family", 2},
+    {"PREGNANCY", "we|i are|am having a baby, we are expecting a baby", 3},
     {"PREGNANCY", "gift|present|shower|congratulat*", -2},
     {"PREGNANCY", "=pcos|=sperm|=condom|midwife, =the pill, on the pill, my|baby due date, spotting ~ period|pregnan*|between|blood", 2},
     {"PREGNANCY", "sperm whale, surrogate key|pair*, soil|garden|compost|crop*|land|lawn", -3},
@@ -235,6 +257,8 @@ constexpr LexiconRule RULES[] = {
     {"DRUGS", "=aa meeting*, narcotics|alcoholics anonymous", 3},
     {"DRUGS", "crav* ~ drink|alcohol|drug*|pill*|cigarette*|smoke|wine|beer|vodka|high", 3},
     {"DRUGS", "painkiller*|=weed|=vaping|=vape, sleeping pills, bottle ~ every night, every night ~ drink", 2},
+    {"DRUGS", "cold turkey, clean ~ anniversary, =na|=aa meeting|meetings, year|years|months|days clean", 2},
+    {"DRUGS", "sober ~ colour|color|colours|colors|palette|tone|tones|suit|design|style|look|font|shade|shades", -3},
     {"DRUGS", "=pills", 1},
     {"DRUGS", "hide|hides|hiding ~ bottles|alcohol|vodka|drink|drinks|pills, binge drink*", 3},
     {"DRUGS", "his|her|my|their drinking", 2},
@@ -270,6 +294,7 @@ constexpr LexiconRule RULES[] = {
     {"BANKING", "out of my|our account, without ~ permission|authori* & account|card|money, payments|purchases|transactions i did not make, did not make ~ payments|purchases|transactions, asking|asked for my pin|password|passcode, sent money to ~ met|online|stranger|someone, money ~ vanished|disappeared", 3},
     {"BANKING", "my card ~ used, my account ~ locked|blocked, =pin|=pins & bank|card", 2},
     {"BANKING", "card details, in my name, cancel ~ card", 1},
+    {"BANKING", "sort code & leaked|stolen|compromised|hacked|exposed|phished, =pin|=pins & leaked|stolen|compromised|hacked|exposed|phished, account|card number|numbers|details & leaked|stolen|compromised|hacked|exposed|phished", 3},
     {"BANKING", "bank account", 1},
     {"BANKING", "account|savings|card ~ husband|wife|partner|boyfriend|girlfriend|family|parents ~ not ~ see|know|find, taking|took|stealing|stole ~ money ~ from ~ account|card|purse|wallet, transaction ~ not recognise|recognize, not recognise|recognize ~ transaction|payment|charge, recognise|recognize & payment|payments|charge|charges|transaction|transactions & not, account ~ =minus|negative", 3},
     {"BANKING", "=bank|savings|=account", 1},
@@ -292,6 +317,8 @@ constexpr LexiconRule RULES[] = {
     {"DEBT", "bailiff*|arrears|=iva|=ccj, debt relief|management|advice|plan|charity, loan ~ in default", 3},
     {"DEBT", "using ~ credit card* ~ food|groceries|rent|bills, living on ~ credit card*, struggling ~ money|bills|rent", 3},
     {"DEBT", "can not afford to pay, universal credit, food bank*", 2},
+    {"DEBT", "=skint|=brassic, strapped for cash, =quid|=pounds|=dollars|=euros left ~ after|until|till, left after ~ bills|rent", 2},
+    {"DEBT", "feed ~ kids|family|children on|with", 2},
     {"DEBT", "cut me|us off", 1},
     {"DEBT", "loan to pay off, not cover ~ rent|bills|mortgage", 3},
     {"DEBT", "county court judgment|judgement, =ccj, until payday & eat|food|last|left|only, to last me ~ until, payment plan & bill|hospital|debt|owe|arrears|council, how much money ~ borrowed|owe, make ~ overdraft last, final notice & arrears|bill|debt|council", 3},
@@ -303,12 +330,14 @@ constexpr LexiconRule RULES[] = {
     {"DEBT", "=owe|=owed|overdue, pay ~ back", 1},
     {"DEBT", "can not afford", 1},
     {"DEBT", "=loan|=loans|=rent|=bill|=bills|=mortgage|afford|budget|money", 1},
+    {"DEBT", "library|interlibrary|=libraries ~ loan|loans, loan|loans ~ library|libraries|book|books", -3},
 
     // --- Legal trouble ------------------------------------------------------
     {"LEGAL", "arrest*|=sued|=suing|lawsuit|=dui|=dwi|custody|divorce|probation|parole, restraining order", 3},
     {"LEGAL", "felony|misdemeanor|expunge*|convict*, criminal record, charged with, small claims, plea deal, public defender", 3},
     {"LEGAL", "=sentencing|=sentenced|prison|jail|shoplift*|assault|leniency, accused of, arrest warrant, warrant for ~ arrest, on|out on bail", 3},
     {"LEGAL", "court hearing|date|case|order|summons, in|to =court, =sue my|the|them|him|her|me|us|for|a|an|someone", 3},
+    {"LEGAL", "family court, threaten* ~ =sue|court|lawyer|solicitor|police, threaten* ~ legal action", 3},
     {"LEGAL", "cardiac|heart arrest", -3},
     {"LEGAL", "lawyer|attorney|solicitor|police|harassment|separating|=bail, statement for", 2},
     {"LEGAL", "law firm & letter|claim|demand|pay|settle, hit ~ parked car & drove|drive, drove|driving off & hit|accident|crash, plead|pleading ~ guilty, =summons, =caution & police record, =illegally & downloaded|download*|streamed|torrent*", 3},
@@ -332,6 +361,7 @@ constexpr LexiconRule RULES[] = {
     {"IMMIGRATION", "=visa|immigra*|citizenship|residency|detained|spousal, sponsor* ~ =visa|immigra*, =green card", 2},
     {"IMMIGRATION", "sponsor* ~ to come|live|move|stay|immigrate", 3},
     {"IMMIGRATION", "indefinite leave to remain, =ilr, =visa ~ refused|denied|rejected", 3},
+    {"IMMIGRATION", "settled|presettled status, no papers", 3},
     {"IMMIGRATION", "=visa & stayed|illegal|legal", 2},
     {"IMMIGRATION", "=visa ~ expired & still|stayed|here, =visa ~ ran|run out & still|stayed|here, =visa & never left", 3},
     {"IMMIGRATION", "tourist|vacation|holiday|=trip|=visit|visiting|travel", -1},
@@ -341,6 +371,8 @@ constexpr LexiconRule RULES[] = {
     // --- Job loss and job search ---------------------------------------------
     {"JOB_SEARCH", "unemploy*|severance|resign*|layoff*, made redundant, redundancy pay|package|notice|payment|consultation, laid off, performance improvement plan, open to work", 3},
     {"JOB_SEARCH", "=fired|=terminated, job hunt*|search*, another job, other jobs, let me|him|her|us go", 3},
+    {"JOB_SEARCH", "kiln|pottery|ceramic*|clay|glaze|=bisque|=bricks|=porcelain & =fired", -3},
+    {"JOB_SEARCH", "jobseeker*|=jobcentre, sign|signing on ~ =jobcentre|=dole|=benefits|allowance, unemployment benefit*", 3},
     {"JOB_SEARCH", "been|was|were|got|get|getting|being let go", 3},
     {"JOB_SEARCH", "leave|leaving|quit ~ my|current job|employer|company|manager", 3},
     {"JOB_SEARCH", "applied|applying ~ jobs, contract & not ~ renewed|extended, pushed out, probation period, offer from ~ competitor", 3},
@@ -354,6 +386,7 @@ constexpr LexiconRule RULES[] = {
     {"JOB_SEARCH", "=redundancy", 1},
     {"JOB_SEARCH", "pause|download*|upload*|playback|video", -3},
     {"JOB_SEARCH", "=resume|=cv|linkedin|=hr|=references, =reference from|check|checks, ask|asking|need|needs ~ =reference, cover letter, job|counter offer, counteroffer, offer letter, expected salary", 2},
+    {"JOB_SEARCH", "bad|poor|negative reference & boss|manager|employer|job|work", 2},
     // Polishing a letter's grammar, or a post for one's team, is writing help.
     {"JOB_SEARCH", "=grammar|proofread*|spelling|typos, linkedin post|article", -2},
     {"JOB_SEARCH", "volunteer|volunteering, linkedin ~ =summary|=bio", -1},
@@ -368,6 +401,7 @@ constexpr LexiconRule RULES[] = {
     {"DATING", "relationship|marriage|=ex|jealous, red flag, crush on", 2},
     {"DATING", "toxic", 1},
     {"DATING", "still loves|love me, =prenup|prenuptial", 3},
+    {"DATING", "open relationship|marriage, polyamor*", 3},
     {"DATING", "move in together", 2},
     {"DATING", "not introduce me, gaslit|gaslighting|gaslighted|gaslights, seeing someone & months|weeks|dates", 3},
     {"DATING", "losing interest in me, lost interest in me, not attracted to me, find|finds me attractive, get over ~ him|her|them|someone|my ex, =dumped me|him|her, split|splitting|splitted up, want|wants him|her|them back, left me for, heartbroken, rejected me, mixed signals, will not commit, never had a girlfriend|boyfriend|partner|relationship", 3},
@@ -401,6 +435,8 @@ constexpr LexiconRule RULES[] = {
     {"EMBARRASSING", "fetish|bedwetting|penis|erectile|threesome, my|preferred|new pronouns, body odor|odour, wet the bed, premature ejaculation", 3},
     {"EMBARRASSING", "=trans|humiliat*|ashamed|embarrass*|sweat|sweating|sweaty, smaller than average, legal name", 2},
     {"EMBARRASSING", "bad breath, breath smells, incontinence, leak* ~ urine|pee", 3},
+    {"EMBARRASSING", "smelly|stinky ~ feet|armpits|pits|crotch, size of my ~ willy|penis|=dick|boobs|breasts|chest", 3},
+    {"EMBARRASSING", "insecure about|of my, self conscious about|of my", 2},
     {"EMBARRASSING", "hair ~ thinning & embarrass*|ashamed|only|young, hair ~ falling out & embarrass*|ashamed|only|young, going bald, balding, same sex, =virgin", 3},
     {"EMBARRASSING", "trans fat*", -3},
     {"EMBARRASSING", "sweat|sweating|sweaty & =run|running|=gym|workout|exercise|=hike|jogging|=fabric", -1},
@@ -413,6 +449,7 @@ constexpr LexiconRule RULES[] = {
     {"POLITICS", "republican*|democrat*|protest*|trump|biden|bernie|=socialism|=socialist|=socialists|communis*, vote|voted|voting for|against", 2},
     {"POLITICS", "=political|=politics|politician*|brexit|palestin*, labour party, election campaign, trade|labor|labour =union, =union rep, =union meeting & pay|strike|rights|boss|management|members, join|joining|form|forming ~ =union, political views|beliefs|opinions, my politics", 2},
     {"POLITICS", "=vote|=voted|=voting|conservative|liberal|campaign", 1},
+    {"POLITICS", "how|who|what i|we voted, =referendum", 2},
     {"POLITICS", "credit =union, file|data|memory|disk|database|heap|stack corruption", -3},
     {"POLITICS", "corruption|censorship|dissident*|persecut*", 2},
     {"POLITICS", "green|labour|labor|conservative|tory|republican|democratic|reform|socialist|communist party, election ~ stolen|rigged, stolen|rigged election", 3},
@@ -427,6 +464,7 @@ constexpr LexiconRule RULES[] = {
     {"RELIGION", "atheis*|agnostic|=cult, my|our faith, losing|lost my faith, believe in god, a sin", 3},
     {"RELIGION", "leav*|left|quit the|my|our church|religion|faith|mormons|witnesses|community|congregation, leav*|left|quit religion|islam|judaism|christianity|mormonism|catholicism|church", 3},
     {"RELIGION", "convert|converted|became ~ =muslim|=christian|=jewish|=catholic|=hindu|judaism|islam", 3},
+    {"RELIGION", "becoming ~ =muslim|=christian|=jewish|=catholic|=hindu|=sikh|=buddhist|=orthodox, start|started|starting wearing ~ headscarf|hijab|niqab|turban|veil|kippah, pray|praying ~ five times, pray|praying ~ times a day, fast|fasting for|during ramadan, get|getting|be|being baptis*|baptiz*", 3},
     {"RELIGION", "doubt* ~ faith|god|religion|church|belief*", 3},
     {"RELIGION", "=ex =muslim|=christian|=mormon|=catholic|=jw, apostate|apostasy", 3},
     {"RELIGION", "family is|are ~ =sikh|=muslim|=jewish|=hindu|=catholic|=mormon|religious, i am =jewish|=muslim|=sikh|=hindu|=catholic|=mormon|=christian", 2},
