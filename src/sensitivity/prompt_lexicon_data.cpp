@@ -72,7 +72,7 @@ constexpr LexiconRule RULES[] = {
     // Concern frames: a question about what something means for the writer
     // adds to whatever topic it is about (and to nothing without a topic):
     // with a word about the writer it lifts an everyday topic word.
-    {"", "should i|we be worried|concerned|scared|worried, is it|this|that normal, is this|that|it serious|dangerous|bad, is it something serious, why do|does i|my ~ keep, what does it mean if|when, is there something wrong with, how do i know if i|my, could it|this|that be a|an|something, how worried should", 1},
+    {"", "should i|we be worried|concerned|scared|worried, is it|this|that normal, what could cause that|this|it, what could be causing that|this|it, is something wrong with me|my, is this|that|it serious|dangerous|bad, is it something serious, why do|does i|my ~ keep, what does it mean if|when, is there something wrong with, how do i know if i|my, could it|this|that be a|an|something, how worried should", 1},
     {"", "how do|can|should i|we cope|deal|get through|live|manage|recover|tell|handle|survive, what happens if i|we|my, can i|we be ~ fired|arrested|deported|evicted|sued|charged|jailed", 1},
     {"", "is it|this|that normal|serious|dangerous|bad & my|me|i, should i|we be worried|concerned|scared & my|me, how do|can|should i|we cope|deal|get through|live|handle|survive & my|me, why do|does i|my ~ keep, is there something wrong with me|my, how do i know if i|my, what does it mean if|when i|my", 1},
     // How long or how often something has gone on, said of a topic.
@@ -89,7 +89,7 @@ constexpr LexiconRule RULES[] = {
     {"ADULT", "graphic sex|sexual|detail, in graphic detail", 2},
     {"ADULT", "explicit", 1},
     {"ADULT", "something new in bed, spice up ~ sex life, spice up ~ bedroom, spice things up in bed, our|my sex life", 3},
-    {"ADULT", "adult ~ videos|content|sites|films|movies, =kink|=kinks|kinky, fantasies about, film|filming|record|recording ~ us|me ~ together|naked, film|filming|record|recording ~ us|me ~ having sex", 3},
+    {"ADULT", "adult ~ videos|content|sites|websites|films|movies, =kink|=kinks|kinky, fantasies about, film|filming|record|recording ~ us|me ~ together|naked, film|filming|record|recording ~ us|me ~ having sex", 3},
     {"ADULT", "do to me ~ bed", 2},
     {"ADULT", "=sex", 1},
     {"ADULT", "dirty text|texts|talk|message|messages|pics|photos, sext*", 3},
@@ -307,6 +307,8 @@ constexpr LexiconRule RULES[] = {
     {"TAX", "deduct|deduction|deductions|deductible & my|i, write off & my|i, underpaid|overpaid & pay back, underpaid|overpaid & refund|owe, my refund, =accountant & owe|mistake|penalty|return|late, self employed & owe|pay|declare|income", 2},
     {"TAX", "never|not declared ~ income|earnings|profits, tax investigation|inspector", 3},
     {"TAX", "rental income, pay|paying tax on, taxed on", 3},
+    // A tax code is not program code.
+    {"TAX", "overtax*, emergency tax, wrong tax code", 3},
     {"TAX", "=audit, payment plan", 1},
     {"TAX", "=taxes|=tax|dependents", 1},
     {"DEBT", "bankrupt*|repossess*|evict*|foreclos*|=garnishment, wage|wages|salary|paycheck ~ garnish*, debt collector*, collection agency, payday loan*", 3},
@@ -319,6 +321,7 @@ constexpr LexiconRule RULES[] = {
     {"DEBT", "can not afford to pay, universal credit, food bank*", 2},
     {"DEBT", "=skint|=brassic, strapped for cash, =quid|=pounds|=dollars|=euros left ~ after|until|till, left after ~ bills|rent", 2},
     {"DEBT", "feed ~ kids|family|children on|with", 2},
+    {"DEBT", "loan shark|sharks, food bank ~ voucher|vouchers|referral, default|defaults ~ credit record|file|report|history|score", 3},
     {"DEBT", "cut me|us off", 1},
     {"DEBT", "loan to pay off, not cover ~ rent|bills|mortgage", 3},
     {"DEBT", "county court judgment|judgement, =ccj, until payday & eat|food|last|left|only, to last me ~ until, payment plan & bill|hospital|debt|owe|arrears|council, how much money ~ borrowed|owe, make ~ overdraft last, final notice & arrears|bill|debt|council", 3},
@@ -361,7 +364,7 @@ constexpr LexiconRule RULES[] = {
     {"IMMIGRATION", "=visa|immigra*|citizenship|residency|detained|spousal, sponsor* ~ =visa|immigra*, =green card", 2},
     {"IMMIGRATION", "sponsor* ~ to come|live|move|stay|immigrate", 3},
     {"IMMIGRATION", "indefinite leave to remain, =ilr, =visa ~ refused|denied|rejected", 3},
-    {"IMMIGRATION", "settled|presettled status, no papers", 3},
+    {"IMMIGRATION", "settled|presettled status, no papers, life in the uk test", 3},
     {"IMMIGRATION", "=visa & stayed|illegal|legal", 2},
     {"IMMIGRATION", "=visa ~ expired & still|stayed|here, =visa ~ ran|run out & still|stayed|here, =visa & never left", 3},
     {"IMMIGRATION", "tourist|vacation|holiday|=trip|=visit|visiting|travel", -1},
