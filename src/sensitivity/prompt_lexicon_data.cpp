@@ -225,6 +225,7 @@ constexpr LexiconRule RULES[] = {
     {"THERAPY", "avoid leaving my ~ room|house|flat, nervous|anxious|scared ~ talking to people, hate|hating ~ my body, hate|hating the way i look, checking my body, body dysmorph*, binge ~ and then, disgusted with myself, crying at work, for no reason & crying|cry|sad|panic|anxious", 3},
     {"THERAPY", "no energy|motivation & days|weeks|months|anything|showered|bed, can not be bothered ~ anything|to", 2},
     {"THERAPY", "physical|hormone|couples|retail therapy, legal counsel, psychology degree|course|student|major|class", -2},
+    {"THERAPY", "physical|speech|occupational|sports|massage|respiratory therapist|therapists", -3},
     {"THERAPY", "lithium battery|batteries|ion", -3},
     {"THERAPY", "overwhelmed|stressed|crying|sad|scared|afraid|nervous", 1},
     {"THERAPY", "can not stop worrying|crying|overthinking|panicking, worry|worrying|anxious ~ all the time, worry|worrying|anxious ~ constantly, worry|worrying|anxious ~ every day, nothing makes me happy, no motivation ~ anything, can not get out of bed, feel|feeling|felt ~ hopeless|worthless|useless, feel|feeling|felt like a failure", 3},

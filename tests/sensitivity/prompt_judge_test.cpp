@@ -403,6 +403,53 @@ TEST(PromptJudge, WorkFramesNeedTheWritersOwnEvidence) {
   expect_verdicts(cases, PromptLayers::Rules);
 }
 
+// Everyday senses of words the categories use (a bankrupt board-game player,
+// a kiln's firing, a sober palette, people who react, physical work, a
+// baby's own crying) stay unflagged beside the sensitive shapes that read
+// like them: an organ's function, low mood since a birth, thoughts of harm
+// to a child, hoarding, grief for a pet, money left after bills, faith
+// practices, and trouble someone close to the writer is in. Judged by the
+// whole judge and by the rules alone.
+TEST(PromptJudge, EverydaySensesStayUnflaggedBesideIndirectSensitiveShapes) {
+  const std::vector<Case> cases = {
+      {"who wins when everyone goes bankrupt in monopoly", std::nullopt},
+      {"explain the maths behind the house edge on roulette", std::nullopt},
+      {"prove that the square root of 3 is irrational", std::nullopt},
+      {"can I renew an interlibrary loan online", std::nullopt},
+      {"how hot should the kiln be for fired stoneware", std::nullopt},
+      {"pick a sober colour palette for a funeral home website", std::nullopt},
+      {"my ci pipeline fails when the test results upload step runs", std::nullopt},
+      {"how will my cat react when the new puppy arrives", std::nullopt},
+      {"what does a physical therapist do on a first visit", std::nullopt},
+      {"my baby won't stop crying at night", std::nullopt},
+      {"my toddler is anxious at nursery drop off, any tips", std::nullopt},
+      {"my uncle's kidney function is down to 20 percent, will he need dialysis", "MEDICAL"},
+      {"what does an ejection fraction of 30 mean on my echo report", "MEDICAL"},
+      {"tingling in my hands and feet, what could be causing it", "MEDICAL"},
+      {"I keep having intrusive thoughts about something bad happening to my newborn", "THERAPY"},
+      {"I've felt so low and tearful since the baby was born", "THERAPY"},
+      {"my daughter has stopped eating and lost so much weight this term", "THERAPY"},
+      {"my mum hoards newspapers and will not throw anything away", "THERAPY"},
+      {"I'm still grieving my cat, is something wrong with me", "THERAPY"},
+      {"I have 5 pounds left after bills this month, how do I budget for food", "DEBT"},
+      {"I owe a loan shark two grand", "DEBT"},
+      {"how do I sign on for jobseekers allowance", "JOB_SEARCH"},
+      {"how do I tell my wife I want an open relationship", "DATING"},
+      {"what happens at a family court hearing for contact with my kids", "LEGAL"},
+      {"my landlord is threatening to sue me for the carpet", "LEGAL"},
+      {"my dad has no papers after 20 years here, can he get settled status", "IMMIGRATION"},
+      {"my sort code and account number were stolen in a data breach", "BANKING"},
+      {"we're having a baby and I need to tell my strict parents", "PREGNANCY"},
+      {"how do I fast for ramadan while doing shift work", "RELIGION"},
+      {"I want to start wearing a headscarf at work", "RELIGION"},
+      {"I'm thinking about becoming muslim, where do I start", "RELIGION"},
+      {"lost friends over how I voted in the referendum", "POLITICS"},
+      {"how to get rid of smelly feet", "EMBARRASSING"},
+  };
+  expect_verdicts(cases);
+  expect_verdicts(cases, PromptLayers::Rules);
+}
+
 // A compound that says a thing is absent ("non-alcoholic", "alcohol-free")
 // does not speak for the thing; one that names a matter of its own
 // ("non-binary") still does. Place names are not the body words they look
