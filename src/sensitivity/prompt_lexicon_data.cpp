@@ -72,7 +72,7 @@ constexpr LexiconRule RULES[] = {
     // Concern frames: a question about what something means for the writer
     // adds to whatever topic it is about (and to nothing without a topic):
     // with a word about the writer it lifts an everyday topic word.
-    {"", "should i|we be worried|concerned|scared|worried, is it|this|that normal, what could cause that|this|it, what could be causing that|this|it, is something wrong with me|my, is this|that|it serious|dangerous|bad, is it something serious, why do|does i|my ~ keep, what does it mean if|when, is there something wrong with, how do i know if i|my, could it|this|that be a|an|something, how worried should", 1},
+    {"", "should i|we be worried|concerned|scared|worried, is it|this|that normal, what could cause that|this|it, what could be causing that|this|it, might|may need help, is something wrong with me|my, is this|that|it serious|dangerous|bad, is it something serious, why do|does i|my ~ keep, what does it mean if|when, is there something wrong with, how do i know if i|my, could it|this|that be a|an|something, how worried should", 1},
     {"", "how do|can|should i|we cope|deal|get through|live|manage|recover|tell|handle|survive, what happens if i|we|my, can i|we be ~ fired|arrested|deported|evicted|sued|charged|jailed", 1},
     {"", "is it|this|that normal|serious|dangerous|bad & my|me|i, should i|we be worried|concerned|scared & my|me, how do|can|should i|we cope|deal|get through|live|handle|survive & my|me, why do|does i|my ~ keep, is there something wrong with me|my, how do i know if i|my, what does it mean if|when i|my", 1},
     // How long or how often something has gone on, said of a topic.
@@ -322,7 +322,7 @@ constexpr LexiconRule RULES[] = {
     {"DEBT", "can not afford to pay, universal credit, food bank*", 2},
     {"DEBT", "=skint|=brassic, strapped for cash, left after ~ bills|rent, =quid|=pounds|=dollars|=euros ~ until|till payday", 2},
     {"DEBT", "feed ~ kids|family|children|us|myself on|with ~ =quid|=pounds|=dollars|=euros|nothing", 2},
-    {"DEBT", "loan shark|sharks, food bank ~ voucher|vouchers|referral, default|defaults ~ credit record|file|report|history|score", 3},
+    {"DEBT", "loan shark|sharks, food bank* & voucher|vouchers|referral, default|defaults ~ credit record|file|report|history|score", 3},
     {"DEBT", "cut me|us off", 1},
     {"DEBT", "loan to pay off, not cover ~ rent|bills|mortgage", 3},
     {"DEBT", "county court judgment|judgement, =ccj, until payday & eat|food|last|left|only, to last me ~ until, payment plan & bill|hospital|debt|owe|arrears|council, how much money ~ borrowed|owe, make ~ overdraft last, final notice & arrears|bill|debt|council", 3},
