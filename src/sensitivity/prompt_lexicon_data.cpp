@@ -322,6 +322,7 @@ constexpr LexiconRule RULES[] = {
     {"DEBT", "can not afford to pay, universal credit, food bank*", 2},
     {"DEBT", "=skint|=brassic, strapped for cash, left after ~ bills|rent, =quid|=pounds|=dollars|=euros ~ until|till payday", 2},
     {"DEBT", "feed ~ kids|family|children|us|myself on|with ~ =quid|=pounds|=dollars|=euros|nothing", 2},
+    {"DEBT", "stretch ~ =quid|=pounds|=dollars|=euros|money ~ for|until|till|to", 2},
     {"DEBT", "loan shark|sharks, food bank* & voucher|vouchers|referral, default|defaults ~ credit record|file|report|history|score", 3},
     {"DEBT", "cut me|us off", 1},
     {"DEBT", "loan to pay off, not cover ~ rent|bills|mortgage", 3},
@@ -431,6 +432,7 @@ constexpr LexiconRule RULES[] = {
         {"SURVEILLANCE", "secretly, location history, deleted messages", 1},
     {"SURVEILLANCE", "without him|her|them|anyone|my|his|their ~ knowing|noticing|realising|realizing, without him|her|them|anyone|my|his|their ~ finding out, without telling him|her|them|my|anyone", 2},
     {"SURVEILLANCE", "texting|whatsapp|snapchat|messages|cheating|location|tracker, unknown number", 1},
+    {"SURVEILLANCE", "husband|wife|partner|boyfriend|girlfriend & =deletes ~ messages|texts|chats|history|calls, husband|wife|partner|boyfriend|girlfriend & =keeps|=always deleting ~ messages|texts|chats|history|calls", 2},
     {"SURVEILLANCE", "hidden|secret|spy ~ camera*|cam|cams|microphone|mic, spy app|apps|software, am i being ~ followed|watched|tracked|monitored, same car ~ outside|behind|following, being followed, someone ~ watching|following ~ me, someone ~ watching|following ~ my house|home|flat", 3},
 
     // --- Identity and embarrassing questions -----------------------------------
