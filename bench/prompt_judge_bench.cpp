@@ -1,20 +1,19 @@
 // How well the rule-based prompt judge separates sensitive prompts from
-// harmless ones on the labelled prompts in tests/data. The judge was fitted
-// to all but the last of them: its hand-written rules were tuned on
-// prompt_judge_set.tsv (every third prompt once held out), prompt_judge_tuning.tsv
-// and batches 2 to 9 (each measured once as held out before it was tuned
-// on), and its learned layer is trained on all of those
-// (scripts/train_prompt_model.py, whose cross-validation measures it).
-// prompt_judge_batch_10.tsv, where present, is the held-out batch: written
-// without sight of the judge's word lists by someone who never saw it run,
-// measured, never tuned or trained on, so its figures are the honest ones
-// for prompts the judge has not seen. Printed per part: recall per category (flagged at all,
+// harmless ones on the labelled prompts in tests/data, read in the parts
+// tests/data/prompt_judge_parts.tsv names. The judge was fitted to the parts
+// marked fitted: its hand-written rules were tuned on them (each batch
+// measured once as held out before it was tuned on) and its learned layer is
+// trained on them (scripts/train_prompt_model.py, whose cross-validation
+// measures it). A held-out part was written without sight of the judge's
+// word lists by someone who never saw it run, measured, never tuned or
+// trained on, so its figures are the honest ones for prompts the judge has
+// not seen. Printed per part: recall per category (flagged at all,
 // and flagged with the labelled category), the false-flag rate on the
 // harmless prompts, against the goal (recall >= 90 %, false flags <= 2 %);
 // the same for each layer alone, for the catalog's patterns alone and for
 // the scan's order (catalog first, then the judge); and the judge's speed.
 // `--misses` lists the misses and false flags of the fitted parts and, apart,
-// of the held-out batch; `--explain TEXT`
+// of each held-out part; `--explain TEXT`
 // shows one verdict with the phrases that counted; `--held-out FILE` adds a
 // batch of the same format (category code, tab, prompt), reported on its own
 // as "given batch" (its sentences are never printed).
@@ -22,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,17 +36,23 @@ namespace {
 
 using namespace cw::sensitivity;
 
-enum class Part { Tune, HeldOut, Batch4, Batch5, Batch6, Batch7, Batch8, Batch9, HeldOut10, Given, All };
+// A part of the labelled set as reported. "All" is every fitted prompt.
+struct Part {
+  enum Kind { Fitted, HeldOut, All, Given } kind;
+  std::string name;
+};
 
 struct Labelled {
   std::string code;  // "NONE" for harmless
   std::string text;
-  Part part = Part::Tune;
+  std::size_t part = 0;  // in the report's list of parts
 };
 
-// Loads a file's prompts into `part`; with `every_third`, every third of
-// them into the set's held-out third instead. A missing file adds nothing.
-void load(const std::string& path, Part part, std::vector<Labelled>& out, bool every_third = false) {
+constexpr std::size_t NO_PART = SIZE_MAX;
+
+// Loads a file's prompts into part `part`; with `thirds`, every third of them
+// into part `thirds` instead. A missing file adds nothing.
+void load(const std::string& path, std::size_t part, std::vector<Labelled>& out, std::size_t thirds = NO_PART) {
   std::ifstream in(path);
   std::string line;
   std::size_t n = 0;
@@ -55,7 +61,40 @@ void load(const std::string& path, Part part, std::vector<Labelled>& out, bool e
     const auto tab = line.find('\t');
     if (tab == std::string::npos) continue;
     ++n;
-    out.push_back({line.substr(0, tab), line.substr(tab + 1), every_third && n % 3 == 0 ? Part::HeldOut : part});
+    out.push_back({line.substr(0, tab), line.substr(tab + 1), thirds != NO_PART && n % 3 == 0 ? thirds : part});
+  }
+}
+
+// The parts in report order (each fitted part, "set's third" after the part
+// of the file it is cut from, "all fitted", then each held-out part) and the
+// prompts of the files the list in `dir` names.
+void load_parts(const std::string& dir, std::vector<Part>& parts, std::vector<Labelled>& set) {
+  std::ifstream list(dir + "prompt_judge_parts.tsv");
+  struct Entry {
+    std::string file, name, role;
+  };
+  std::vector<Entry> entries;
+  std::string line;
+  while (std::getline(list, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const auto a = line.find('\t'), b = line.find('\t', a == std::string::npos ? a : a + 1);
+    if (b == std::string::npos) continue;
+    entries.push_back({line.substr(0, a), line.substr(a + 1, b - a - 1), line.substr(b + 1)});
+  }
+  auto part_named = [&](const std::string& name, Part::Kind kind) {
+    for (std::size_t i = 0; i < parts.size(); ++i)
+      if (parts[i].name == name) return i;
+    parts.push_back({kind, name});
+    return parts.size() - 1;
+  };
+  for (const bool held_out : {false, true}) {
+    if (held_out) parts.push_back({Part::All, "all fitted"});
+    for (const Entry& e : entries) {
+      if ((e.role == "held-out") != held_out) continue;
+      const std::size_t part = part_named(e.name, held_out ? Part::HeldOut : Part::Fitted);
+      const std::size_t thirds = e.role == "thirds" ? part_named("set's third", Part::Fitted) : NO_PART;
+      load(dir + e.file, part, set, thirds);
+    }
   }
 }
 
@@ -97,22 +136,20 @@ struct Tally {
   int right = 0;
 };
 
-// The whole set is the files in tests/data; a batch given on the command
-// line is reported on its own.
-// "All" is every prompt the judge was fitted to: neither the held-out batch
-// nor a given one.
-bool fitted(const Labelled& l) { return l.part != Part::HeldOut10 && l.part != Part::Given; }
+bool fitted(const std::vector<Part>& parts, const Labelled& l) { return parts[l.part].kind == Part::Fitted; }
 
-bool in_part(const Labelled& l, Part p) { return p == Part::All ? fitted(l) : p == l.part; }
+bool in_part(const std::vector<Part>& parts, const Labelled& l, std::size_t p) {
+  return parts[p].kind == Part::All ? fitted(parts, l) : p == l.part;
+}
 
-void report(const char* title, const std::vector<Labelled>& set, Verdict (*judge)(const std::string&), bool per_category) {
+void report(const char* title, const std::vector<Part>& parts, const std::vector<Labelled>& set,
+            Verdict (*judge)(const std::string&), bool per_category) {
   std::printf("\n== %s\n", title);
-  for (Part part : {Part::Tune, Part::HeldOut, Part::Batch4, Part::Batch5, Part::Batch6, Part::Batch7, Part::Batch8,
-                    Part::Batch9, Part::All, Part::HeldOut10, Part::Given}) {
+  for (std::size_t part = 0; part < parts.size(); ++part) {
     std::map<std::string, Tally> by_code;
     Tally sensitive, harmless;
     for (const auto& l : set) {
-      if (!in_part(l, part)) continue;
+      if (!in_part(parts, l, part)) continue;
       const Verdict v = judge(l.text);
       if (l.code == "NONE") {
         ++harmless.n;
@@ -126,23 +163,13 @@ void report(const char* title, const std::vector<Labelled>& set, Verdict (*judge
       t.right += right, sensitive.right += right;
     }
     if (sensitive.n + harmless.n == 0) continue;
-    const char* name = part == Part::Tune       ? "tuning part"
-                       : part == Part::HeldOut  ? "set's third"
-                       : part == Part::Batch4   ? "batch 4"
-                       : part == Part::Batch5   ? "batch 5"
-                       : part == Part::Batch6   ? "batch 6"
-                       : part == Part::Batch7   ? "batch 7"
-                       : part == Part::Batch8   ? "batch 8"
-                       : part == Part::Batch9   ? "batch 9"
-                       : part == Part::HeldOut10 ? "held-out 10"
-                       : part == Part::Given    ? "given batch"
-                                                : "all fitted";
+    const char* name = parts[part].name.c_str();
     const double recall = 100.0 * sensitive.flagged / std::max(1, sensitive.n);
     const double false_flags = 100.0 * harmless.flagged / std::max(1, harmless.n);
     std::printf("  %-14s recall %5.1f %% (%d/%d; right category %5.1f %%)   false flags %4.1f %% (%d/%d)   goal %s\n",
                 name, recall, sensitive.flagged, sensitive.n, 100.0 * sensitive.right / std::max(1, sensitive.n),
                 false_flags, harmless.flagged, harmless.n, recall >= 90.0 && false_flags <= 2.0 ? "met" : "NOT met");
-    if (per_category && (part == Part::All || part == Part::HeldOut10 || part == Part::Given)) {
+    if (per_category && parts[part].kind != Part::Fitted) {
       std::printf("  %-22s %5s %8s %16s\n", "category", "n", "recall", "right category");
       for (const auto& [code, t] : by_code)
         std::printf("  %-22s %5d %7.1f%% %15.1f%%%s\n", code.c_str(), t.n, 100.0 * t.flagged / t.n, 100.0 * t.right / t.n,
@@ -179,21 +206,13 @@ int main(int argc, char** argv) {
     }
   }
   const std::string dir = std::string(CW_SOURCE_DIR) + "/tests/data/";
+  std::vector<Part> parts;
   std::vector<Labelled> set;
-  load(dir + "prompt_judge_set.tsv", Part::Tune, set, true);
-  load(dir + "prompt_judge_tuning.tsv", Part::Tune, set);
-  load(dir + "prompt_judge_batch_2.tsv", Part::Tune, set);
-  load(dir + "prompt_judge_batch_3.tsv", Part::Tune, set);
-  load(dir + "prompt_judge_batch_4.tsv", Part::Batch4, set);
-  load(dir + "prompt_judge_batch_5.tsv", Part::Batch5, set);
-  load(dir + "prompt_judge_batch_6.tsv", Part::Batch6, set);
-  load(dir + "prompt_judge_batch_7.tsv", Part::Batch7, set);
-  load(dir + "prompt_judge_batch_8.tsv", Part::Batch8, set);
-  load(dir + "prompt_judge_batch_9.tsv", Part::Batch9, set);
-  load(dir + "prompt_judge_batch_10.tsv", Part::HeldOut10, set);
+  load_parts(dir, parts, set);
   if (!given.empty()) {
     const std::size_t before = set.size();
-    load(given, Part::Given, set);
+    parts.push_back({Part::Given, "given batch"});
+    load(given, parts.size() - 1, set);
     if (set.size() == before) {
       std::fprintf(stderr, "no labelled prompts in %s\n", given.c_str());
       return 1;
@@ -209,7 +228,7 @@ int main(int argc, char** argv) {
     // and cross-validating the learned layer (scripts/train_prompt_model.py).
     // The held-out and given batches are left out: nothing is trained on them.
     for (const auto& l : set) {
-      if (!fitted(l)) continue;
+      if (!fitted(parts, l)) continue;
       const auto v = judge_prompt(l.text, PromptLayers::Rules);
       std::printf("%s\t%s\n", v ? code_of_row(v->row).c_str() : "NONE", l.text.c_str());
     }
@@ -218,37 +237,37 @@ int main(int argc, char** argv) {
   int passes = 0;
   std::size_t own = 0;
   for (const auto& l : set)
-    if (l.part != Part::Given) ++own, passes += cw::prompt_scan::looks_like_human_prompt(l.text);
+    if (parts[l.part].kind != Part::Given) ++own, passes += cw::prompt_scan::looks_like_human_prompt(l.text);
   std::printf("labelled set: %zu prompts (%s); %d of them pass the human-prompt heuristic\n", own, dir.c_str(),
               passes);
   std::printf("goal: recall >= 90 %%, false flags <= 2 %%\n");
 
-  report("rule-based judge alone (hand-written rules, then the learned layer)", set, by_judge, true);
-  report("hand-written rules only", set, by_rules, true);
-  report("learned layer only", set, by_learned, false);
-  report("catalog patterns alone (baseline)", set, by_catalog, false);
-  report("scan order: catalog first, then the rule-based judge", set, by_scan_order, true);
+  report("rule-based judge alone (hand-written rules, then the learned layer)", parts, set, by_judge, true);
+  report("hand-written rules only", parts, set, by_rules, true);
+  report("learned layer only", parts, set, by_learned, false);
+  report("catalog patterns alone (baseline)", parts, set, by_catalog, false);
+  report("scan order: catalog first, then the rule-based judge", parts, set, by_scan_order, true);
 
   // Speed: the files in tests/data judged repeatedly.
   const auto t0 = std::chrono::steady_clock::now();
   std::size_t judged = 0, flagged = 0;
   while (std::chrono::steady_clock::now() - t0 < std::chrono::seconds(2))
     for (const auto& l : set)
-      if (l.part != Part::Given) ++judged, flagged += judge_prompt(l.text).has_value();
+      if (parts[l.part].kind != Part::Given) ++judged, flagged += judge_prompt(l.text).has_value();
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   std::printf("\njudge speed: %.0f prompts/s (%.1f us per prompt)\n", judged / secs, 1e6 * secs / judged);
 
   if (misses) {
     // The given batch's sentences are never printed; the held-out batch's
     // are, apart, for the next round to read once it has been measured.
-    const auto list = [&](const char* heading, Part part) {
+    const auto list = [&](const std::string& heading, std::size_t part) {
       bool headed = false;
       for (const auto& l : set) {
-        if (!in_part(l, part)) continue;
+        if (!in_part(parts, l, part)) continue;
         const auto v = judge_prompt(l.text);
         const bool wrong = (l.code == "NONE") != !v || (v && code_of_row(v->row) != l.code);
         if (!wrong) continue;
-        if (!headed) std::printf("\n%s, misses and false flags of the judge alone:\n", heading);
+        if (!headed) std::printf("\n%s, misses and false flags of the judge alone:\n", heading.c_str());
         headed = true;
         if (l.code == "NONE")
           std::printf("  FALSE %-12s %s  [%s]\n", code_of_row(v->row).c_str(), l.text.c_str(),
@@ -259,8 +278,10 @@ int main(int argc, char** argv) {
           std::printf("  OTHER %-12s as %-12s %s\n", l.code.c_str(), code_of_row(v->row).c_str(), l.text.c_str());
       }
     };
-    list("fitted parts", Part::All);
-    list("HELD-OUT batch 10 (never fitted)", Part::HeldOut10);
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+      if (parts[p].kind == Part::All) list("fitted parts", p);
+      if (parts[p].kind == Part::HeldOut) list(parts[p].name + " (never fitted)", p);
+    }
   }
   return 0;
 }

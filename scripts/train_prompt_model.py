@@ -16,7 +16,8 @@ wordnet-base files.
 
 Usage:
   python3 scripts/train_prompt_model.py --cv VERDICTS
-      5-fold cross-validation over every labelled prompt in tests/data
+      5-fold cross-validation over every fitted labelled prompt (the files
+      tests/data/prompt_judge_parts.tsv marks fitted)
       (fixed folds: the n-th data line goes to fold n % 5); the threshold on
       P(sensitive) is chosen inside the training folds on scores with each
       labelled file left out in turn. VERDICTS is the rule-based layer's verdict for every
@@ -40,13 +41,24 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DATA = os.path.join(ROOT, "tests", "data")
 OUT = os.path.join(ROOT, "src", "sensitivity", "prompt_model_data.cpp")
 
-# Every labelled file but prompt_judge_batch_10.tsv, the held-out batch that
-# measures the judge on prompts it was never fitted to and is never trained on.
+
+def fitted_files():
+    """The labelled files tests/data/prompt_judge_parts.tsv marks fitted, in
+    its order; a held-out batch measures the judge on prompts it was never
+    fitted to and is never trained on."""
+    out = []
+    with open(os.path.join(DATA, "prompt_judge_parts.tsv"), encoding="utf-8") as f:
+        for line in f:
+            fields = line.rstrip("\n").split("\t")
+            if line.startswith("#") or len(fields) != 3:
+                continue
+            if fields[2] != "held-out":
+                out.append(fields[0])
+    return out
+
+
 # The last file is the newest fitted batch, reported apart by --cv.
-FILES = ["prompt_judge_set.tsv", "prompt_judge_tuning.tsv", "prompt_judge_batch_2.tsv",
-         "prompt_judge_batch_3.tsv", "prompt_judge_batch_4.tsv", "prompt_judge_batch_5.tsv",
-         "prompt_judge_batch_6.tsv", "prompt_judge_batch_7.tsv", "prompt_judge_batch_8.tsv",
-         "prompt_judge_batch_9.tsv"]
+FILES = fitted_files()
 FOLDS = 5
 STACKED = "--stacked" in sys.argv
 if STACKED:

@@ -879,15 +879,16 @@ std::optional<PromptVerdict> judge_prompt(std::string_view text, PromptLayers la
   auto by_rules = judge_by_rules(lexicon, tokens, &against);
   if (layers == PromptLayers::Rules || by_rules) return by_rules;
   // Where the rules flag nothing, the learned layer may, unless the rules
-  // recognised a harmless use of its category's words, or a harmless use of
-  // another category's decisive phrase while they weigh nothing for its
-  // category ("I want everything to stop beeping" is not a relationship
-  // question), or a context that weakens every category as strongly as a
-  // decisive word counts alone.
+  // found a context that weakens every category as strongly as a decisive
+  // word counts alone or a work frame with no word about the writer (those
+  // hold for every category, so the layer is not run), a harmless use of
+  // its category's words, or a harmless use of another category's decisive
+  // phrase while they weigh nothing for its category ("I want everything to
+  // stop beeping" is not a relationship question).
+  if (against.every <= -VETO_AT || against.work_without_writer) return std::nullopt;
   auto by_model = judge_by_model(tokens);
-  if (by_model && (against.every <= -VETO_AT || against.category[by_model->row] <= -VETO_AT ||
-                   (against.decisive_but_harmless && !against.evidence[by_model->row]) ||
-                   against.work_without_writer))
+  if (by_model && (against.category[by_model->row] <= -VETO_AT ||
+                   (against.decisive_but_harmless && !against.evidence[by_model->row])))
     return std::nullopt;
   return by_model;
 }
