@@ -65,7 +65,9 @@ void print_summary(const Json& out, const std::vector<std::string>& kept) {
     std::string parts;
     for (const auto& [key, n] : p["deleted"].items())
       parts += (parts.empty() ? "" : ", ") + std::to_string(n.get<std::uint64_t>()) + " " + NOUNS.at(key);
-    std::cout << (dry ? "would erase " : "erased ") << (parts.empty() ? "nothing" : parts) << "\n";
+    std::cout << (dry ? "would erase " : "erased ") << (parts.empty() ? "nothing" : parts);
+    if (const std::string message = p.value("message", ""); !message.empty()) std::cout << "; " << terminal_safe(message);
+    std::cout << "\n";
   }
   if (out["backup"].is_string()) {
     const std::string backup = out["backup"].get<std::string>();

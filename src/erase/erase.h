@@ -79,6 +79,9 @@ struct ProfileResult {
   std::array<std::optional<std::uint64_t>, CATEGORY_COUNT> deleted{};
   // "close Chrome first", or what failed; empty when all went well.
   std::string message;
+  // Chosen stores left alone because they could only be written through a
+  // link ("History is a link", "History has another hard link").
+  std::vector<std::string> skipped;
 };
 
 struct Report {

@@ -20,8 +20,9 @@ Json to_json(const Report& report) {
                             {"profile", path_text(p.profile)},
                             {"outcome", std::string(to_string(p.outcome))},
                             {"deleted", std::move(deleted)},
-                            {"message", p.message}});
-    if (p.outcome == Outcome::Refused || p.outcome == Outcome::Failed)
+                            {"message", p.message},
+                            {"skipped_stores", p.skipped}});
+    if (p.outcome == Outcome::Refused || p.outcome == Outcome::Failed || !p.skipped.empty())
       skipped.push_back(Json{{"browser", p.browser}, {"profile", path_text(p.profile)}, {"reason", p.message}});
   }
   return Json{{"dry_run", report.dry_run},
