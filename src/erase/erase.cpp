@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -192,9 +193,11 @@ class Eraser {
   Report run() {
     Report report;
     report.dry_run = req_.dry_run;
-    EraseContext ctx{req_.selection, {}, req_.is_tracker};
+    EraseContext ctx{req_.selection, {}, req_.is_tracker, {}};
     for (const auto& h : req_.selection.keep_signed_in_hosts)
-      if (auto n = normalize_kept_host(h); !n.empty()) ctx.kept.push_back(std::move(n));
+      if (auto n = normalize_kept_host(h); !n.empty() && std::find(ctx.kept.begin(), ctx.kept.end(), n) == ctx.kept.end())
+        ctx.kept.push_back(std::move(n));
+    ctx.kept_matched.assign(ctx.kept.size(), false);
     if (req_.events) emit_progress(*req_.events, started(stage::ERASE, std::string(ERASE_TITLE)));
     for (const auto& target : installed_targets(req_.browsers)) {
       ProfileResult r{target.kind, std::string(browsers::display_name(target.kind)), target.profile, Outcome::Erased, {}, {}, {}};
@@ -223,6 +226,7 @@ class Eraser {
       fs::remove_all(*backup_, ec);  // only this run's own, unused copies
       backup_.reset();
     }
+    for (std::size_t i = 0; i < ctx.kept.size(); ++i) report.kept.push_back({ctx.kept[i], ctx.kept_matched[i]});
     report.backup = backup_;
     if (req_.events) emit_progress(*req_.events, done(stage::ERASE));
     return report;
@@ -408,16 +412,21 @@ std::string normalize_kept_host(std::string_view host) {
   return std::string(v);
 }
 
-bool is_kept_cookie_host(std::string_view cookie_host, const std::vector<std::string>& kept) {
+std::optional<std::size_t> kept_cookie_host(std::string_view cookie_host, const std::vector<std::string>& kept) {
   while (!cookie_host.empty() && cookie_host.front() == '.') cookie_host.remove_prefix(1);
   const std::string host = ascii_lower(cookie_host);
-  for (const auto& k : kept) {
-    if (host == k) return true;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    const auto& k = kept[i];
+    if (host == k) return i;
     if (host.size() > k.size() && host.compare(host.size() - k.size(), k.size(), k) == 0 &&
         host[host.size() - k.size() - 1] == '.')
-      return true;
+      return i;
   }
-  return false;
+  return std::nullopt;
+}
+
+bool is_kept_cookie_host(std::string_view cookie_host, const std::vector<std::string>& kept) {
+  return kept_cookie_host(cookie_host, kept).has_value();
 }
 
 void set_commit_hook_for_tests(CommitHook hook) {

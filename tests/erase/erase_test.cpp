@@ -837,5 +837,19 @@ TEST_F(Erase, OwnersAndModesAreKeptWhenRunAsRootOnAnotherUsersProfile) {
   EXPECT_EQ(owners_after_restore, owners);
 }
 
+TEST_F(Erase, TheReportSaysWhichKeptHostsKeptACookie) {
+  Selection sel{};
+  sel.keep_signed_in_hosts = {"x.com", "nomatch.test", "X.com"};
+  for (const bool dry : {true, false}) {
+    SCOPED_TRACE(dry ? "dry run" : "erase");
+    const auto report = erase_browser_data(Request{sel, dry, {browsers::BrowserKind::Chrome}, TRACKERS, nullptr});
+    ASSERT_EQ(report.kept.size(), 2u);
+    EXPECT_EQ(report.kept[0].host, "x.com");
+    EXPECT_TRUE(report.kept[0].matched);
+    EXPECT_EQ(report.kept[1].host, "nomatch.test");
+    EXPECT_FALSE(report.kept[1].matched);
+  }
+}
+
 }  // namespace
 }  // namespace cw::erase
