@@ -345,7 +345,7 @@ Result<Manifest> read_manifest(const fs::path& backup) {
     const int kind = e["kind"].get<int>();
     auto profile = path_from_json(e.value("profile", Json()));
     std::string folder = e["folder"].get<std::string>();
-    if (kind < 0 || kind >= static_cast<int>(browsers::BROWSERS.size()) || !profile || !plain_name(folder))
+    if (kind < 0 || kind >= static_cast<int>(browsers::catalog().size()) || !profile || !plain_name(folder))
       return failure(bad);
     BackupEntry entry{static_cast<browsers::BrowserKind>(kind), *profile, folder, {}};
     for (const auto& f : e["files"]) {

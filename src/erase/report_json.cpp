@@ -35,8 +35,9 @@ Json to_json(const Report& report) {
 }
 
 std::optional<browsers::BrowserKind> browser_named(std::string_view name) {
-  for (const auto& info : browsers::BROWSERS)
-    if (info.kind != browsers::BrowserKind::Arc && info.name == name) return info.kind;
+  const auto& rows = browsers::catalog();
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].listing != browsers::Listing::TracesOnly && rows[i].name == name) return static_cast<browsers::BrowserKind>(i);
   return std::nullopt;
 }
 
