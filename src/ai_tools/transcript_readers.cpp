@@ -299,10 +299,13 @@ void continue_session(std::string_view bytes, Out& out) {
 // The requests of one Copilot chat session: [{"message": {"text"}, "timestamp"}].
 void copilot_requests(const J& requests, const std::optional<std::string>& session, std::uint64_t line, Out& out) {
   if (!requests.is_array()) return;
+  std::uint64_t n = 0;
   for (const J& r : requests) {
+    ++n;
     const J* m = member(r, "message");
     if (m == nullptr) continue;
-    if (auto text = str(*m, "text")) out.add(std::move(*text), line, session, {}, time_of(r, "timestamp"));
+    // A JSON document numbers its requests; a JSON-lines log its lines.
+    if (auto text = str(*m, "text")) out.add(std::move(*text), line > 0 ? line : n, session, {}, time_of(r, "timestamp"));
   }
 }
 
