@@ -1,8 +1,12 @@
 #include "scans/prompt_scan/tool_texts.h"
 
+#include <atomic>
+#include <utility>
 #include <unordered_set>
 
 #include "ai_tools/typed_texts.h"
+#include "base/files.h"
+#include "base/platform.h"
 #include "base/task_pool.h"
 #include "scans/prompt_scan/heuristics.h"
 #include "scans/prompt_scan/prompt_test.h"
@@ -13,12 +17,33 @@ namespace {
 
 // Texts judged side by side in slices of this many.
 constexpr std::size_t JUDGE_SLICE = 256;
+// How the scan's warnings name this source when it is cut.
+constexpr std::string_view LABEL = "the AI tools' transcripts and shell histories";
+
+// Whether a row's data folder or a shell's history exists (without the
+// walk for project files): a cut is reported only for data that is there.
+bool any_tool_data() {
+  for (const ai_tools::AiToolInfo& row : ai_tools::tool_rows()) {
+    if (row.kind == ai_tools::Kind::DataFolder) {
+      if (const auto folder = ai_tools::tool_folder(row); folder && is_folder(*folder) && !row.prompts.empty())
+        return true;
+    } else if (row.kind == ai_tools::Kind::HomeFiles) {
+      for (const auto& src : row.prompts)
+        if (const auto p = platform::home_path({src.pattern, src.pattern}); p && path_exists(*p)) return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
 void scan_tool_texts(AiPromptScan& scan, Deadline deadline) {
-  if (!gate_open(scan, deadline)) return;
+  if (!gate_open(std::as_const(scan), deadline)) {
+    if (any_tool_data()) gate_open(scan, deadline, LABEL);
+    return;
+  }
   ai_tools::TypedTexts read = ai_tools::read_typed_texts(deadline);
+  if (!read.complete) scan.cuts.note(passed(deadline) ? Cut::Budget : Cut::CandidateLimit, LABEL);
   scan.total_files_scanned += read.files_read;
   for (std::string& w : read.warnings) scan.warnings.push_back(std::move(w));
 
@@ -30,9 +55,13 @@ void scan_tool_texts(AiPromptScan& scan, Deadline deadline) {
 
   const std::size_t slices = (texts.size() + JUDGE_SLICE - 1) / JUDGE_SLICE;
   std::vector<std::vector<AiPrompt>> found(slices);
+  std::atomic<bool> late{false};
   run_spread(slices, [&](std::size_t s) {
     for (std::size_t i = s * JUDGE_SLICE; i < std::min(texts.size(), (s + 1) * JUDGE_SLICE); ++i) {
-      if (passed(deadline)) return;
+      if (passed(deadline)) {
+        late = true;
+        return;
+      }
       const ai_tools::TypedText& t = *texts[i];
       auto verdict = test_prompt(t.text, RuleJudge::On);
       if (!verdict) continue;
@@ -52,9 +81,13 @@ void scan_tool_texts(AiPromptScan& scan, Deadline deadline) {
       found[s].push_back(std::move(p));
     }
   });
+  if (late) scan.cuts.note(Cut::Budget, LABEL);
   for (auto& slice : found)
     for (AiPrompt& p : slice) {
-      if (at_cap(scan)) return;
+      if (at_cap(scan)) {
+        scan.cuts.note(Cut::CandidateCap, LABEL);
+        return;
+      }
       ++scan.total_prompts_scanned;
       scan.flagged.push_back(std::move(p));
     }
