@@ -2,11 +2,13 @@
 // window's minimum size (960 × 720) with its begin button (and the ticks
 // under it) whole without scrolling; once the
 // results are up every animation comes to rest, so an idle window draws
-// nothing; with reduced motion asked for, nothing moves at all.
+// nothing; with reduced motion asked for, nothing moves at all; in the
+// system's dark colour scheme every text keeps the AA contrast.
 
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { launchBrowser, openServerPage, settled, startServer, unavailableReason, type Server } from './harness';
+import { contrastProblems } from './screens';
 
 const reason = unavailableReason();
 if (reason) console.warn(`desktop window checks skipped: ${reason}`);
@@ -71,6 +73,23 @@ describe.skipIf(reason !== null)('the page as a desktop window', () => {
     await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).waitFor();
     await settled(page);
     expect(await runningAnimations(page)).toEqual([]);
+    await close();
+  });
+
+  it('keeps AA contrast in the dark colour scheme, welcome and results', { timeout: 180_000 }, async () => {
+    const { page, close } = await openServerPage(browser, server, { width: 1180, height: 880, reducedMotion: 'reduce' });
+    await page.emulateMedia({ colorScheme: 'dark' });
+    const begin = page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' });
+    await begin.waitFor();
+    await settled(page);
+    // The page follows the scheme: its background is dark.
+    const soft = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+    expect(soft).not.toBe('rgb(245, 245, 247)');
+    expect(await contrastProblems(page)).toEqual([]);
+    await begin.click();
+    await page.getByTestId('privacy-score').waitFor({ timeout: 60_000 });
+    await settled(page);
+    expect(await contrastProblems(page)).toEqual([]);
     await close();
   });
 });
