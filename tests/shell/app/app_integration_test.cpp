@@ -547,7 +547,8 @@ class DesktopSession : public ::testing::Test {
     argv.push_back(std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name());
     const RunResult r = run_program(argv, {{"CW_IN_SESSION", dir.string()}, {"DBUS_SESSION_BUS_ADDRESS", ""}}, dir,
                                     std::chrono::seconds(600));
-    const std::string out = read_text(dir / "stdout.txt");
+    std::string out = read_text(dir / "stdout.txt");
+    std::erase(out, '\0');
     if (r.err.find("Xvfb failed to start") != std::string::npos) {
       skip_reason = "no virtual display could be started";
     } else {
@@ -630,8 +631,8 @@ std::string desktop_wm_class() {
 // With a tray: the window carries the class the launcher entry names and an
 // icon; a second start brings the hidden window back and ends at once;
 // `--scan` starts a scan in the running window; once its results are up the
-// idle window costs next to nothing; Ctrl+Q quits, and the window's size is
-// remembered (and nothing of the scan).
+// idle window costs next to nothing; About opens its dialog; Ctrl+Q quits,
+// and the window's size is remembered (and nothing of the scan).
 TEST_F(DesktopSession, OneInstanceScansOnRequestRestsWhenIdleAndQuitsOnCtrlQ) {
   if (!inside(/*with_tray=*/true)) {
     if (!skip_reason.empty()) GTEST_SKIP() << skip_reason;
@@ -682,6 +683,21 @@ TEST_F(DesktopSession, OneInstanceScansOnRequestRestsWhenIdleAndQuitsOnCtrlQ) {
     best = std::min(best, share);
   }
   EXPECT_LE(best, 0.10) << "the idle window keeps the processor busy";
+
+  // About, from the menu's action: a dialog of the program's own.
+  s.output_of({"gdbus", "call", "--session", "--dest", "com.kestrelon.clearwarden", "--object-path",
+               "/com/kestrelon/clearwarden", "--method", "org.gtk.Actions.Activate", "about", "[]", "{}"});
+  EXPECT_TRUE(wait_for([&] { return has_line(s.trace_text(), "about"); })) << s.trace_text();
+  std::string about;
+  EXPECT_TRUE(wait_for([&] {
+    std::stringstream(s.output_of({"xdotool", "search", "--onlyvisible", "--name", "^About Clearwarden$"})) >> about;
+    return !about.empty();
+  }));
+  // Escape closes it.
+  if (!about.empty()) {
+    keys(about, "Escape");
+    EXPECT_TRUE(wait_for([&] { return map_state(s, about) != "IsViewable"; }));
+  }
 
   keys(id, "ctrl+q");
   const auto status = wait_exit(app);
