@@ -20,10 +20,22 @@ struct BackupSummary {
   std::int64_t created_unix = 0;
   // Display names of the browsers it holds files of, one per profile.
   std::vector<std::string> browsers;
+  // The bytes of its files (the erased data among them).
+  std::uint64_t size_bytes = 0;
+  // An erase that was stopped before it finished: some of its stores may be
+  // erased and others not.
+  bool unfinished = false;
 };
 
-// The backups in the user's data folder, newest first; unreadable ones are left out.
+// The backups in the user's data folder, newest first; unreadable ones and
+// those of an erase that still runs are left out.
 std::vector<BackupSummary> list_erase_backups();
+
+// Removes one backup for good: a real folder of this user holding a backup
+// manifest, each file overwritten with zeros before it is unlinked (which
+// does not reach copies a copy-on-write file system or a flash drive's
+// controller may keep). Nothing else is removed.
+Result<> delete_backup(const std::filesystem::path& backup);
 
 // A backup named by its folder's path, or by its name in the backups folder.
 Result<std::filesystem::path> find_backup(std::string_view path_or_name);
