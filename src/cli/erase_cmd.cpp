@@ -167,14 +167,7 @@ int restore_usage() {
 
 int list_backups(bool json) {
   const auto backups = erase::list_erase_backups();
-  Json list = Json::array();
-  for (const auto& b : backups)
-    list.push_back(Json{{"name", sanitize_utf8(b.folder.filename().string())},
-                        {"path", sanitize_utf8(b.folder.string())},
-                        {"created_unix", b.created_unix},
-                        {"size_bytes", b.size_bytes},
-                        {"unfinished", b.unfinished},
-                        {"browsers", b.browsers}});
+  const Json list = erase::to_json(backups);
   if (json) {
     std::cout << dump_json_pretty(list) << "\n";
     return 0;
@@ -237,17 +230,11 @@ int run_restore(const std::vector<std::string>& args, bool json) {
     return 1;
   }
   bool all = true;
-  Json out = Json::array();
-  for (const auto& r : restored.value) {
-    all = all && r.restored;
-    out.push_back(Json{{"browser", r.browser},
-                       {"profile", sanitize_utf8(r.profile.string())},
-                       {"restored", r.restored},
-                       {"message", r.message}});
-  }
-  if (json) std::cout << dump_json_pretty(Json{{"backup", sanitize_utf8(backup.value.string())}, {"profiles", out}}) << "\n";
+  for (const auto& r : restored.value) all = all && r.restored;
+  const Json answer = erase::to_json(backup.value, restored.value);
+  if (json) std::cout << dump_json_pretty(answer) << "\n";
   else
-    for (const auto& r : out)
+    for (const auto& r : answer["profiles"])
       std::cout << terminal_safe(r["browser"].get<std::string>()) << " ("
                 << terminal_safe(r["profile"].get<std::string>()) << "): "
                 << (r["restored"].get<bool>() ? "restored" : "not restored, " + r["message"].get<std::string>())

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/json.h"
 #include "base/result.h"
 #include "browsers/catalog.h"
 
@@ -52,5 +53,12 @@ struct RestoredProfile {
 // Puts the backup's files back, per profile; fails only when the backup
 // cannot be read.
 Result<std::vector<RestoredProfile>> restore_backup(const std::filesystem::path& backup);
+
+// The answers of listing and restoring: [{"name", "path", "created_unix",
+// "size_bytes", "unfinished", "browsers"}] and {"backup", "profiles":
+// [{"browser", "profile", "restored", "message"}]}. Paths that are not UTF-8
+// are repaired.
+Json to_json(const std::vector<BackupSummary>& backups);
+Json to_json(const std::filesystem::path& backup, const std::vector<RestoredProfile>& restored);
 
 }  // namespace cw::erase
