@@ -1,5 +1,12 @@
 #include "scans/inventory/multi_scan.h"
 
+#include <array>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/task_pool.h"
 #include "browsers/catalog.h"
 #include "scans/inventory/chromium_profile.h"
 #include "scans/inventory/safari_firefox.h"
@@ -22,13 +29,47 @@ void add_record(MultiScan& scan, BrowserScan record, const EventBus& events) {
   scan.browsers.push_back(std::move(record));
 }
 
+namespace {
+
+// One browser read apart from the others: its record, and the events it
+// emitted, held back until every browser before it has been passed on.
+struct BrowserPart {
+  EventBus bus;
+  std::vector<std::pair<std::string, std::string>> events;
+  BrowserScan record;
+  bool done = false;
+};
+
+}  // namespace
+
 MultiScan scan_browsers(const EventBus& events) {
   emit_progress(events, started(stage::BROWSERS, std::string(BROWSERS_TITLE)));
   MultiScan scan;
-  scan.browsers.reserve(browsers::INVENTORY_KINDS.size());
-  for (browsers::BrowserKind kind : browsers::INVENTORY_CHROMIUM_KINDS) add_record(scan, scan_one(kind, events), events);
-  add_record(scan, scan_safari(events), events);
-  add_record(scan, scan_firefox(events), events);
+  constexpr std::size_t n = browsers::INVENTORY_CHROMIUM_KINDS.size() + 2;  // then Safari and Firefox
+  scan.browsers.reserve(n);
+  // The browsers are read side by side; their events and records are passed
+  // on in catalog order as soon as every browser before is done, so the
+  // result and the event sequence are those of reading one after another.
+  std::array<BrowserPart, n> parts;
+  std::mutex passing;
+  std::size_t passed = 0;
+  for (auto& part : parts)
+    part.bus.subscribe([&part](std::string_view event, const std::string& payload) {
+      part.events.emplace_back(event, payload);
+    });
+  run_spread(n, [&](std::size_t i) {
+    BrowserPart& part = parts[i];
+    if (i < browsers::INVENTORY_CHROMIUM_KINDS.size())
+      part.record = scan_one(browsers::INVENTORY_CHROMIUM_KINDS[i], part.bus);
+    else
+      part.record = i == n - 2 ? scan_safari(part.bus) : scan_firefox(part.bus);
+    std::lock_guard lock(passing);
+    part.done = true;
+    for (; passed < n && parts[passed].done; ++passed) {
+      for (const auto& [event, payload] : parts[passed].events) events.emit(event, payload);
+      add_record(scan, std::move(parts[passed].record), events);
+    }
+  });
   emit_progress(events, done(stage::BROWSERS));
   return scan;
 }
