@@ -1,6 +1,5 @@
 #include "scans/inventory/multi_scan.h"
 
-#include <array>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -45,12 +44,13 @@ struct BrowserPart {
 MultiScan scan_browsers(const EventBus& events) {
   emit_progress(events, started(stage::BROWSERS, std::string(BROWSERS_TITLE)));
   MultiScan scan;
-  constexpr std::size_t n = browsers::INVENTORY_CHROMIUM_KINDS.size() + 2;  // then Safari and Firefox
+  const auto kinds = browsers::inventory_kinds();
+  const std::size_t n = kinds.size();
   scan.browsers.reserve(n);
   // The browsers are read side by side; their events and records are passed
   // on in catalog order as soon as every browser before is done, so the
   // result and the event sequence are those of reading one after another.
-  std::array<BrowserPart, n> parts;
+  std::vector<BrowserPart> parts(n);
   std::mutex passing;
   std::size_t passed = 0;
   for (auto& part : parts)
@@ -59,10 +59,12 @@ MultiScan scan_browsers(const EventBus& events) {
     });
   run_spread(n, [&](std::size_t i) {
     BrowserPart& part = parts[i];
-    if (i < browsers::INVENTORY_CHROMIUM_KINDS.size())
-      part.record = scan_one(browsers::INVENTORY_CHROMIUM_KINDS[i], part.bus);
-    else
-      part.record = i == n - 2 ? scan_safari(part.bus) : scan_firefox(part.bus);
+    const browsers::BrowserKind kind = kinds[i];
+    switch (browsers::info(kind).engine) {
+      case browsers::Engine::Chromium: part.record = scan_one(kind, part.bus); break;
+      case browsers::Engine::Safari: part.record = scan_safari(part.bus); break;
+      case browsers::Engine::Firefox: part.record = scan_firefox(part.bus, kind); break;
+    }
     std::lock_guard lock(passing);
     part.done = true;
     for (; passed < n && parts[passed].done; ++passed) {

@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "scans/prompt_scan/local_sources.h"
 #include "prompt_fixture.h"
+#include "browsers/catalog.h"
 
 namespace cw::prompt_scan {
 namespace {
@@ -176,7 +177,7 @@ TEST_F(PromptScan, CutToTopNAfterCounting) {
 TEST_F(PromptScan, CandidateCapSkipsLaterLocalSourcesButNotTheBrowsers) {
   write(at(Loc::ClaudeIndexedDb) / "claude_store" / "000003.log", many(600) + "\0");
   write(at(Loc::ChatGptCache) / "blob", framed(THERAPY_PROMPT) + std::string(200, '\0'));
-  auto db = fixtures::create_chromium_history(at(Loc::ChromeData) / "Default" / "History");
+  auto db = fixtures::create_chromium_history(*browsers::data_location(browsers::BrowserKind::Chrome) / "Default" / "History");
   fixtures::add_chromium_url(db, {"https://claude.ai/chat/1", DEBT_PROMPT, 1, fixtures::chromium_time(1700000000)});
   db.close();
   const auto result = run(1000);
@@ -192,7 +193,7 @@ TEST_F(PromptScan, CandidateCapSkipsLaterLocalSourcesButNotTheBrowsers) {
 TEST_F(PromptScan, BudgetEndingTheScanIsReportedAsIncomplete) {
   write(at(Loc::ClaudeIndexedDb) / "claude_store" / "000003.log", framed(THERAPY_PROMPT));
   write(at(Loc::ChatGptCache) / "blob", framed(LEGAL_PROMPT) + std::string(200, '\0'));
-  auto db = fixtures::create_chromium_history(at(Loc::ChromeData) / "Default" / "History");
+  auto db = fixtures::create_chromium_history(*browsers::data_location(browsers::BrowserKind::Chrome) / "Default" / "History");
   fixtures::add_chromium_url(db, {"https://claude.ai/chat/1", DEBT_PROMPT, 1, fixtures::chromium_time(1700000000)});
   db.close();
   // The same home read whole, then with its budget spent before the first source.
