@@ -3,9 +3,10 @@
 // floors:
 // - copy and read: what any reader that opens foreign databases only through
 //   private copies pays at least: `cp` of every store once (one process)
-//   plus Debian's sqlite3 tool reading every row of each table the scan
-//   reads, one process per store with plain full-table selects, one after
-//   another on one core (their times added up, their peak the largest);
+//   plus Debian's sqlite3 tool reading each table the scan reads with one
+//   aggregate over every column of every row (count and summed byte
+//   lengths), one process per store, one after another on one core (their
+//   times added up, their peak the largest);
 //   goals: wall <= 1.0x, CPU <= 2x, peak <= 128 MB;
 // - read once: `cat` of every file in that home to /dev/null (the home holds
 //   only stores the scan reads).
@@ -38,6 +39,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include "base/json.h"
 #include "base/platform.h"
@@ -118,7 +121,8 @@ std::vector<std::string> on_one_core(std::vector<std::string> args) {
 }
 
 // One scan under strace: the threads it created (clone calls with
-// CLONE_THREAD, every process of the run followed), and its JSON document.
+// CLONE_THREAD, every process of the run followed); and the JSON document
+// of the last measured run (left in dir/scan.json).
 struct Traced {
   long threads = -1;  // -1: strace is not available
   cw::Json doc;
@@ -128,17 +132,18 @@ Traced traced_scan(const std::vector<std::string>& scan, const fs::path& dir) {
   Traced t;
   const fs::path trace = dir / "scan.strace", out = dir / "scan.json";
   if (::access("/usr/bin/strace", X_OK) == 0) {
-    std::vector<std::string> args{"/usr/bin/strace", "-f", "-qq", "-e", "trace=clone,clone3", "-e", "signal=none",
-                                  "-o", trace.string()};
+    // Only the clone calls stop the traced process (seccomp-bpf), so the
+    // run is timed much as an untraced one.
+    std::vector<std::string> args{"/usr/bin/strace", "-f", "-qq", "--seccomp-bpf", "-e", "trace=clone,clone3",
+                                  "-e", "signal=none", "-o", trace.string()};
     args.insert(args.end(), scan.begin(), scan.end());
-    measure(args, out.string());
+    measure(args, "/dev/null");
     std::ifstream in(trace);
     t.threads = 0;
     for (std::string line; std::getline(in, line);)
       if (line.find("CLONE_THREAD") != std::string::npos) ++t.threads;
-  } else {
-    measure(scan, out.string());
   }
+  // The document of the last measured (untraced) run.
   std::ifstream in(out);
   std::stringstream text;
   text << in.rdbuf();
@@ -146,9 +151,26 @@ Traced traced_scan(const std::vector<std::string>& scan, const fs::path& dir) {
   return t;
 }
 
+// One aggregate that reads every column of every row of `table` in the
+// database `db` ("SELECT count(*), sum(length(CAST(c AS BLOB))), ... FROM t").
+std::string whole_table_aggregate(const fs::path& db, std::string_view table) {
+  std::string sql = "SELECT count(*)";
+  sqlite3* conn = nullptr;
+  if (sqlite3_open_v2(db.c_str(), &conn, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    const std::string info = "PRAGMA table_info(\"" + std::string(table) + "\")";
+    if (sqlite3_prepare_v2(conn, info.c_str(), -1, &st, nullptr) == SQLITE_OK)
+      while (sqlite3_step(st) == SQLITE_ROW)
+        sql += ", sum(length(CAST(\"" + std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))) +
+               "\" AS BLOB)))";
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(conn);
+  return sql + " FROM \"" + std::string(table) + "\";";
+}
+
 // `cp` of every store into `copies` (one process, the home's folders kept),
-// then one sqlite3 process per copy selecting every row of its tables (rows
-// printed to /dev/null). `copy_part` gets the cp's own figures.
+// then one sqlite3 process per copy with one whole-table aggregate per table. `copy_part` gets the cp's own figures.
 Run copy_and_read_floor(const fs::path& home, const std::vector<fs::path>& stores, const fs::path& copies,
                         Run& copy_part) {
   std::vector<std::string> cp{"cp", "--parents", "--"};
@@ -163,8 +185,9 @@ Run copy_and_read_floor(const fs::path& home, const std::vector<fs::path>& store
     const std::string name = f.filename().string();
     for (const auto& kind : STORE_TABLES) {
       if (kind.file != name) continue;
-      std::vector<std::string> tool{cw::bench::SQLITE3_TOOL, "-readonly", (copies / fs::relative(f, home)).string()};
-      for (const auto table : kind.tables) tool.push_back("SELECT * FROM \"" + std::string(table) + "\";");
+      const fs::path copy = copies / fs::relative(f, home);
+      std::vector<std::string> tool{cw::bench::SQLITE3_TOOL, "-readonly", copy.string()};
+      for (const auto table : kind.tables) tool.push_back(whole_table_aggregate(copy, table));
       const Run r = measure(on_one_core(tool));
       total.wall += r.wall;
       total.cpu += r.cpu;
@@ -233,7 +256,7 @@ bool bench_scale(const fs::path& base, double scale, bool keep) {
     copy_floors.push_back(copy_and_read_floor(home, stores, copies, copy_parts.back()));
     fs::remove_all(copies);
     fs::create_directories(copies);
-    scans.push_back(measure(scan));
+    scans.push_back(measure(scan, (dir / "scan.json").string()));
   }
   const Traced traced = traced_scan(scan, dir);
   const Run f = median(floors), c = median(copy_floors), cp = median(copy_parts), s = median(scans);
