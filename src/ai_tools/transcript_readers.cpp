@@ -123,9 +123,18 @@ struct Out {
   }
 };
 
+// A compact user line whose content list holds tool results and no text.
+bool only_tool_results(std::string_view line) {
+  return line.find(R"("content":[{"type":"tool_result")") != std::string_view::npos &&
+         line.find(R"("type":"text")") == std::string_view::npos;
+}
+
 // Calls `each(object, line number)` for every line that parses as a JSON
-// object; any other non-blank line (a truncated last line) is damaged.
-void each_json_line(std::string_view bytes, FileTexts& found, const std::function<void(const J&, std::uint64_t)>& each) {
+// object; any other non-blank line (a truncated last line) is damaged. With
+// `marker`, a line without it is passed over unparsed (it cannot be a
+// user turn: the tools write their JSON compact).
+void each_json_line(std::string_view bytes, FileTexts& found, const std::function<void(const J&, std::uint64_t)>& each,
+                    std::string_view marker = {}) {
   std::uint64_t line = 0;
   std::size_t pos = 0;
   while (pos < bytes.size() && found.texts.size() < MAX_TEXTS_PER_FILE) {
@@ -135,6 +144,9 @@ void each_json_line(std::string_view bytes, FileTexts& found, const std::functio
     pos = end + 1;
     ++line;
     if (text.empty()) continue;
+    if (!marker.empty() && text.back() == '}' &&
+        (text.find(marker) == std::string_view::npos || only_tool_results(text)))
+      continue;
     const J obj = parse(text);
     if (!obj.is_object()) {
       ++found.damaged;
@@ -169,7 +181,7 @@ void claude_transcript(std::string_view bytes, Out& out) {
     if (content == nullptr) return;
     for (auto& text : content_texts(*content))
       out.add(std::move(text), line, str(o, "sessionId"), str(o, "cwd"), time_of(o, "timestamp"));
-  });
+  }, R"("type":"user")");
 }
 
 // ~/.codex/history.jsonl: {"session_id", "ts" (seconds), "text"}.

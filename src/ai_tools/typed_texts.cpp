@@ -317,7 +317,10 @@ FileTexts vscdb_texts(sqlite3* db, const FileContext& ctx, bool& any_table) {
                           ++n;
                           if (full()) return;
                           const std::string key = column_bytes(s, 0);
-                          const J v = J::parse(sanitize_utf8(column_bytes(s, 1)), nullptr, false);
+                          const std::string value = column_bytes(s, 1);
+                          // The model's bubbles (compact JSON, "type":2) are passed over unparsed.
+                          if (key.starts_with("bubbleId:") && value.find("\"type\":1") == std::string::npos) return;
+                          const J v = J::parse(sanitize_utf8(value), nullptr, false);
                           if (v.is_discarded()) {
                             ++out.damaged;
                             return;
