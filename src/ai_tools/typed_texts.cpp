@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ai_tools/project_files.h"
+#include "ai_tools/reader_parts.h"
 #include "base/dir_walk.h"
 #include "base/files.h"
 #include "base/platform.h"
@@ -282,16 +283,6 @@ TypedText text_of(const FileContext& ctx, std::string text, std::uint64_t n) {
   t.project = ctx.project;
   t.text = sanitize_utf8(text);
   return t;
-}
-
-std::optional<std::int64_t> json_time(const J& v) {
-  if (v.is_number()) {
-    const double d = v.get<double>();
-    if (!(d > 0) || d > 1e15) return std::nullopt;
-    return static_cast<std::int64_t>(d > 1e12 ? d / 1000 : d);
-  }
-  if (v.is_string()) return parse_iso_time(v.get_ref<const std::string&>());
-  return std::nullopt;
 }
 
 // Cursor's bubbles ({"type": 1, "text"}: 1 is the person, 2 the model).
