@@ -401,12 +401,10 @@ FileContext context_for(const AiToolInfo& row, Reader reader, const fs::path& fi
 
 std::vector<SourceFile> source_files(const std::vector<AiToolInfo>& rows, Deadline deadline) {
   std::vector<SourceFile> out;
-  std::set<std::pair<fs::path, Reader>> seen;
+  std::set<fs::path> seen;
   auto add = [&](const AiToolInfo& row, Reader reader, fs::path path, std::optional<std::string> project) {
-    if (!seen.emplace(path, reader).second) return;
-    // A file met under two readers (HISTFILE naming ~/.bash_history) is read by the first.
-    for (const auto& s : out)
-      if (s.path == path) return;
+    // A file met twice (HISTFILE naming ~/.bash_history, a pattern overlapping another) is read once, by the first.
+    if (!seen.insert(path).second) return;
     out.push_back(SourceFile{&row, reader, std::move(path), std::move(project)});
   };
   std::vector<std::string> names;
