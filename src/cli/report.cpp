@@ -80,7 +80,7 @@ void print_ai_history(std::ostream& out, const Json& ai_history) {
       continue;
     }
     out << bytes(u64(t.value("disk_bytes", Json(0))));
-    // Only two tools have countable conversations; no count is not zero.
+    // Tools whose conversations are not countable report none; no count is not zero.
     if (const std::uint64_t n = u64(t.value("conversation_count", Json(0))); n > 0)
       out << ", " << n << (n == 1 ? " conversation" : " conversations");
     if (const Json last = t.value("last_active_unix", Json(nullptr)); last.is_number_integer())

@@ -139,10 +139,14 @@ export interface AiTool {
   conversation_count: number;
   last_active_unix: UnixSeconds;
   notes: string[];
+  /** Where the conversations live, as the tool's catalog row says; absent from older answers. */
+  keeps?: string;
+  /** The service's own page for managing or deleting them. */
+  cloud?: { host: string; url: string } | null;
 }
 
 export interface AiHistoryScan {
-  /** Always six rows, in the inventory's fixed order. */
+  /** One row per catalog tool, in the catalog's order (the six original rows first). */
   tools: AiTool[];
   total_disk_bytes: number;
   total_conversations: number;
