@@ -271,7 +271,9 @@ void create_main_window(App& app) {
   add_action(app, "close-window", "<Primary>w", [](App& a) { gtk_window_close(GTK_WINDOW(a.window)); });
   add_action(app, "hide-window", "<Primary>h", [](App& a) { (void)hide_main_window(a); });
   add_action(app, "about", nullptr, [](App& a) { show_about(a); });
-  add_action(app, "run-scan", nullptr, [](App& a) { on_menu_entry("scan", main_window_port(a), [&a](int) { request_quit(a); }); });
+  add_action(app, "run-scan", nullptr, [](App& a) {
+    on_menu_entry("scan", main_window_port(a), [&a](int) { request_quit(a); });
+  });
 
   gtk_widget_show_all(window);
 }
@@ -330,12 +332,12 @@ Result<> hide_main_window(App& app) {
   return hide_or_minimise(main_window_port(app), app.tray_present);
 }
 
+// The logo is the window's default icon (set at start from the program's own).
 void show_about(App& app) {
   const char* authors[] = {"The Clearwarden developers", nullptr};
   gtk_show_about_dialog(GTK_WINDOW(app.window), "program-name", "Clearwarden", "version", CW_VERSION,
                         "comments", "Shows what this computer keeps about you. Nothing leaves the machine.",
-                        "license-type", GTK_LICENSE_MIT_X11, "authors", authors, "logo-icon-name",
-                        "com.kestrelon.clearwarden", nullptr);
+                        "license-type", GTK_LICENSE_MIT_X11, "authors", authors, nullptr);
   shell_trace(app, "about");
 }
 
