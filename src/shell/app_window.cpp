@@ -72,13 +72,22 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   return TRUE;
 }
 
+// Where the window's outer edge is, in the terms gtk_window_move takes back
+// (gtk_window_get_position leaves out the client-side frame's border, so a
+// window put back where it said would creep by that border every time).
+void window_origin(GtkWidget* window, int* x, int* y) {
+  GdkWindow* gdk = gtk_widget_get_window(window);
+  if (gdk != nullptr) gdk_window_get_root_origin(gdk, x, y);
+  else gtk_window_get_position(GTK_WINDOW(window), x, y);
+}
+
 // The size and position as the user leaves them (not while maximised).
 gboolean on_configure(GtkWidget* widget, GdkEvent*, gpointer data) {
   auto& app = *static_cast<App*>(data);
   if (!gtk_widget_get_visible(widget) || gtk_window_is_maximized(GTK_WINDOW(widget))) return FALSE;
   int w = 0, h = 0, x = 0, y = 0;
   gtk_window_get_size(GTK_WINDOW(widget), &w, &h);
-  gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+  window_origin(widget, &x, &y);
   app.state.width = w;
   app.state.height = h;
   app.state.x = x;
@@ -306,7 +315,7 @@ WindowPort main_window_port(App& app) {
   };
   port.hide = [&app]() -> Result<> {
     if (gtk_widget_get_visible(app.window)) {
-      gtk_window_get_position(GTK_WINDOW(app.window), &app.saved_x, &app.saved_y);
+      window_origin(app.window, &app.saved_x, &app.saved_y);
       app.has_saved_position = true;
     }
     gtk_widget_hide(app.window);

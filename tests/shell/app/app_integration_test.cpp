@@ -710,7 +710,8 @@ TEST_F(DesktopSession, OneInstanceScansOnRequestRestsWhenIdleAndQuitsOnCtrlQ) {
 }
 
 // Without a tray: the first close says that closing quits, and quits; the
-// next start's close quits at once.
+// next start comes back at the size and place it was left and its close
+// quits at once.
 TEST_F(DesktopSession, WithoutATrayClosingQuitsAfterSayingSoOnce) {
   if (!inside(/*with_tray=*/false)) {
     if (!skip_reason.empty()) GTEST_SKIP() << skip_reason;
@@ -737,14 +738,23 @@ TEST_F(DesktopSession, WithoutATrayClosingQuitsAfterSayingSoOnce) {
   EXPECT_NE(read_text(s.home / ".config" / "clearwarden" / "window.ini").find("no-tray-notice-given=true"),
             std::string::npos);
 
+  // The next start comes back where the state file says, and keeps it.
+  const fs::path state = s.home / ".config" / "clearwarden" / "window.ini";
+  std::ofstream(state) << "[window]\nwidth=1000\nheight=800\nx=50\ny=60\nno-tray-notice-given=true\n";
   fs::remove(s.trace);
   id = start_app();
+  const std::string geometry = s.output_of({"xwininfo", "-id", id});
+  EXPECT_NE(geometry.find("Absolute upper-left X:  50\n"), std::string::npos) << geometry;
+  EXPECT_NE(geometry.find("Absolute upper-left Y:  60\n"), std::string::npos) << geometry;
   keys(id, "ctrl+w");
   status = wait_exit(app);
   ASSERT_TRUE(status.has_value()) << "the second close did not end the program";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
   app = -1;
   EXPECT_FALSE(has_line(s.trace_text(), "no-tray-notice"));
+  const std::string kept = read_text(state);
+  for (const char* line : {"width=1000\n", "height=800\n", "x=50\n", "y=60\n"})
+    EXPECT_NE(kept.find(line), std::string::npos) << kept;
 }
 
 TEST(AppWithoutDisplay, ExplainsAndExits) {
