@@ -312,6 +312,7 @@ TEST_F(AppUnderXvfb, TheLinuxWindowHasTheDesktopsTitleBarAndThePageDrawsNone) {
   if (skipped) GTEST_SKIP() << "no virtual display could be started";
   ASSERT_TRUE(report.is_object());
   EXPECT_EQ(report["window"]["header_bar"], true);
+  EXPECT_EQ(report["window"]["hide_button"], true) << "the tray is there: Hide is offered";
   EXPECT_EQ(report["page"]["frame"], "native");
   EXPECT_EQ(report["page"]["page_title_bar"], false);
   EXPECT_EQ(report["window"]["visible_after_close"], false);
