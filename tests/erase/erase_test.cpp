@@ -954,6 +954,40 @@ TEST_F(Erase, AKillDuringTheCommitsIsListedAsUnfinishedAndRestoresEverything) {
   }
 }
 
+// A kill while the backup is copied: the half-made backup is never listed,
+// nothing was erased, and the next erase removes it.
+TEST_F(Erase, AKillDuringTheBackupLeavesNothingListedAndTheNextEraseRemovesIt) {
+  const auto before = tree_bytes(profile_);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    set_copy_hook_for_tests([](const fs::path& store) -> Result<> {
+      if (store.filename() == "Cookies") ::raise(SIGKILL);
+      return {};
+    });
+    (void)run(Selection{});
+    ::_exit(0);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+  EXPECT_EQ(tree_bytes(profile_), before);
+  std::vector<fs::path> left;
+  for (auto& e : fs::directory_iterator(backups_)) left.push_back(e.path());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(fs::exists(left[0] / "1-Chrome/History")) << "the first store's copy was made";
+  EXPECT_TRUE(list_erase_backups().empty());
+
+  const auto report = run(Selection{});
+  ASSERT_TRUE(report.backup);
+  // Only the new backup is left (it may take the same name within a second).
+  std::vector<fs::path> now;
+  for (auto& e : fs::directory_iterator(backups_)) now.push_back(e.path());
+  EXPECT_EQ(now, std::vector<fs::path>{*report.backup});
+  ASSERT_EQ(list_erase_backups().size(), 1u);
+  EXPECT_FALSE(list_erase_backups()[0].unfinished);
+}
+
 // What ended runs left (a backup killed while it was copied, one killed
 // before its first entry was listed, a dry run's private copies) goes with
 // the next erase; a dry run sweeps only its own kind.
