@@ -29,11 +29,16 @@ namespace {
 constexpr std::string_view DRY_RUN_PREFIX = "cw-erase-";
 
 std::mutex g_hook_mutex;
-CommitHook g_commit_hook;
+CommitHook g_commit_hook, g_copy_hook;
 
 Result<> commit_hook(const fs::path& db) {
   std::lock_guard lock(g_hook_mutex);
   return g_commit_hook ? g_commit_hook(db) : Result<>{};
+}
+
+Result<> copy_hook(const fs::path& store) {
+  std::lock_guard lock(g_hook_mutex);
+  return g_copy_hook ? g_copy_hook(store) : Result<>{};
 }
 
 // The file itself (a link put in its place is another file).
@@ -366,7 +371,9 @@ class Eraser {
     // sure nothing changed them in between.
     for (auto& w : works) {
       w.before = stamp_of(w.file);
-      auto copy = copy_with_companions(w.file, entry_folder, w.stored, owner_);
+      auto hooked = copy_hook(w.file);
+      auto copy = hooked.ok ? copy_with_companions(w.file, entry_folder, w.stored, owner_)
+                            : Result<BackupFile>(failure(hooked.error));
       if (!copy.ok) {
         drop_copies();
         return fail(r, "backup of " + store_name(w) + ": " + copy.error + "; nothing was erased");
@@ -546,6 +553,11 @@ bool is_kept_cookie_host(std::string_view cookie_host, const std::vector<std::st
 void set_commit_hook_for_tests(CommitHook hook) {
   std::lock_guard lock(g_hook_mutex);
   g_commit_hook = std::move(hook);
+}
+
+void set_copy_hook_for_tests(CommitHook hook) {
+  std::lock_guard lock(g_hook_mutex);
+  g_copy_hook = std::move(hook);
 }
 
 Report erase_browser_data(const Request& request) { return Eraser(request).run(); }

@@ -129,5 +129,8 @@ std::optional<std::size_t> kept_cookie_host(std::string_view cookie_host, const 
 // failure it answers is handled as a failed commit of that database.
 using CommitHook = std::function<Result<>(const fs::path& database)>;
 void set_commit_hook_for_tests(CommitHook hook);
+// Tests only: called before each store of a real erase is copied into the
+// backup; a failure it answers is handled as a failed copy.
+void set_copy_hook_for_tests(CommitHook hook);
 
 }  // namespace cw::erase

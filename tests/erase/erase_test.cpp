@@ -954,6 +954,40 @@ TEST_F(Erase, AKillDuringTheCommitsIsListedAsUnfinishedAndRestoresEverything) {
   }
 }
 
+// A kill while the backup is copied: the half-made backup is never listed,
+// nothing was erased, and the next erase removes it.
+TEST_F(Erase, AKillDuringTheBackupLeavesNothingListedAndTheNextEraseRemovesIt) {
+  const auto before = tree_bytes(profile_);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    set_copy_hook_for_tests([](const fs::path& store) -> Result<> {
+      if (store.filename() == "Cookies") ::raise(SIGKILL);
+      return {};
+    });
+    (void)run(Selection{});
+    ::_exit(0);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+  EXPECT_EQ(tree_bytes(profile_), before);
+  std::vector<fs::path> left;
+  for (auto& e : fs::directory_iterator(backups_)) left.push_back(e.path());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(fs::exists(left[0] / "1-Chrome/History")) << "the first store's copy was made";
+  EXPECT_TRUE(list_erase_backups().empty());
+
+  const auto report = run(Selection{});
+  ASSERT_TRUE(report.backup);
+  // Only the new backup is left (it may take the same name within a second).
+  std::vector<fs::path> now;
+  for (auto& e : fs::directory_iterator(backups_)) now.push_back(e.path());
+  EXPECT_EQ(now, std::vector<fs::path>{*report.backup});
+  ASSERT_EQ(list_erase_backups().size(), 1u);
+  EXPECT_FALSE(list_erase_backups()[0].unfinished);
+}
+
 // What ended runs left (a backup killed while it was copied, one killed
 // before its first entry was listed, a dry run's private copies) goes with
 // the next erase; a dry run sweeps only its own kind.
@@ -1018,6 +1052,43 @@ TEST_F(Erase, DeletingABackupOverwritesItsFilesAndRemovesNothingElse) {
   const auto listed = list_erase_backups();
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0].folder, *second.backup);
+}
+
+// Another user (not root) reaching this user's profile and backup: the erase
+// and the restore are refused and nothing changes.
+TEST_F(Erase, AnotherUserIsRefusedTheProfileAndTheBackup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  const auto report = run(only(Category::Autofill));
+  ASSERT_TRUE(report.backup);
+  ::chmod(root_.c_str(), 0755);  // the other user may look, not write
+  const auto before = tree_bytes(profile_);
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(out[0]);
+    if (::setegid(65534) != 0 || ::seteuid(65534) != 0) ::_exit(3);
+    const auto r = run(Selection{});
+    auto restored = restore_backup(*report.backup);
+    const std::string text = (r.profiles.empty() ? std::string("none") : r.profiles[0].message) + "\n" +
+                             (restored.ok ? std::string("restored") : restored.error);
+    (void)!::write(out[1], text.data(), text.size());
+    ::_exit(0);
+  }
+  ASSERT_GT(child, 0);
+  ::close(out[1]);
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_NE(text.find("the profile belongs to another user; run as that user; nothing was erased\n"), std::string::npos)
+      << text;
+  // The backups folder is private: the other user cannot even look at the backup.
+  EXPECT_NE(text.find("\nnothing was restored: cannot read "), std::string::npos) << text;
+  EXPECT_EQ(tree_bytes(profile_), before);
 }
 
 }  // namespace
