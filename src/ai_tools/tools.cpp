@@ -7,7 +7,7 @@
 
 namespace cw::ai_tools {
 
-using platform::HomePath;
+using platform::Place;
 using platform::Loc;
 using R = Reader;
 
@@ -32,9 +32,9 @@ constexpr PromptSource CURSOR_PROMPTS[] = {
     {R::CopilotChat, "User/workspaceStorage/*/chatSessions/*.jsonl"},
     {R::AgentHistory, "User/globalStorage/*/tasks/*/api_conversation_history.json"},
 };
-constexpr HomePath VSCODE_BUILDS[] = {
-    {"Library/Application Support/VSCodium", ".config/VSCodium"},
-    {"Library/Application Support/Code - Insiders", ".config/Code - Insiders"},
+constexpr Place VSCODE_BUILDS[] = {
+    {.on_macos = "Library/Application Support/VSCodium", .on_linux = ".config/VSCodium"},
+    {.on_macos = "Library/Application Support/Code - Insiders", .on_linux = ".config/Code - Insiders"},
 };
 constexpr PromptSource CODEX_PROMPTS[] = {
     {R::CodexHistory, "history.jsonl"},
@@ -55,10 +55,10 @@ constexpr PromptSource LM_STUDIO_PROMPTS[] = {
     {R::LmStudioChat, "conversations/*.conversation.json"},
     {R::LmStudioChat, "conversations/*/*.conversation.json"},
 };
-constexpr HomePath LM_STUDIO_CACHES[] = {
-    {"", ".config/LM Studio/Cache"},
-    {"", ".config/LM Studio/Code Cache"},
-    {"", ".config/LM Studio/GPUCache"},
+constexpr Place LM_STUDIO_CACHES[] = {
+    {.on_macos = "", .on_linux = ".config/LM Studio/Cache"},
+    {.on_macos = "", .on_linux = ".config/LM Studio/Code Cache"},
+    {.on_macos = "", .on_linux = ".config/LM Studio/GPUCache"},
 };
 constexpr PromptSource CONTINUE_PROMPTS[] = {{R::ContinueSession, "sessions/*.json"}};
 // Paths of the home folder (XDG_DATA_HOME moves fish's); HISTFILE names the
@@ -89,26 +89,26 @@ const AiToolInfo BUILTIN[] = {
      .cloud_host = "github.com", .cloud_url = "https://github.com/settings/copilot", .also_read = VSCODE_BUILDS},
     {.key = "browser_ai_cache", .label = "Browser-cached AI sites", .icon = "🌐", .folder = Loc::ChromeIndexedDb,
      .kind = Kind::BrowserStores, .keeps = "cloud-cache"},
-    {.key = "codex_cli", .label = "Codex CLI", .icon = "⌨️", .folder = {}, .home = HomePath{".codex", ".codex"},
+    {.key = "codex_cli", .label = "Codex CLI", .icon = "⌨️", .folder = {}, .home = Place{.on_macos = ".codex", .on_linux = ".codex"},
      .env = "CODEX_HOME", .prompts = CODEX_PROMPTS, .counting = Counting::Matching,
      .conversations = "sessions/*/*/*/rollout-*.jsonl"},
-    {.key = "gemini_cli", .label = "Gemini CLI", .icon = "✨", .folder = {}, .home = HomePath{".gemini", ".gemini"},
+    {.key = "gemini_cli", .label = "Gemini CLI", .icon = "✨", .folder = {}, .home = Place{.on_macos = ".gemini", .on_linux = ".gemini"},
      .prompts = GEMINI_PROMPTS, .counting = Counting::Matching, .conversations = "tmp/*/chats/session-*.json"},
-    {.key = "aider", .label = "Aider", .icon = "🛠️", .folder = {}, .home = HomePath{".aider", ".aider"},
+    {.key = "aider", .label = "Aider", .icon = "🛠️", .folder = {}, .home = Place{.on_macos = ".aider", .on_linux = ".aider"},
      .prompts = AIDER_PROMPTS, .counting = Counting::Matching, .conversations = ".aider.chat.history.md",
      .kind = Kind::ProjectFiles},
-    {.key = "ollama", .label = "Ollama", .icon = "🦙", .folder = {}, .home = HomePath{".ollama", ".ollama"},
+    {.key = "ollama", .label = "Ollama", .icon = "🦙", .folder = {}, .home = Place{.on_macos = ".ollama", .on_linux = ".ollama"},
      .prompts = OLLAMA_PROMPTS},
     {.key = "llm_cli", .label = "llm (command line)", .icon = "🔧", .folder = {},
-     .home = HomePath{"Library/Application Support/io.datasette.llm", ".config/io.datasette.llm"},
+     .home = Place{.on_macos = "Library/Application Support/io.datasette.llm", .on_linux = ".config/io.datasette.llm"},
      .env = "LLM_USER_PATH", .prompts = LLM_PROMPTS},
     {.key = "jan", .label = "Jan", .icon = "👋", .folder = {},
-     .home = HomePath{"Library/Application Support/Jan/data", ".config/Jan/data"}, .prompts = JAN_PROMPTS,
+     .home = Place{.on_macos = "Library/Application Support/Jan/data", .on_linux = ".config/Jan/data"}, .prompts = JAN_PROMPTS,
      .counting = Counting::Matching, .conversations = "threads/*/messages.jsonl"},
     {.key = "lm_studio", .label = "LM Studio", .icon = "🧪", .folder = {},
-     .home = HomePath{".lmstudio", ".lmstudio"}, .prompts = LM_STUDIO_PROMPTS, .counting = Counting::Matching,
+     .home = Place{.on_macos = ".lmstudio", .on_linux = ".lmstudio"}, .prompts = LM_STUDIO_PROMPTS, .counting = Counting::Matching,
      .conversations = "conversations/*.conversation.json", .caches = LM_STUDIO_CACHES},
-    {.key = "continue", .label = "Continue", .icon = "⏩", .folder = {}, .home = HomePath{".continue", ".continue"},
+    {.key = "continue", .label = "Continue", .icon = "⏩", .folder = {}, .home = Place{.on_macos = ".continue", .on_linux = ".continue"},
      .env = "CONTINUE_GLOBAL_DIR", .prompts = CONTINUE_PROMPTS, .counting = Counting::Matching,
      .conversations = "sessions/*-*.json"},
     {.key = "shell_history", .label = "Shell histories", .icon = "🐚", .folder = {}, .prompts = SHELL_PROMPTS,
@@ -165,7 +165,7 @@ std::optional<std::filesystem::path> tool_folder(const AiToolInfo& tool) {
   if (auto own = platform::env_folder(tool.env)) return own;
   if (!tool.folder) {
     if (tool.kind == Kind::HomeFiles) return platform::home_dir();
-    if (tool.home) return platform::home_path(*tool.home);
+    if (tool.home) return platform::location(*tool.home);
     return std::nullopt;
   }
   if (tool.open_build) {
@@ -195,11 +195,15 @@ std::optional<std::filesystem::path> tool_storage(const AiToolInfo& tool) {
   return std::nullopt;
 }
 
+std::optional<std::filesystem::path> home_file(std::string_view pattern) {
+  return platform::location(Place{.on_macos = pattern, .on_linux = pattern});
+}
+
 std::vector<std::filesystem::path> row_cache_paths() {
   std::vector<std::filesystem::path> out;
   for (const AiToolInfo& row : tool_rows())
-    for (const HomePath& cache : row.caches)
-      if (auto p = platform::home_path(cache)) out.push_back(std::move(*p));
+    for (const Place& cache : row.caches)
+      if (auto p = platform::location(cache)) out.push_back(std::move(*p));
   return out;
 }
 

@@ -89,14 +89,14 @@ struct AiToolInfo {
   std::string_view linux_label = {};
   // The data folder of a tool no Loc names: home-relative per layout, or the
   // folder `env` names (CODEX_HOME) on the account's own home.
-  std::optional<platform::HomePath> home = {};
+  std::optional<platform::Place> home = {};
   const char* env = nullptr;
   std::span<const PromptSource> prompts = {};
   Counting counting = Counting::None;
   std::string_view conversations = {};
   // Regenerable cache folders of the tool (home-relative per layout) that
   // the cache estimate and the clear add to the fixed cache table.
-  std::span<const platform::HomePath> caches = {};
+  std::span<const platform::Place> caches = {};
   Kind kind = Kind::DataFolder;
   // How the page describes where the conversations live ("local",
   // "cloud-cache", "cloud-only", "encrypted") and the service's own page for
@@ -110,7 +110,7 @@ struct AiToolInfo {
   std::string_view finding_label_linux = {};
   // More data folders the prompt sources apply to (the open and preview
   // builds of an editor), home-relative per layout.
-  std::span<const platform::HomePath> also_read = {};
+  std::span<const platform::Place> also_read = {};
 };
 
 // The built-in rows, in result order: the six of the original inventory (the
@@ -147,6 +147,10 @@ std::optional<std::filesystem::path> tool_folder(const AiToolInfo& tool);
 // The extension storage that belongs to the folder tool_folder chose, when
 // it exists.
 std::optional<std::filesystem::path> tool_storage(const AiToolInfo& tool);
+
+// A HomeFiles row's file (its prompt source's pattern, the same on both
+// layouts, XDG variables followed as for every place).
+std::optional<std::filesystem::path> home_file(std::string_view pattern);
 
 // The rows' own cache folders on the active layout, in catalog order.
 std::vector<std::filesystem::path> row_cache_paths();

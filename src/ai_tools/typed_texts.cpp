@@ -426,7 +426,7 @@ std::vector<SourceFile> source_files(const std::vector<AiToolInfo>& rows, Deadli
       for (const PromptSource& src : row.prompts) {
         if (src.env != nullptr)
           if (auto own = platform::env_folder(src.env)) add(row, src.reader, *own, std::nullopt);
-        if (auto p = platform::home_path({src.pattern, src.pattern}); p && path_exists(*p))
+        if (auto p = home_file(src.pattern); p && path_exists(*p))
           add(row, src.reader, *p, std::nullopt);
       }
       continue;
@@ -434,7 +434,7 @@ std::vector<SourceFile> source_files(const std::vector<AiToolInfo>& rows, Deadli
     std::vector<fs::path> folders;
     if (auto f = tool_folder(row)) folders.push_back(*f);
     for (const auto& other : row.also_read)
-      if (auto f = platform::home_path(other)) folders.push_back(*f);
+      if (auto f = platform::location(other)) folders.push_back(*f);
     for (const fs::path& folder : folders) {
       if (!is_folder(folder)) continue;
       for (const PromptSource& src : row.prompts)
