@@ -73,23 +73,21 @@ struct AiToolInfo {
   std::string_view key;
   std::string_view label;
   std::string_view icon;
-  // The tool's data folder; ChatGPT's desktop app may keep it in either of two
-  // places, the first that exists counts.
-  std::optional<platform::Loc> folder;
-  std::optional<platform::Loc> other_folder = {};
+  // The tool's data folder (the folder `env` names, CODEX_HOME, wins on
+  // the account's own home); ChatGPT's desktop app may keep it in either of
+  // two places, the first that exists counts.
+  std::optional<platform::Place> folder;
+  std::optional<platform::Place> other_folder = {};
   // An open build of the same tool (VSCodium beside VS Code), read when the
   // tool's own folder does not exist.
-  std::optional<platform::Loc> open_build = {};
+  std::optional<platform::Place> open_build = {};
   // An extension's storage inside the tool's folder and inside the open
   // build's (the Copilot chat extension's): reported by the inventory,
   // never cleared.
-  std::optional<platform::Loc> storage = {};
-  std::optional<platform::Loc> open_build_storage = {};
+  std::optional<platform::Place> storage = {};
+  std::optional<platform::Place> open_build_storage = {};
   // The label on the Linux layout where it differs (no "Mac app" there).
   std::string_view linux_label = {};
-  // The data folder of a tool no Loc names: home-relative per layout, or the
-  // folder `env` names (CODEX_HOME) on the account's own home.
-  std::optional<platform::Place> home = {};
   const char* env = nullptr;
   std::span<const PromptSource> prompts = {};
   Counting counting = Counting::None;
@@ -140,8 +138,8 @@ std::optional<AiToolInfo> tool_row(std::string_view key);
 
 // The folder to inventory for a tool: its location (the open build's when
 // only that one exists); for a tool with two places, the first that exists,
-// or nothing when neither does. A row without a Loc: the folder its
-// variable names, else its home path; the home folder itself for HomeFiles.
+// or nothing when neither does. The folder the row's variable names comes
+// first; HomeFiles rows give the home folder itself.
 std::optional<std::filesystem::path> tool_folder(const AiToolInfo& tool);
 
 // The extension storage that belongs to the folder tool_folder chose, when

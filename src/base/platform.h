@@ -32,18 +32,7 @@ std::optional<fs::path> exe_path();
 // below). Locations marked "absolute" in the table are not below the home
 // folder.
 enum class Loc {
-  // AI desktop tools.
-  ClaudeCodeDir,
-  ClaudeDesktopDir,
-  ChatGptDir,
-  ChatGptContainerDir,
-  CursorDir,
-  VsCodeDir,
-  VsCodiumDir,
-  // The Copilot extensions' storage inside the editors' global storage.
-  VsCodeCopilotStorage,
-  VsCodiumCopilotStorage,
-  ChromeIndexedDb,
+  // (The AI tools' data folders are their catalog rows' Places, ai_tools/tools.h.)
   ApplicationSupport,
   // AI tool caches and storage.
   ChatGptAppSupport,

@@ -31,8 +31,8 @@ class AiCatalog : public testing::AiToolHome {
 };
 
 TEST_F(AiCatalog, ARowAddedInATestReachesTheInventoryTheCacheEstimateAndThePromptScan) {
-  const AiToolInfo row{.key = "quill", .label = "Quill", .icon = "🪶", .folder = {},
-                       .home = platform::Place{.on_macos = ".quill", .on_linux = ".quill"}, .prompts = TEST_TOOL_PROMPTS,
+  const AiToolInfo row{.key = "quill", .label = "Quill", .icon = "🪶",
+                       .folder = platform::Place{.on_macos = ".quill", .on_linux = ".quill"}, .prompts = TEST_TOOL_PROMPTS,
                        .counting = ai_tools::Counting::Matching, .conversations = "log/*.jsonl",
                        .caches = TEST_TOOL_CACHES, .keeps = "cloud-cache", .cloud_host = "quill.example",
                        .cloud_url = "https://quill.example/delete"};
