@@ -250,6 +250,8 @@ void bench_heavy_home(const fs::path& dir, double scale) {
                 static_cast<unsigned long long>(all.files),
                 100.0 * static_cast<double>(result.total_files_scanned) / static_cast<double>(all.files),
                 static_cast<unsigned long long>(result.total_prompts_scanned), result.flagged.size());
+    std::printf("    complete: %s\n", result.complete ? "yes" : "no");
+    for (const auto& w : result.warnings) std::printf("    warning: %s\n", w.c_str());
     for (const auto& [label, count] : result.source_counts)
       std::printf("    %-40s %llu findings\n", label.c_str(), static_cast<unsigned long long>(count));
   }
