@@ -399,7 +399,8 @@ FileContext context_for(const AiToolInfo& row, Reader reader, const fs::path& fi
   return c;
 }
 
-std::vector<SourceFile> source_files(const std::vector<AiToolInfo>& rows, Deadline deadline) {
+std::vector<SourceFile> source_files(const std::vector<AiToolInfo>& rows, Deadline deadline,
+                                     std::vector<std::string>& warnings) {
   std::vector<SourceFile> out;
   std::set<fs::path> seen;
   auto add = [&](const AiToolInfo& row, Reader reader, fs::path path, std::optional<std::string> project) {
@@ -437,12 +438,17 @@ std::vector<SourceFile> source_files(const std::vector<AiToolInfo>& rows, Deadli
       if (auto f = platform::location(other)) folders.push_back(*f);
     for (const fs::path& folder : folders) {
       if (!is_folder(folder)) continue;
-      for (const PromptSource& src : row.prompts)
-        for (fs::path& p : match_files(folder, src.pattern, deadline)) {
+      for (const PromptSource& src : row.prompts) {
+        std::vector<fs::path> matched = match_files(folder, src.pattern, deadline);
+        if (matched.size() >= MAX_FILES_PER_PATTERN)
+          warnings.push_back(std::string(tool_label(row)) + " " + shown(folder / src.pattern) + ": read only the first " +
+                             std::to_string(MAX_FILES_PER_PATTERN) + " files");
+        for (fs::path& p : matched) {
           auto project = src.pattern.find("workspaceStorage/") != std::string_view::npos ? workspace_folder(p)
                                                                                          : std::nullopt;
           add(row, src.reader, std::move(p), std::move(project));
         }
+      }
     }
   }
   return out;
@@ -486,10 +492,11 @@ FileRead read_source_file(const SourceFile& file, Deadline deadline) {
 
 TypedTexts read_typed_texts(Deadline deadline) {
   const std::vector<AiToolInfo> rows = tool_rows();
-  const std::vector<SourceFile> files = source_files(rows, deadline);
+  TypedTexts out;
+  const std::vector<SourceFile> files = source_files(rows, deadline, out.warnings);
+  if (!out.warnings.empty()) out.complete = false;
   std::vector<FileRead> reads(files.size());
   run_spread(files.size(), [&](std::size_t i) { reads[i] = read_source_file(files[i], deadline); });
-  TypedTexts out;
   for (FileRead& r : reads) {
     if (!r.read) {
       out.complete = false;
