@@ -6,6 +6,7 @@
 #include "browsers/catalog.h"
 #include "browsers/stores.h"
 #include "scans/inventory/chromium_profile.h"
+#include "scans/inventory/kept_traces.h"
 #include "scans/inventory/history_figures.h"
 #include "scans/inventory/store_read.h"
 
@@ -109,6 +110,7 @@ BrowserScan scan_firefox(const EventBus& events) {
     }
     out.profiles.push_back(profile.name);
     add_firefox_profile(stores, out, tally, events);
+    add_kept_traces(browsers::Engine::Firefox, profile.folder, profile.name, out);
   }
   finish_record(out, tally);
   return out;
