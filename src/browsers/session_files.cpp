@@ -44,7 +44,7 @@ class SessionTally {
     if (when) out_.newest_unix = out_.newest_unix ? std::max(*out_.newest_unix, *when) : *when;
     if (!seen_.insert({url, title}).second) return;
     ++out_.entries;
-    pages_.push_back({title.empty() ? url : std::move(title), std::move(url), when});
+    pages_.push_back(cut_sample(title.empty() ? url : title, url, when));
   }
   void typed(std::string text, std::string url, std::optional<std::int64_t> when) {
     if (trim_unicode(text).empty()) return;

@@ -3,6 +3,8 @@
 #include "base/files.h"
 #include "base/json.h"
 #include "base/snapshot.h"
+#include "base/text.h"
+#include "browsers/history.h"
 #include "browsers/times.h"
 
 #include <fstream>
@@ -88,10 +90,10 @@ void read_firefox_searchbar(sqlite3* db,
                             const std::function<void(std::string&& query, std::optional<std::int64_t> unix_time)>& each) {
   Statement s(db, SQL_FIREFOX_SEARCHBAR);
   while (s.step()) {
-    auto value = s.text(0);
+    const auto value = s.text_view(0);
     if (!value) continue;
     const auto used = s.int64(1);
-    each(std::move(*value), used ? firefox_time_to_unix(*used) : std::nullopt);
+    each(truncate_utf8(*value, MAX_READ_TITLE_BYTES), used ? firefox_time_to_unix(*used) : std::nullopt);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "base/snapshot.h"
 #include "base/text.h"
 #include "browsers/session_files.h"
+#include "browsers/history.h"
 #include "browsers/store_damage.h"
 #include "browsers/times.h"
 #include "url/url.h"
@@ -140,7 +141,7 @@ std::optional<TraceStore> read_sql_trace(const SqlTrace& t, const fs::path& prof
       if (out.samples.size() < TRACE_SAMPLES_MAX && (text || address)) {
         std::string shown = text ? std::move(*text) : std::string();
         if (t.file_names) shown = file_name_of(shown);
-        out.samples.push_back({std::move(shown), address ? *address : std::string(), when});
+        out.samples.push_back(cut_sample(shown, address ? *address : std::string(), when));
       }
       if (t.typed)
         if (auto typed = s.text(3); typed && !typed->empty())
@@ -156,7 +157,13 @@ std::optional<TraceStore> read_sql_trace(const SqlTrace& t, const fs::path& prof
 
 }  // namespace
 
+TraceSample cut_sample(std::string_view text, std::string_view url, std::optional<std::int64_t> when) {
+  return {truncate_utf8(text, MAX_READ_TITLE_BYTES), truncate_utf8(url, MAX_READ_URL_BYTES), when};
+}
+
 void keep_typed(std::vector<TypedText>& kept, TypedText&& text) {
+  if (text.text.size() > TRACE_TYPED_MAX_BYTES) text.text = truncate_utf8(text.text, TRACE_TYPED_MAX_BYTES);
+  if (text.url.size() > MAX_READ_URL_BYTES) text.url = truncate_utf8(text.url, MAX_READ_URL_BYTES);
   for (auto& k : kept) {
     if (k.url != text.url || k.where != text.where) continue;
     if (std::string_view(k.text).starts_with(text.text)) {

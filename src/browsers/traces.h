@@ -28,8 +28,11 @@ inline constexpr std::string_view TRACE_DOWNLOADS = "Downloads";
 inline constexpr std::string_view TRACE_TYPED = "Typed address-bar text";
 
 inline constexpr std::size_t TRACE_SAMPLES_MAX = 5;
-// Typed texts kept per store for the prompt test.
+// Typed texts kept per store for the prompt test, each cut to
+// TRACE_TYPED_MAX_BYTES. Sample texts and addresses are cut like history
+// titles and addresses (browsers/history.h).
 inline constexpr std::size_t TRACE_TYPED_MAX = 200;
+inline constexpr std::size_t TRACE_TYPED_MAX_BYTES = 8192;
 
 // Where a typed text was found: the address bar's own stores, or a session
 // file (form fields and unsent text of open and closed tabs).
@@ -78,5 +81,7 @@ std::vector<TraceStore> read_trace_stores(Engine engine, const std::filesystem::
 // for the same address (typing "how do" then "how do I" leaves both in the
 // address bar's stores); a longer one replaces the shorter.
 void keep_typed(std::vector<TypedText>& kept, TypedText&& text);
+// A sample with its text and address cut to the history reader's lengths.
+TraceSample cut_sample(std::string_view text, std::string_view url, std::optional<std::int64_t> when);
 
 }  // namespace cw::browsers

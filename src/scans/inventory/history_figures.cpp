@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "browsers/history.h"
 #include "browsers/times.h"
 #include "scans/inventory/trackers.h"
@@ -42,7 +43,7 @@ void read_firefox_result_pages(sqlite3* db, BrowserScan& out) {
     if (!parsed) return true;
     std::string term = sensitivity::search_term(sensitivity::strip_www(parsed->hostname), parsed->pathname, parsed->search);
     if (term.empty()) return true;
-    if (add_search(out, std::move(term), when)) ++terms;
+    if (add_search(out, truncate_utf8(term, browsers::MAX_READ_TITLE_BYTES), when)) ++terms;
     return terms < RECENT_MAX;
   });
 }
