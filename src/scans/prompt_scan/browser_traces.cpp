@@ -13,6 +13,7 @@
 #include "base/platform.h"
 #include "base/text.h"
 #include "browsers/history.h"
+#include "browsers/traces.h"
 #include "scans/prompt_scan/extract.h"
 #include "scans/prompt_scan/file_read.h"
 #include "scans/prompt_scan/heuristics.h"
@@ -28,6 +29,8 @@ constexpr std::string_view SRC_LOCALSTORAGE = "browser_ai_localstorage";
 constexpr std::string_view SRC_HTTPCACHE = "browser_ai_httpcache";
 constexpr std::string_view SRC_SAFARI = "safari_history";
 constexpr std::string_view SRC_FIREFOX = "firefox_history";
+constexpr std::string_view SRC_SESSION = "browser_session";
+constexpr std::string_view SRC_ADDRESS_BAR = "browser_address_bar";
 constexpr std::string_view CONVERSATION_TITLE = "Web conversation title";
 constexpr std::size_t CACHE_HEAD_BYTES = 4096;
 constexpr std::size_t CACHE_MIN_HEAD_BYTES = 32;
@@ -87,6 +90,38 @@ void read_history(const browsers::HistoryStore& store, const std::string& prefix
   });
   if (failure) out_of_time(scan, deadline, where);  // a copy or statement the deadline ended
   if (auto warning = browsers::history_warning(store, failure)) scan.warnings.push_back(std::move(*warning));
+}
+
+// Text typed into the address bar or into a page's fields that the
+// profile's stores keep beyond "clear history" (browsers/traces.h), judged
+// like any typed prompt and attributed to "<browser> session" or "<browser>
+// address bar"; the store it came from is its project.
+void scan_typed_traces(browsers::Engine engine, const fs::path& folder, std::string_view browser, AiPromptScan& scan,
+                       Deadline deadline) {
+  if (!gate_open(scan, deadline)) return;
+  for (auto& store : browsers::read_trace_stores(engine, folder)) {
+    for (auto& typed : store.typed) {
+      if (!gate_open(scan, deadline)) return;
+      ++scan.total_prompts_scanned;
+      const std::string text = sanitize_utf8(typed.text);
+      auto verdict = test_prompt(text, RuleJudge::On);
+      if (!verdict) continue;
+      const bool session = typed.where == browsers::TypedWhere::Session;
+      AiPrompt p;
+      p.source = session ? SRC_SESSION : SRC_ADDRESS_BAR;
+      p.source_label = std::string(browser) + (session ? " session" : " address bar");
+      p.source_emoji = session ? "\U0001F5C2\uFE0F" : "\u2328\uFE0F";
+      p.project = std::string(store.store);
+      p.prompt = truncate_for_display(text);
+      p.timestamp_unix = typed.unix_time;
+      p.category = std::move(verdict->category);
+      p.category_emoji = std::move(verdict->emoji);
+      p.score = verdict->score;
+      p.reason = std::move(verdict->reason);
+      p.judge = std::move(verdict->judge);
+      scan.flagged.push_back(std::move(p));
+    }
+  }
 }
 
 void scan_indexeddb(const ChromiumProfile& profile, AiPromptScan& scan, Deadline deadline) {
@@ -174,6 +209,7 @@ void scan_firefox(AiPromptScan& scan, Deadline deadline) {
     const std::string folder = sanitize_utf8(profile.folder.filename().native());
     read_history({browsers::Engine::Firefox, places, "Firefox", profile.name}, "cw_ff_" + folder + "_", SRC_FIREFOX,
                  scan, deadline);
+    scan_typed_traces(browsers::Engine::Firefox, profile.folder, "Firefox", scan, deadline);
   }
 }
 
@@ -250,6 +286,7 @@ void scan_browser_ai(AiPromptScan& scan, Deadline deadline) {
     scan_indexeddb(profile, scan, deadline);
     scan_local_storage(profile, scan, deadline);
     if (!profile.cache_dir.empty() && is_folder(profile.cache_dir)) scan_disk_cache(profile, scan, deadline);
+    scan_typed_traces(browsers::Engine::Chromium, profile.profile_dir, profile.name, scan, deadline);
   }
   using browsers::BrowserKind;
   const auto safari = browsers::installed_profiles(BrowserKind::Safari);
