@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "decoders/firefox_storage.h"
 #include "decoders/mozlz4.h"
 #include "decoders/snss.h"
 
@@ -83,6 +84,33 @@ TEST(Snss, Utf16RunsNeedAnAsciiCharacterAtEitherParity) {
   EXPECT_EQ(utf16_runs(hello, 4, 8), std::vector<std::string>{"hello x"});
   EXPECT_EQ(utf16_runs("\x01" + hello, 4, 8), std::vector<std::string>{"hello x"});
   EXPECT_TRUE(utf16_runs(std::string("h\0i\0", 4), 4, 8).empty());
+}
+
+}  // namespace
+}  // namespace cw::decoders
+
+namespace cw::decoders {
+namespace {
+
+TEST(FirefoxStorage, SnappyRawAndFramedAndCloneStrings) {
+  // A framed stream of one uncompressed chunk (its CRC is not checked).
+  const std::string framed = std::string("\xff\x06\x00\x00sNaPpY", 10) + std::string("\x01\x09\x00\x00", 4) +
+                             std::string(4, '\0') + "hello";
+  const auto f = snappy_uncompress_any(framed);
+  ASSERT_TRUE(f.ok) << f.error;
+  EXPECT_EQ(f.value, "hello");
+  EXPECT_FALSE(snappy_uncompress_any(framed.substr(0, framed.size() - 2)).ok);
+  EXPECT_FALSE(snappy_uncompress_any(framed, 3).ok);
+  EXPECT_FALSE(firefox_local_storage_value("x", 7).ok);
+  EXPECT_EQ(firefox_local_storage_value("plain", 0).value, "plain");
+
+  // A Latin-1 string, an int32 pair, a UTF-16 string, a string cut short.
+  std::string clone = std::string("\x05\x00\x00\x80\x04\x00\xff\xff", 8) + "hello" + std::string(3, '\0');
+  clone += std::string("\x07\x00\x00\x00\x03\x00\xff\xff", 8);
+  clone += std::string("\x02\x00\x00\x00\x04\x00\xff\xff", 8) + std::string("h\0i\0", 4) + std::string(4, '\0');
+  clone += std::string("\x40\x00\x00\x80\x04\x00\xff\xff", 8) + "cut";
+  EXPECT_EQ(spidermonkey_clone_strings(clone), (std::vector<std::string>{"hello", "hi"}));
+  EXPECT_EQ(spidermonkey_clone_strings(clone, 1).size(), 1u);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "base/text.h"
 #include "browsers/history.h"
 #include "browsers/traces.h"
+#include "base/snapshot.h"
+#include "decoders/firefox_storage.h"
 #include "scans/prompt_scan/extract.h"
 #include "scans/prompt_scan/file_read.h"
 #include "scans/prompt_scan/heuristics.h"
@@ -29,6 +31,8 @@ constexpr std::string_view SRC_LOCALSTORAGE = "browser_ai_localstorage";
 constexpr std::string_view SRC_HTTPCACHE = "browser_ai_httpcache";
 constexpr std::string_view SRC_SAFARI = "safari_history";
 constexpr std::string_view SRC_FIREFOX = "firefox_history";
+constexpr std::string_view SRC_FF_LOCALSTORAGE = "firefox_ai_localstorage";
+constexpr std::string_view SRC_FF_INDEXEDDB = "firefox_ai_indexeddb";
 constexpr std::string_view SRC_SESSION = "browser_session";
 constexpr std::string_view SRC_ADDRESS_BAR = "browser_address_bar";
 constexpr std::string_view CONVERSATION_TITLE = "Web conversation title";
@@ -199,6 +203,63 @@ void scan_disk_cache(const ChromiumProfile& profile, AiPromptScan& scan, Deadlin
   }
 }
 
+// A BLOB or TEXT column's bytes.
+std::optional<std::string_view> column_bytes(const Statement& s, int col) {
+  const int type = s.column_type(col);
+  if (type != SQLITE_BLOB && type != SQLITE_TEXT) return std::nullopt;
+  const void* data = sqlite3_column_blob(s.get(), col);
+  const int size = sqlite3_column_bytes(s.get(), col);
+  if (data == nullptr || size <= 0) return std::string_view();
+  return std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(size));
+}
+
+// An AI site's local storage and IndexedDB in a Firefox profile
+// ("storage/default/<origin>/ls/data.sqlite", ".../idb/*.sqlite"), each
+// database read through a snapshot and each value decoded, then judged like
+// any stored text, attributed to the origin's site.
+void scan_firefox_site_storage(const fs::path& profile, AiPromptScan& scan, Deadline deadline) {
+  for (const auto& origin : list_folder(profile / "storage" / "default")) {
+    if (!gate_open(scan, deadline)) return;
+    if (!is_folder(origin)) continue;
+    const AiSite* site = indexeddb_site(lower_full(sanitize_utf8(origin.filename().string())));
+    if (site == nullptr) continue;
+    const std::string label = via(*site, "Firefox");
+    SnapshotLimits limits;
+    limits.deadline = deadline;
+    limits.max_bytes = MAX_FILE_BYTES;
+    const fs::path ls = origin / "ls" / "data.sqlite";
+    if (path_exists(ls) && !is_folder(ls)) {
+      Snapshot snap(ls, "cw_ffls_", "data", limits);
+      if (snap.ok()) {
+        ++scan.total_files_scanned;
+        Statement s(snap.db(), "SELECT value, compression_type FROM data");
+        while (s.step() && gate_open(scan, deadline)) {
+          const auto stored = column_bytes(s, 0);
+          if (!stored) continue;
+          const auto value = decoders::firefox_local_storage_value(*stored, s.int64(1).value_or(0));
+          if (value.ok) extract_strings_and_classify(value.value, SourceTag{SRC_FF_LOCALSTORAGE, label, site->emoji}, scan, deadline);
+        }
+      }
+    }
+    for (const auto& db : list_folder(origin / "idb")) {
+      if (!gate_open(scan, deadline)) return;
+      if (is_folder(db) || !std::string_view(db.filename().native()).ends_with(".sqlite")) continue;
+      Snapshot snap(db, "cw_ffidb_", "idb", limits);
+      if (!snap.ok()) continue;
+      ++scan.total_files_scanned;
+      Statement s(snap.db(), "SELECT data FROM object_data");
+      while (s.step() && gate_open(scan, deadline)) {
+        const auto stored = column_bytes(s, 0);
+        if (!stored) continue;
+        const auto clone = decoders::snappy_uncompress_any(*stored);
+        if (!clone.ok) continue;
+        for (const auto& text : decoders::spidermonkey_clone_strings(clone.value))
+          extract_strings_and_classify(text, SourceTag{SRC_FF_INDEXEDDB, label, site->emoji}, scan, deadline);
+      }
+    }
+  }
+}
+
 void scan_firefox(AiPromptScan& scan, Deadline deadline) {
   for (const auto& profile : browsers::installed_profiles(browsers::BrowserKind::Firefox)) {
     const fs::path places = profile.folder / browsers::FIREFOX_HISTORY_FILE;
@@ -210,6 +271,7 @@ void scan_firefox(AiPromptScan& scan, Deadline deadline) {
     read_history({browsers::Engine::Firefox, places, "Firefox", profile.name}, "cw_ff_" + folder + "_", SRC_FIREFOX,
                  scan, deadline);
     scan_typed_traces(browsers::Engine::Firefox, profile.folder, "Firefox", scan, deadline);
+    scan_firefox_site_storage(profile.folder, scan, deadline);
   }
 }
 
