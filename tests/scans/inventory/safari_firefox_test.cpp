@@ -186,8 +186,8 @@ void add_form_entry(FixtureDb& db, const std::string& field, const std::string& 
 
 void add_login(FixtureDb& db, const char* table, int n, const char* flag_column, int flag) {
   db.run(std::string("INSERT INTO ") + table +
-             " (origin, timeCreated, timePasswordChanged, passwordEnc, guid, " +
-             (std::string(table) == "loginsM" ? "server_modified, " : "") + flag_column + ") VALUES ('https://site.test', 1, 1, 'x', ?1, " +
+             " (origin, timeCreated, timePasswordChanged, guid, " +
+             (std::string(table) == "loginsM" ? "server_modified, " : "") + flag_column + ") VALUES ('https://site.test', 1, 1, ?1, " +
              (std::string(table) == "loginsM" ? "1, " : "") + "?2)",
          {std::string(table) + std::to_string(n), flag});
 }

@@ -11,6 +11,7 @@ import { AiFootprintSection } from './AiFootprintSection';
 import { AiPromptsSection } from './AiPromptsSection';
 import { BrowserCard } from './BrowserCard';
 import { ClosingPanel } from './ClosingPanel';
+import { EraseBackupsSection } from './EraseBackupsSection';
 import { FlaggedHistorySection } from './FlaggedHistorySection';
 import { KeptTracesSection } from './KeptTracesSection';
 import { RecentBrowsingSection } from './RecentBrowsingSection';
@@ -118,6 +119,7 @@ export function ResultsScreen({ scan, score, urlClassification, aiHistory, aiPro
       <TrackersSection trackers={data.trackers} />
       <KeptTracesSection browsers={installed} />
       <ClosingPanel traces={data.traces} lines={closingLines(scan, data)} checked={data.checked} installed={installed.length} onErase={onErase} />
+      <EraseBackupsSection onRescan={onRescan} />
     </main>
   );
 }
