@@ -472,11 +472,17 @@ class Eraser {
         failures += (failures.empty() ? "" : "; ") + store_name(w) + ": " + commit.error + " (" + back.text + ")";
         continue;
       }
+      // Erased rows must not linger in the write-ahead log either: it is
+      // written back into the database and emptied. (Deleted content is
+      // already zeroed in the database's pages: secure_delete is on.)
+      if (w.db) (void)run_statement(w.db.get(), "PRAGMA wal_checkpoint(TRUNCATE)");
       w.db.reset();
       listed[i].state = STATE_DONE;
       record();
       kept_going += (kept_going.empty() ? "" : ", ") + store_name(w);
+      r.changed.push_back(store_name(w));
       add_counts(committed, w.deleted);
+
     }
     if (kept_going.empty() && all_back) forget_entry();
     r.deleted = committed;

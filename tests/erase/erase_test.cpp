@@ -209,6 +209,63 @@ TEST_F(Erase, EachCategoryDeletesExactlyItsRowsAndCountsThem) {
   }
 }
 
+// The stores that keep addresses and typed text beyond the history: history
+// clears the site icons, tiles and downloads, search history the address
+// bar's shortcuts and typed text; the summary names every store changed.
+TEST_F(Erase, KeptStoresGoWithHistoryAndSearchHistory) {
+  struct Case {
+    std::string name;
+    Selection sel;
+    std::vector<std::string> emptied, kept, changed;
+  };
+  const std::vector<Case> cases = {
+      {"history", only(Category::History),
+       {"icon_mapping", "top_sites", "downloads", "omni_box_shortcuts", "network_action_predictor"}, {},
+       {"History", "Favicons", "Top Sites", "Shortcuts", "Network Action Predictor"}},
+      {"search history", only(Category::SearchHistory), {"omni_box_shortcuts", "network_action_predictor"},
+       {"icon_mapping", "top_sites", "downloads"}, {"History", "Shortcuts", "Network Action Predictor"}},
+  };
+  const std::vector<std::pair<std::string, std::string>> tables = {
+      {"Favicons", "icon_mapping"}, {"Top Sites", "top_sites"}, {"History", "downloads"},
+      {"Shortcuts", "omni_box_shortcuts"}, {"Network Action Predictor", "network_action_predictor"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    {
+      auto fav = fixtures::create_db(profile_ / "Favicons",
+                                     "CREATE TABLE icon_mapping (id INTEGER PRIMARY KEY, page_url LONGVARCHAR NOT NULL, icon_id INTEGER);"
+                                     "CREATE TABLE favicons (id INTEGER PRIMARY KEY, url LONGVARCHAR NOT NULL, icon_type INTEGER);"
+                                     "CREATE TABLE favicon_bitmaps (id INTEGER PRIMARY KEY, icon_id INTEGER NOT NULL, last_updated INTEGER);");
+      fav.exec("INSERT INTO icon_mapping VALUES (1, 'https://clinic.example/results', 1);"
+               "INSERT INTO favicons VALUES (1, 'https://clinic.example/favicon.ico', 1);"
+               "INSERT INTO favicon_bitmaps VALUES (1, 1, 5);");
+      auto top = fixtures::create_db(profile_ / "Top Sites",
+                                     "CREATE TABLE top_sites (url TEXT NOT NULL PRIMARY KEY, url_rank INTEGER NOT NULL, title TEXT NOT NULL);");
+      top.exec("INSERT INTO top_sites VALUES ('https://clinic.example/', 0, 'Clinic')");
+      auto sc = fixtures::create_db(profile_ / "Shortcuts",
+                                    "CREATE TABLE omni_box_shortcuts (id VARCHAR PRIMARY KEY, text VARCHAR, url VARCHAR, last_access_time INTEGER);");
+      sc.exec("INSERT INTO omni_box_shortcuts VALUES ('1', 'clinic results', 'https://clinic.example/results', 5)");
+      auto nap = fixtures::create_db(profile_ / "Network Action Predictor",
+                                     "CREATE TABLE network_action_predictor (id TEXT PRIMARY KEY, user_text TEXT, url TEXT, "
+                                     "number_of_hits INTEGER, number_of_misses INTEGER);");
+      nap.exec("INSERT INTO network_action_predictor VALUES ('a', 'clin', 'https://clinic.example/', 1, 0)");
+      fixtures::FixtureDb h(profile_ / "History");
+      h.exec("CREATE TABLE downloads (id INTEGER PRIMARY KEY, target_path LONGVARCHAR NOT NULL, tab_url VARCHAR NOT NULL);"
+             "INSERT INTO downloads VALUES (1, '/home/me/lab-results.pdf', 'https://clinic.example/results')");
+    }
+    const auto report = run(c.sel);
+    ASSERT_EQ(report.profiles.size(), 1u);
+    const auto& p = report.profiles[0];
+    EXPECT_EQ(p.outcome, Outcome::Erased) << p.message;
+    EXPECT_EQ(p.changed, c.changed);
+    for (const auto& [store, table] : tables) {
+      const bool emptied = std::find(c.emptied.begin(), c.emptied.end(), table) != c.emptied.end();
+      EXPECT_EQ(count_rows(profile_ / store, table), emptied ? 0 : 1) << table;
+    }
+  }
+}
+
 TEST(KeptHosts, AKeptHostKeepsItselfAndItsSubdomainsOnly) {
   struct Case {
     std::string kept, cookie_host;
