@@ -11,6 +11,7 @@
 #include "support/event_recorder.h"
 #include "fixtures/browser_fixtures.h"
 #include "fixtures/browser_schemas.h"
+#include "fixtures/program_runs.h"
 
 namespace cw::inventory {
 
@@ -281,6 +282,44 @@ TEST(Firefox, DamagedStoresAreNamedAndTheRestIsCounted) {
     EXPECT_EQ(b.passwords_count, 3u);
     EXPECT_EQ(b.warnings, std::vector<std::string>{c.warning});
     EXPECT_TRUE(home.tmp_entries().empty());
+  }
+}
+
+// A Firefox fork with Firefox's profile layout is a record of its own, read
+// like Firefox, listed only where its folder exists.
+TEST(Firefox, ForksWithItsLayoutAreRecordsOfTheirOwn) {
+  struct Case {
+    const char* name;
+    const char* linux_data;
+  };
+  for (const Case c : {Case{"LibreWolf", ".librewolf"}, Case{"Waterfox", ".waterfox"}, Case{"Floorp", ".floorp"}}) {
+    SCOPED_TRACE(c.name);
+    FixtureHome home;
+    const fixtures::SelectedHome selected(platform::LINUX_LAYOUT, home.home());
+    const auto row = std::find_if(catalog().begin(), catalog().end(), [&](const BrowserInfo& b) { return b.name == c.name; });
+    ASSERT_NE(row, catalog().end());
+    const auto kind = static_cast<BrowserKind>(row - catalog().begin());
+    auto listed = [&] {
+      const auto kinds = inventory_kinds();
+      return std::count(kinds.begin(), kinds.end(), kind);
+    };
+    EXPECT_EQ(listed(), 0);
+    const fs::path root = home.home() / c.linux_data;
+    write_file(root / "profiles.ini", "[Profile0]\nName=default\nIsRelative=1\nPath=ab.default\n");
+    {
+      auto db = create_firefox_places(root / "ab.default" / "places.sqlite");
+      add_firefox_place(db, {"https://one.test/", "One", 2, firefox_time(T0)});
+      auto cookies = create_db(root / "ab.default" / "cookies.sqlite", schema::FIREFOX_COOKIES);
+      cookies.run("INSERT INTO moz_cookies (name, value, host, path) VALUES ('a', 'v', '.doubleclick.net', '/')", {});
+    }
+    EXPECT_EQ(listed(), 1);
+    EventBus bus;
+    const BrowserScan b = scan_firefox(bus, kind);
+    EXPECT_EQ(b.browser, c.name);
+    EXPECT_TRUE(b.installed);
+    EXPECT_EQ(b.history_total, 1u);
+    EXPECT_EQ(b.cookies_third_party_estimate, 1u);
+    EXPECT_EQ(b.profiles, std::vector<std::string>{"default"});
   }
 }
 
