@@ -1,6 +1,8 @@
 // The statements of each category.
 #include "erase/stores.h"
 
+#include "decoders/mozlz4.h"
+
 #include <utility>
 
 #include "base/json.h"
@@ -262,6 +264,43 @@ Result<> firefox_form_history(sqlite3* db, const EraseContext& ctx, Deleted& d) 
   return {};
 }
 
+// A session store (sessionstore.jsonlz4 and its backups) with history
+// erased: every window's closed tabs and the closed windows are dropped, and
+// each open tab keeps only the page it shows (its back and forward entries
+// and the form fields it would restore go). The open tabs stay, so the
+// browser starts with them as before.
+void trim_session_window(Json& window) {
+  if (window.contains("_closedTabs")) window["_closedTabs"] = Json::array();
+  if (!window.contains("tabs") || !window["tabs"].is_array()) return;
+  for (Json& tab : window["tabs"]) {
+    if (!tab.is_object()) continue;
+    tab.erase("formdata");
+    if (!tab.contains("entries") || !tab["entries"].is_array() || tab["entries"].empty()) continue;
+    Json& entries = tab["entries"];
+    std::size_t shown = entries.size();
+    if (tab.contains("index") && tab["index"].is_number_unsigned()) shown = tab["index"].get<std::size_t>();
+    if (shown < 1 || shown > entries.size()) shown = entries.size();
+    Json kept = entries[shown - 1];
+    if (kept.is_object()) kept.erase("children");
+    entries = Json::array({std::move(kept)});
+    tab["index"] = 1;
+  }
+}
+
+Result<std::string> firefox_session(const std::string& bytes, const EraseContext& ctx, Deleted&) {
+  if (!ctx.selection.history) return bytes;
+  auto text = decoders::decode_mozlz4(bytes);
+  if (!text.ok) return failure("not a session file this program knows: " + text.error);
+  Json session = Json::parse(text.value, nullptr, false);
+  if (!session.is_object()) return failure("not a session file this program knows");
+  if (session.contains("_closedWindows")) session["_closedWindows"] = Json::array();
+  if (session.contains("windows") && session["windows"].is_array())
+    for (Json& w : session["windows"]) trim_session_window(w);
+  auto out = decoders::encode_mozlz4(session.dump(-1, ' ', false, Json::error_handler_t::replace));
+  if (!out.ok) return failure(out.error);
+  return std::move(out.value);
+}
+
 // logins.json keeps its other members (the next id, breach-alert records,
 // the version) and loses its logins.
 Result<std::string> firefox_logins(const std::string& bytes, const EraseContext&, Deleted& d) {
@@ -371,6 +410,10 @@ const std::vector<StoreSpec>& stores_for(browsers::Engine engine) {
   static const std::vector<StoreSpec> FIREFOX = {
       {"places.sqlite (history)", {"places.sqlite"}, {C::History, C::SearchHistory}, firefox_history},
       {"Site icons", {"favicons.sqlite"}, {C::History}, firefox_favicons},
+      {"Open and closed tabs", {"sessionstore.jsonlz4"}, {C::History}, nullptr, firefox_session},
+      {"Open and closed tabs", {"sessionstore-backups/recovery.jsonlz4"}, {C::History}, nullptr, firefox_session},
+      {"Open and closed tabs", {"sessionstore-backups/recovery.baklz4"}, {C::History}, nullptr, firefox_session},
+      {"Open and closed tabs", {"sessionstore-backups/previous.jsonlz4"}, {C::History}, nullptr, firefox_session},
       {"Cookie jar", {"cookies.sqlite"}, {C::CookiesThirdParty, C::CookiesFirstParty}, firefox_cookies},
       {"Form-data store", {"formhistory.sqlite"}, {C::SearchHistory, C::Autofill}, firefox_form_history},
       {"Login store", {"logins.json"}, {C::SavedLogins}, nullptr, firefox_logins},

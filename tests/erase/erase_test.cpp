@@ -2,6 +2,7 @@
 // category deletes, kept hosts, backups and restoring, running browsers,
 // failures in the middle of an erase, and dry runs.
 #include "erase/erase.h"
+#include "decoders/mozlz4.h"
 
 #include <sqlite3.h>
 #include <fcntl.h>
@@ -264,6 +265,39 @@ TEST_F(Erase, KeptStoresGoWithHistoryAndSearchHistory) {
       EXPECT_EQ(count_rows(profile_ / store, table), emptied ? 0 : 1) << table;
     }
   }
+}
+
+// Erasing history trims the Firefox session store: closed tabs and windows
+// go, each open tab keeps only the page it shows, without its form fields;
+// the browser's other members stay. The store's old bytes are in the backup.
+TEST_F(Erase, FirefoxSessionStoreLosesClosedTabsAndBackEntries) {
+  const fs::path ff = home_ / "Library/Application Support/Firefox/Profiles/ab12.default-release";
+  {
+    auto p = fixtures::create_firefox_places(ff / "places.sqlite");
+    fixtures::add_firefox_place(p, {"https://news.example/", "News", 1, fixtures::firefox_time(1'700'000'000)});
+  }
+  const Json session = Json::parse(R"({"version":["sessionrestore",1],"windows":[{"tabs":[{"index":2,
+      "entries":[{"url":"https://clinic.example/results","title":"Results"},{"url":"https://news.example/","title":"News"}],
+      "formdata":{"id":{"prompt":"my unsent draft"}}}],
+      "_closedTabs":[{"state":{"entries":[{"url":"https://secret.example/","title":"Secret"}]}}]}],
+      "_closedWindows":[{"tabs":[{"entries":[{"url":"https://gone.example/"}]}]}],"session":{"lastUpdate":1}})");
+  const auto packed = decoders::encode_mozlz4(dump_json(session));
+  ASSERT_TRUE(packed.ok);
+  fixtures::write_file(ff / "sessionstore-backups" / "recovery.jsonlz4", packed.value);
+  const auto report = erase_browser_data(
+      Request{only(Category::History), false, {browsers::BrowserKind::Firefox}, TRACKERS, nullptr});
+  ASSERT_EQ(report.profiles.size(), 1u);
+  EXPECT_EQ(report.profiles[0].outcome, Outcome::Erased) << report.profiles[0].message;
+  EXPECT_EQ(report.profiles[0].changed, (std::vector<std::string>{"places.sqlite", "recovery.jsonlz4"}));
+  const auto after = decoders::decode_mozlz4(fixtures::file_bytes(ff / "sessionstore-backups" / "recovery.jsonlz4"));
+  ASSERT_TRUE(after.ok) << after.error;
+  for (const char* gone : {"clinic.example", "Results", "secret.example", "gone.example", "my unsent draft"})
+    EXPECT_EQ(after.value.find(gone), std::string::npos) << gone;
+  const Json back = Json::parse(after.value);
+  EXPECT_EQ(back["windows"][0]["tabs"][0]["entries"], Json::parse(R"([{"url":"https://news.example/","title":"News"}])"));
+  EXPECT_EQ(back["windows"][0]["tabs"][0]["index"], 1);
+  EXPECT_EQ(back["version"], session["version"]);
+  EXPECT_EQ(back["session"], session["session"]);
 }
 
 TEST(KeptHosts, AKeptHostKeepsItselfAndItsSubdomainsOnly) {
