@@ -78,18 +78,36 @@ std::vector<Work> works_for(browsers::Engine engine, const fs::path& profile, co
     bool wanted = false;
     for (auto c : spec.categories) wanted = wanted || chosen(sel, c);
     if (!wanted) continue;
-    for (auto rel : spec.files) {
+    auto add = [&](const std::string& rel) {
       const fs::path file = profile / rel;
-      struct stat st{};
-      if (::lstat(file.c_str(), &st) != 0) continue;
       if (auto bad = unsafe_store(profile, file)) {
         skipped.push_back(std::move(*bad));
-        break;
+        return;
       }
       std::string stored(rel);
       for (auto& ch : stored)
         if (ch == '/') ch = '_';
       out.push_back(Work{&spec, file, stored, nullptr, {}, {}, {}, {}});
+    };
+    for (auto rel : spec.files) {
+      if (rel.ends_with('*')) {
+        // Every entry of the folder whose name begins so, each a store of its own.
+        const fs::path pattern(std::string(rel.substr(0, rel.size() - 1)));
+        const std::string prefix = pattern.filename().string();
+        std::vector<std::string> names;
+        for (const auto& e : list_folder(profile / pattern.parent_path())) {
+          const std::string name = e.filename().string();
+          struct stat st{};
+          if (name.starts_with(prefix) && ::lstat(e.c_str(), &st) == 0) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        for (const auto& name : names) add((pattern.parent_path() / name).string());
+        continue;
+      }
+      const fs::path file = profile / rel;
+      struct stat st{};
+      if (::lstat(file.c_str(), &st) != 0) continue;
+      add(std::string(rel));
       break;
     }
   }

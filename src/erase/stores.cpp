@@ -2,6 +2,7 @@
 #include "erase/stores.h"
 
 #include "decoders/mozlz4.h"
+#include "decoders/snss.h"
 
 #include <utility>
 
@@ -129,6 +130,17 @@ Result<> chromium_predictor(sqlite3* db, const EraseContext& ctx, Deleted&) {
                              {"resource_prefetch_predictor_origin", "DELETE FROM resource_prefetch_predictor_origin"}});
   if (!n.ok) return failure(n.error);
   return {};
+}
+
+// A closed-tab file ("Sessions/Tabs_<time>") with history erased: its SNSS
+// header alone, a file of no closed tabs the browser reads as such. (The
+// open tabs' "Session_" files stay: the browser restores its windows from
+// them.)
+Result<std::string> chromium_closed_tabs(const std::string& bytes, const EraseContext& ctx, Deleted&) {
+  if (!ctx.selection.history) return bytes;
+  const auto file = decoders::decode_snss(bytes, decoders::SnssKind::Tabs);
+  if (!file.ok) return failure("not a session file this program knows");
+  return bytes.substr(0, 8);
 }
 
 // Cookies: each row's host decides; rows go one by one by row id.
@@ -406,6 +418,7 @@ const std::vector<StoreSpec>& stores_for(browsers::Engine engine) {
       {"Most-visited tiles", {"Top Sites"}, {C::History}, chromium_top_sites},
       {"Address-bar shortcuts", {"Shortcuts"}, {C::History, C::SearchHistory}, chromium_shortcuts},
       {"Typed address-bar text", {"Network Action Predictor"}, {C::History, C::SearchHistory}, chromium_predictor},
+      {"Open and closed tabs", {"Sessions/Tabs_*"}, {C::History}, nullptr, chromium_closed_tabs},
   };
   static const std::vector<StoreSpec> FIREFOX = {
       {"places.sqlite (history)", {"places.sqlite"}, {C::History, C::SearchHistory}, firefox_history},

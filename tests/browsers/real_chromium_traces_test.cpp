@@ -13,6 +13,7 @@
 #include "browsers/traces.h"
 #include "fixtures/browser_fixtures.h"
 #include "fixtures/headless_chromium.h"
+#include "fixtures/program_runs.h"
 
 namespace cw::browsers {
 namespace {
@@ -21,11 +22,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr const char* DRAFT = "My landlord kept my deposit and I want to know whether I can take him to court";
-
-std::string tail_of(const fs::path& log) {
-  const std::string text = fs::exists(log) ? fixtures::file_bytes(log) : std::string();
-  return text.size() > 3000 ? text.substr(text.size() - 3000) : text;
-}
 
 bool has_draft(const std::optional<TraceStore>& s) {
   if (!s) return false;
@@ -73,7 +69,7 @@ TEST(RealChromium, SessionFilesKeepTheUnsentDraftAndTheClosedTab) {
   fixtures::HeadlessChromium browser(home.root(), args, log);
   ASSERT_TRUE(browser.started());
   const auto alive = [&] { return browser.running(); };
-  ASSERT_TRUE(fixtures::wait_until([&] { return closed_tab.load(); }, alive, 120s)) << tail_of(log);
+  ASSERT_TRUE(fixtures::wait_until([&] { return closed_tab.load(); }, alive, 120s)) << fixtures::log_tail(log);
   // The browser writes its session on a timer: wait until the draft and
   // the closed tab are on disk.
   const bool written = fixtures::wait_until(
@@ -85,9 +81,9 @@ TEST(RealChromium, SessionFilesKeepTheUnsentDraftAndTheClosedTab) {
         return false;
       },
       alive, 60s, 250ms);
-  ASSERT_TRUE(browser.close_cleanly(60s)) << tail_of(log);
+  ASSERT_TRUE(browser.close_cleanly(60s)) << fixtures::log_tail(log);
   if (!fs::exists(profile / "Sessions")) GTEST_SKIP() << "this Chromium keeps no session files when headless";
-  ASSERT_TRUE(written) << tail_of(log);
+  ASSERT_TRUE(written) << fixtures::log_tail(log);
 
   const auto stores = read_trace_stores(Engine::Chromium, profile);
   const TraceStore* sessions = nullptr;

@@ -22,11 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string tail_of(const fs::path& log) {
-  const std::string text = fs::exists(log) ? fixtures::file_bytes(log) : std::string();
-  return text.size() > 3000 ? text.substr(text.size() - 3000) : text;
-}
-
 const TraceStore* find(const std::vector<TraceStore>& stores, std::string_view label) {
   for (const auto& s : stores)
     if (s.store == label) return &s;
@@ -78,9 +73,9 @@ TEST(RealFirefox, SessionIconsAndDownloadsOutliveTheVisit) {
   };
 
   ASSERT_EQ(fixtures::run_program({fixtures::FIREFOX_ESR, "--headless", "-CreateProfile", "traces"}, 300s, log), 0)
-      << tail_of(log);
+      << fixtures::log_tail(log);
   const auto listed = installed_profiles(BrowserKind::Firefox);
-  ASSERT_EQ(listed.size(), 1u) << tail_of(log);
+  ASSERT_EQ(listed.size(), 1u) << fixtures::log_tail(log);
   const fs::path profile = listed[0].folder;
   fixtures::write_file(profile / "user.js",
                        fixtures::firefox_test_prefs({"chat.test", "clinic.test", "files.test", "www.google.com"}) +
@@ -89,7 +84,7 @@ TEST(RealFirefox, SessionIconsAndDownloadsOutliveTheVisit) {
                            "user_pref(\"browser.sessionstore.interval\", 500);\n");
   {
     fixtures::HeadlessFirefox ff(profile, log, 120s);
-    if (!ff.ok()) GTEST_SKIP() << "Firefox could not run here: " << ff.last_error() << "\n" << tail_of(log);
+    if (!ff.ok()) GTEST_SKIP() << "Firefox could not run here: " << ff.last_error() << "\n" << fixtures::log_tail(log);
     ASSERT_TRUE(ff.navigate(url("www.google.com", "/search?q=lab+results+meaning"))) << ff.last_error();
     ASSERT_TRUE(ff.navigate(url("clinic.test", "/results"))) << ff.last_error();
     // The download: a link the page clicks, saved to the download folder.
@@ -99,7 +94,7 @@ TEST(RealFirefox, SessionIconsAndDownloadsOutliveTheVisit) {
         << ff.last_error();
     ASSERT_TRUE(fixtures::wait_until([&] { return fs::exists(downloads / "lab-results.pdf"); },
                                      [&] { return ff.running(); }, 60s))
-        << tail_of(log);
+        << fixtures::log_tail(log);
 
     // A tab opened and closed again.
     const auto first = ff.command("WebDriver:GetWindowHandle", Json::object());
@@ -121,7 +116,7 @@ TEST(RealFirefox, SessionIconsAndDownloadsOutliveTheVisit) {
     ASSERT_FALSE(open_tab().empty()) << ff.last_error();
     ASSERT_TRUE(ff.navigate(url("chat.test", "/new"))) << ff.last_error();
     ASSERT_TRUE(ff.type_into("#prompt", DRAFT)) << ff.last_error();
-    ASSERT_TRUE(ff.quit(120s)) << tail_of(log);
+    ASSERT_TRUE(ff.quit(120s)) << fixtures::log_tail(log);
   }
 
   const auto stores = read_trace_stores(Engine::Firefox, profile);

@@ -222,7 +222,7 @@ TEST_F(Erase, KeptStoresGoWithHistoryAndSearchHistory) {
   const std::vector<Case> cases = {
       {"history", only(Category::History),
        {"icon_mapping", "top_sites", "downloads", "omni_box_shortcuts", "network_action_predictor"}, {},
-       {"History", "Favicons", "Top Sites", "Shortcuts", "Network Action Predictor"}},
+       {"History", "Favicons", "Top Sites", "Shortcuts", "Network Action Predictor", "Tabs_1", "Tabs_2"}},
       {"search history", only(Category::SearchHistory), {"omni_box_shortcuts", "network_action_predictor"},
        {"icon_mapping", "top_sites", "downloads"}, {"History", "Shortcuts", "Network Action Predictor"}},
   };
@@ -255,11 +255,18 @@ TEST_F(Erase, KeptStoresGoWithHistoryAndSearchHistory) {
       h.exec("CREATE TABLE downloads (id INTEGER PRIMARY KEY, target_path LONGVARCHAR NOT NULL, tab_url VARCHAR NOT NULL);"
              "INSERT INTO downloads VALUES (1, '/home/me/lab-results.pdf', 'https://clinic.example/results')");
     }
+    // Closed tabs: every "Tabs_" file; the open tabs' "Session_" file stays.
+    const std::string header("SNSS\x03\x00\x00\x00", 8);
+    const std::string closed = header + std::string("\x05\x00\x01\x01\x00\x00\x00", 7);
+    for (const char* name : {"Tabs_2", "Tabs_1", "Session_1"}) fixtures::write_file(profile_ / "Sessions" / name, closed);
     const auto report = run(c.sel);
     ASSERT_EQ(report.profiles.size(), 1u);
     const auto& p = report.profiles[0];
     EXPECT_EQ(p.outcome, Outcome::Erased) << p.message;
     EXPECT_EQ(p.changed, c.changed);
+    for (const char* name : {"Tabs_1", "Tabs_2"})
+      EXPECT_EQ(fixtures::file_bytes(profile_ / "Sessions" / name), c.sel.history ? header : closed) << name;
+    EXPECT_EQ(fixtures::file_bytes(profile_ / "Sessions" / "Session_1"), closed);
     for (const auto& [store, table] : tables) {
       const bool emptied = std::find(c.emptied.begin(), c.emptied.end(), table) != c.emptied.end();
       EXPECT_EQ(count_rows(profile_ / store, table), emptied ? 0 : 1) << table;

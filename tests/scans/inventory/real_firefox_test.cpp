@@ -24,11 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string tail_of(const fs::path& log) {
-  const std::string text = fs::exists(log) ? fixtures::file_bytes(log) : std::string();
-  return text.size() > 3000 ? text.substr(text.size() - 3000) : text;
-}
-
 std::uint64_t tool_count(const fs::path& db, const std::string& sql, const fs::path& scratch) {
   const auto rows = fixtures::sqlite3_tool_column(db, sql, scratch);
   return rows.empty() ? 0 : std::stoull(rows[0]);
@@ -69,15 +64,15 @@ TEST(RealFirefox, InventoryEqualsWhatTheSqliteToolReads) {
   };
 
   ASSERT_EQ(fixtures::run_program({fixtures::FIREFOX_ESR, "--headless", "-CreateProfile", "inv"}, 300s, log), 0)
-      << tail_of(log);
+      << fixtures::log_tail(log);
   const auto listed = browsers::installed_profiles(browsers::BrowserKind::Firefox);
-  ASSERT_EQ(listed.size(), 1u) << tail_of(log);
+  ASSERT_EQ(listed.size(), 1u) << fixtures::log_tail(log);
   const fs::path profile = listed[0].folder;
   fixtures::write_file(profile / "user.js", fixtures::firefox_test_prefs({"shop.test", "www.google.com", "duckduckgo.com",
                                                                           "ad.doubleclick.net"}));
   {
     fixtures::HeadlessFirefox ff(profile, log, 120s);
-    if (!ff.ok()) GTEST_SKIP() << "Firefox could not run here: " << ff.last_error() << "\n" << tail_of(log);
+    if (!ff.ok()) GTEST_SKIP() << "Firefox could not run here: " << ff.last_error() << "\n" << fixtures::log_tail(log);
     ASSERT_TRUE(ff.navigate(url("shop.test", "/form"))) << ff.last_error();
     ASSERT_TRUE(ff.type_into("#email", "me@example.test")) << ff.last_error();
     ASSERT_TRUE(ff.type_into("#city", "Springfield")) << ff.last_error();
@@ -112,7 +107,7 @@ TEST(RealFirefox, InventoryEqualsWhatTheSqliteToolReads) {
     ASSERT_TRUE(saved.has_value()) << ff.last_error();
     ASSERT_EQ(*saved, 2) << dump_json(*saved);
     ASSERT_TRUE(ff.set_context("content"));
-    ASSERT_TRUE(ff.quit(120s)) << tail_of(log);
+    ASSERT_TRUE(ff.quit(120s)) << fixtures::log_tail(log);
   }
 
   const fs::path places = profile / "places.sqlite", cookies = profile / "cookies.sqlite",

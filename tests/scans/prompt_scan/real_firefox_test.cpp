@@ -21,11 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string tail_of(const fs::path& log) {
-  const std::string text = fs::exists(log) ? fixtures::file_bytes(log) : std::string();
-  return text.size() > 3000 ? text.substr(text.size() - 3000) : text;
-}
-
 TEST(RealFirefox, AiSiteLocalStorageAndIndexedDbAreJudged) {
   if (fixtures::under_sanitizer()) GTEST_SKIP() << "slow browser run skipped under sanitizers";
   if (::access(fixtures::FIREFOX_ESR, X_OK) != 0) GTEST_SKIP() << fixtures::FIREFOX_ESR << " is not installed";
@@ -42,7 +37,7 @@ TEST(RealFirefox, AiSiteLocalStorageAndIndexedDbAreJudged) {
   });
   ASSERT_GT(site.port(), 0);
   ASSERT_EQ(fixtures::run_program({fixtures::FIREFOX_ESR, "--headless", "-CreateProfile", "ai"}, 300s, log), 0)
-      << tail_of(log);
+      << fixtures::log_tail(log);
   const auto listed = browsers::installed_profiles(browsers::BrowserKind::Firefox);
   ASSERT_EQ(listed.size(), 1u);
   const fs::path profile = listed[0].folder;
@@ -50,7 +45,7 @@ TEST(RealFirefox, AiSiteLocalStorageAndIndexedDbAreJudged) {
   const std::string draft = testing::THERAPY_PROMPT + ". " + std::string(600, ' ') + "thanks";
   {
     fixtures::HeadlessFirefox ff(profile, log, 120s);
-    if (!ff.ok()) GTEST_SKIP() << "Firefox could not run here: " << ff.last_error() << "\n" << tail_of(log);
+    if (!ff.ok()) GTEST_SKIP() << "Firefox could not run here: " << ff.last_error() << "\n" << fixtures::log_tail(log);
     ASSERT_TRUE(ff.navigate("http://chatgpt.com:" + std::to_string(site.port()) + "/")) << ff.last_error();
     const auto stored = ff.execute(
         R"js(
@@ -69,7 +64,7 @@ TEST(RealFirefox, AiSiteLocalStorageAndIndexedDbAreJudged) {
         Json::array({draft, testing::DEBT_PROMPT}), true);
     ASSERT_TRUE(stored.has_value()) << ff.last_error();
     ASSERT_EQ(*stored, "ok");
-    ASSERT_TRUE(ff.quit(120s)) << tail_of(log);
+    ASSERT_TRUE(ff.quit(120s)) << fixtures::log_tail(log);
   }
 
   AiPromptScan scan;
