@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "fixtures/browser_fixtures.h"
 #include "fixtures/headless_firefox.h"
 #include "fixtures/program_runs.h"
+#include "scans/inventory/multi_scan.h"
+#include "scans/inventory/privacy_score.h"
 #include "scans/inventory/safari_firefox.h"
 
 namespace cw::inventory {
@@ -140,6 +143,20 @@ TEST(RealFirefox, InventoryEqualsWhatTheSqliteToolReads) {
   std::set<std::string> queries;
   for (const auto& s : b.recent_searches) queries.insert(s.query);
   EXPECT_EQ(queries, (std::set<std::string>{"rash on arm", "cheap flights", "tax advice"}));
+  // What counting the Firefox stores does to a Firefox-only user's score:
+  // the same record with only its history figures, as it was read before.
+  BrowserScan history_only = b;
+  history_only.cookies_total = history_only.cookies_unique_domains = history_only.cookies_third_party_estimate = 0;
+  history_only.top_trackers.clear();
+  history_only.passwords_count = history_only.autofill_entries = 0;
+  MultiScan now, before;
+  add_record(now, b, bus);
+  add_record(before, history_only, bus);
+  const int score_now = compute_privacy_score(now), score_before = compute_privacy_score(before);
+  std::cout << "[ figures  ] Firefox-only score " << score_before << " -> " << score_now << " (cookies "
+            << b.cookies_total << ", tracker cookies " << b.cookies_third_party_estimate << ", logins "
+            << b.passwords_count << ", form entries " << b.autofill_entries << ")\n";
+  EXPECT_LT(score_now, score_before);
   EXPECT_TRUE(home.tmp_entries().empty());
 }
 
