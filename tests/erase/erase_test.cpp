@@ -160,7 +160,8 @@ TEST_F(Erase, EachCategoryDeletesExactlyItsRowsAndCountsThem) {
   const std::vector<std::string> kept_and_trackers = {".doubleclick.net", ".x.com", "a.x.com", "stats.doubleclick.net", "x.com"};
   const std::vector<std::string> kept_only = {".x.com", "a.x.com", "x.com"};
   const std::vector<Case> cases = {
-      {"history", only(Category::History), {{Category::History, 3}}, all_cookies},
+      // Search terms hang off URL rows: they go with history and are counted.
+      {"history", only(Category::History), {{Category::History, 3}, {Category::SearchHistory, 1}}, all_cookies},
       {"tracker cookies", only(Category::CookiesThirdParty), {{Category::CookiesThirdParty, 2}}, no_trackers},
       {"other cookies", only(Category::CookiesFirstParty), {{Category::CookiesFirstParty, 3}}, kept_and_trackers},
       {"search history", only(Category::SearchHistory), {{Category::SearchHistory, 1}}, all_cookies},
@@ -339,10 +340,13 @@ TEST_F(Erase, AFailureInTheMiddleRollsBackEveryDatabaseOfTheProfile) {
   const auto report = run(Selection{});
   const auto& p = report.profiles.at(0);
   EXPECT_EQ(p.outcome, Outcome::Failed);
-  EXPECT_NE(p.message.find("injected failure"), std::string::npos) << p.message;
+  EXPECT_NE(p.message.find("Web Data: refused: its trigger fail_erase"), std::string::npos) << p.message;
   EXPECT_NE(p.message.find("nothing was erased"), std::string::npos) << p.message;
   for (const auto& d : p.deleted) EXPECT_FALSE(d.has_value());
   EXPECT_EQ(tree_bytes(profile_), before);
+  // Nothing changed, so nothing is kept: no backup of data that was never erased.
+  EXPECT_FALSE(report.backup.has_value());
+  EXPECT_TRUE(!fs::exists(backups_) || fs::is_empty(backups_));
 }
 
 // A stop signal that meets an erase after its first write and before any
@@ -485,6 +489,17 @@ TEST_F(Erase, FirefoxAndSafariProfiles) {
   fixtures::write_file(ff / "logins.json",
                        R"({"nextId":3,"logins":[{"id":1,"hostname":"https://x.com"},{"id":2,"hostname":"https://o.org"}],)"
                        R"("potentiallyVulnerablePasswords":[],"dismissedBreachAlertsByLoginGUID":{},"version":3})");
+  {
+    // Shown: the local login that is not deleted and the mirrored one not
+    // overridden by a local edit.
+    auto l = fixtures::create_db(ff / "logins.db", fixtures::schema::FIREFOX_LOGINS_DB);
+    l.exec("INSERT INTO loginsL(origin, timeCreated, timePasswordChanged, guid, is_deleted) VALUES"
+           "('https://x.com', 1, 1, 'g1', 0), ('https://gone.org', 1, 1, 'g2', 1), ('https://o.org', 1, 1, 'g3', 0)");
+    l.exec("INSERT INTO loginsM(origin, timeCreated, timePasswordChanged, guid, server_modified, is_overridden) VALUES"
+           "('https://m.org', 1, 1, 'g4', 1, 0), ('https://o.org', 1, 1, 'g3', 1, 1)");
+    l.exec("INSERT INTO breachesL(encryptedPassword) VALUES('sealed')");
+    l.exec("INSERT INTO loginsSyncMeta(key, value) VALUES('passwords_sync_id', 'abc')");
+  }
   const fs::path safari = home_ / "Library/Safari";
   fs::create_directories(safari);
   {
@@ -509,7 +524,9 @@ TEST_F(Erase, FirefoxAndSafariProfiles) {
   EXPECT_EQ(at(f, Category::CookiesFirstParty), 1u);
   EXPECT_EQ(at(f, Category::SearchHistory), 2u);
   EXPECT_EQ(at(f, Category::Autofill), 2u);
-  EXPECT_EQ(at(f, Category::SavedLogins), 2u);
+  EXPECT_EQ(at(f, Category::SavedLogins), 5u) << "2 in logins.json and 3 in logins.db, each counted once";
+  for (const char* table : {"loginsL", "loginsM", "breachesL"}) EXPECT_EQ(count_rows(ff / "logins.db", table), 0) << table;
+  EXPECT_EQ(count_rows(ff / "logins.db", "loginsSyncMeta"), 1);
   EXPECT_EQ(count_rows(ff / "places.sqlite", "moz_historyvisits"), 0);
   EXPECT_EQ(count_rows(ff / "places.sqlite", "moz_places"), 2) << "the bookmarked and the keyword place stay";
   EXPECT_EQ(count_rows(ff / "places.sqlite", "moz_places WHERE last_visit_date IS NOT NULL OR visit_count > 0"), 0);
@@ -849,6 +866,158 @@ TEST_F(Erase, TheReportSaysWhichKeptHostsKeptACookie) {
     EXPECT_EQ(report.kept[1].host, "nomatch.test");
     EXPECT_FALSE(report.kept[1].matched);
   }
+}
+
+// Two login stores of one category: each store's rows counted once.
+TEST_F(Erase, EveryStoreOfACategoryIsCountedOnce) {
+  {
+    auto l = fixtures::create_chromium_login_data(profile_ / "Login Data For Account");
+    fixtures::add_chromium_login(l, "https://account.example/", "me");
+  }
+  for (const bool dry : {true, false}) {
+    SCOPED_TRACE(dry ? "dry run" : "erase");
+    const auto report = run(only(Category::SavedLogins), dry);
+    EXPECT_EQ(report.profiles.at(0).deleted[static_cast<std::size_t>(Category::SavedLogins)], 3u);
+  }
+  EXPECT_EQ(count_rows(profile_ / "Login Data", "logins"), 0);
+  EXPECT_EQ(count_rows(profile_ / "Login Data For Account", "logins"), 0);
+}
+
+// A trigger that keeps what is deleted: the store is refused and named, the
+// profile rolled back, and nothing is said to be erased.
+TEST_F(Erase, AStoreWithAForeignTriggerIsRefusedAndNothingChanges) {
+  {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2((profile_ / "History").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE kept_urls (url TEXT);"
+                           "CREATE TRIGGER keep_urls BEFORE DELETE ON urls BEGIN "
+                           "INSERT INTO kept_urls VALUES (old.url); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  const auto before = tree_bytes(profile_);
+  for (const bool dry : {true, false}) {
+    SCOPED_TRACE(dry ? "dry run" : "erase");
+    const auto report = run(Selection{}, dry);
+    const auto& p = report.profiles.at(0);
+    EXPECT_EQ(p.outcome, Outcome::Failed);
+    EXPECT_NE(p.message.find("History: refused: its trigger keep_urls"), std::string::npos) << p.message;
+    for (const auto& d : p.deleted) EXPECT_FALSE(d.has_value());
+    EXPECT_EQ(tree_bytes(profile_), before);
+    EXPECT_EQ(count_rows(profile_ / "History", "kept_urls"), 0);
+  }
+}
+
+pid_t ended_process() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+// A kill between the commits of a profile's databases: the backup says the
+// erase did not finish, and restoring it puts every file back.
+TEST_F(Erase, AKillDuringTheCommitsIsListedAsUnfinishedAndRestoresEverything) {
+  const auto before = tree_bytes(profile_);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    set_commit_hook_for_tests([](const fs::path& db) -> Result<> {
+      if (db.filename() == "Cookies") ::raise(SIGKILL);
+      return {};
+    });
+    (void)run(Selection{});
+    ::_exit(0);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+  EXPECT_EQ(count_rows(profile_ / "History", "urls"), 0) << "History was committed before the kill";
+
+  const auto listed = list_erase_backups();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_TRUE(listed[0].unfinished);
+  EXPECT_GT(listed[0].size_bytes, 0u);
+  auto restored = restore_backup(listed[0].folder);
+  ASSERT_TRUE(restored.ok) << restored.error;
+  EXPECT_TRUE(restored.value.at(0).restored) << restored.value[0].message;
+  EXPECT_EQ(tree_bytes(profile_), before);
+
+  // A finished erase is not listed as unfinished.
+  (void)run(Selection{});
+  for (const auto& b : list_erase_backups()) {
+    if (b.folder != listed[0].folder) {
+      EXPECT_FALSE(b.unfinished);
+    }
+  }
+}
+
+// What ended runs left (a backup killed while it was copied, one killed
+// before its first entry was listed, a dry run's private copies) goes with
+// the next erase; a dry run sweeps only its own kind.
+TEST_F(Erase, TheNextEraseSweepsWhatEndedRunsLeft) {
+  const pid_t gone = ended_process();
+  const fs::path copying = backups_ / "2026-01-01_00-00-00";
+  fixtures::write_file(copying / "1-Chrome/History", "half a copy");
+  const fs::path unlisted = backups_ / "2026-01-02_00-00-00";
+  fs::create_directories(unlisted);
+  fixtures::write_file(unlisted / "manifest.json", Json{{"created_unix", 1}, {"pid", gone}, {"entries", Json::array()}}.dump());
+  const fs::path own_folder = backups_ / "notes";
+  fixtures::write_file(own_folder / "mine.txt", "the user's");
+  const fs::path dry_left = platform::temp_dir() / ("cw-erase-" + std::to_string(gone) + "-abcdef");
+  fixtures::write_file(dry_left / "History", "a dry run's copy");
+  const fs::path dry_live = platform::temp_dir() / ("cw-erase-" + std::to_string(::getppid()) + "-abcdef");
+  fixtures::write_file(dry_live / "History", "a running dry run's copy");
+
+  (void)run(Selection{}, /*dry_run=*/true);
+  EXPECT_FALSE(fs::exists(dry_left));
+  EXPECT_TRUE(fs::exists(dry_live));
+  EXPECT_TRUE(fs::exists(copying)) << "a dry run changes nothing in the backups folder";
+
+  const auto report = run(Selection{});
+  ASSERT_TRUE(report.backup);
+  EXPECT_FALSE(fs::exists(copying));
+  EXPECT_FALSE(fs::exists(unlisted));
+  EXPECT_TRUE(fs::exists(own_folder / "mine.txt"));
+  EXPECT_TRUE(fs::exists(*report.backup / "manifest.json"));
+  fs::remove_all(dry_live);
+}
+
+TEST_F(Erase, DeletingABackupOverwritesItsFilesAndRemovesNothingElse) {
+  const auto first = run(only(Category::History));
+  const auto second = run(only(Category::Autofill));
+  ASSERT_TRUE(first.backup && second.backup);
+  ASSERT_NE(*first.backup, *second.backup);
+  // Through a descriptor kept open, the removed copy's bytes are seen to be zeros.
+  const int held = ::open((*first.backup / "1-Chrome/History").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  const auto size = fs::file_size(*first.backup / "1-Chrome/History");
+  const fs::path link = root_ / "link-to-backup";
+  fs::create_symlink(*second.backup, link);
+
+  struct Refusal {
+    fs::path target;
+    std::string message;
+  };
+  for (const auto& r : std::vector<Refusal>{{profile_, "manifest.json"}, {link, "is a link"}, {home_, "manifest.json"}}) {
+    auto gone = delete_backup(r.target);
+    ASSERT_FALSE(gone.ok) << r.target;
+    EXPECT_NE(gone.error.find(r.message), std::string::npos) << gone.error;
+  }
+  EXPECT_TRUE(fs::exists(profile_ / "History"));
+
+  auto gone = delete_backup(*first.backup);
+  ASSERT_TRUE(gone.ok) << gone.error;
+  EXPECT_FALSE(fs::exists(*first.backup));
+  std::string bytes(size, 'x');
+  ASSERT_EQ(::pread(held, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(size));
+  ::close(held);
+  EXPECT_EQ(bytes, std::string(size, '\0'));
+  const auto listed = list_erase_backups();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].folder, *second.backup);
 }
 
 }  // namespace
