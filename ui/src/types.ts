@@ -64,6 +64,25 @@ export interface RecentSearch {
   last_used_unix: UnixSeconds;
 }
 
+/** One sample of a store kept after clearing history: a title, typed text or file name, and its address. */
+export interface TraceSample {
+  text: string;
+  url: string;
+  unix_time: UnixSeconds;
+}
+
+/** A store of one profile that keeps what outlives "clear history". */
+export interface KeptTrace {
+  /** "Address-bar shortcuts", "Open and closed tabs", "Site icons", "Most-visited tiles", "Downloads", "Typed address-bar text". */
+  store: string;
+  profile: string;
+  file: string;
+  entries: number;
+  newest_unix: UnixSeconds;
+  /** At most 5. */
+  samples: TraceSample[];
+}
+
 export interface BrowserScan {
   browser: string;
   installed: boolean;
@@ -82,6 +101,8 @@ export interface BrowserScan {
   passwords_count: number;
   autofill_entries: number;
   warnings: string[];
+  /** Absent in records of older versions. */
+  traces?: KeptTrace[];
 }
 
 /** The whole browser inventory; goes back unchanged as privacy_score's "scan". */
