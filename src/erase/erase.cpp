@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -32,16 +33,20 @@ Result<> commit_hook(const fs::path& db) {
   return g_commit_hook ? g_commit_hook(db) : Result<>{};
 }
 
+// The file itself (a link put in its place is another file).
 struct FileStamp {
   off_t size = -1;
   std::int64_t mtime_ns = 0;
+  ino_t inode = 0;
+  dev_t device = 0;
   bool operator==(const FileStamp&) const = default;
 };
 
 FileStamp stamp_of(const fs::path& p) {
   struct stat st{};
-  if (::stat(p.c_str(), &st) != 0) return {};
-  return {st.st_size, static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  if (::lstat(p.c_str(), &st) != 0) return {};
+  return {st.st_size, static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, st.st_ino,
+          st.st_dev};
 }
 
 // One store of a profile that the selection touches.
@@ -55,7 +60,10 @@ struct Work {
   std::string new_bytes;  // stores that are not databases: what replaces them
 };
 
-std::vector<Work> works_for(browsers::Engine engine, const fs::path& profile, const Selection& sel) {
+// The stores to erase; one that must not be written through is named in
+// `skipped` ("History is a link") and left alone.
+std::vector<Work> works_for(browsers::Engine engine, const fs::path& profile, const Selection& sel,
+                            std::vector<std::string>& skipped) {
   std::vector<Work> out;
   for (const auto& spec : stores_for(engine)) {
     bool wanted = false;
@@ -63,7 +71,12 @@ std::vector<Work> works_for(browsers::Engine engine, const fs::path& profile, co
     if (!wanted) continue;
     for (auto rel : spec.files) {
       const fs::path file = profile / rel;
-      if (!path_exists(file)) continue;
+      struct stat st{};
+      if (::lstat(file.c_str(), &st) != 0) continue;
+      if (auto bad = unsafe_store(profile, file)) {
+        skipped.push_back(std::move(*bad));
+        break;
+      }
       std::string stored(rel);
       for (auto& ch : stored)
         if (ch == '/') ch = '_';
@@ -76,7 +89,8 @@ std::vector<Work> works_for(browsers::Engine engine, const fs::path& profile, co
 
 Result<SqliteDb> open_rw(const fs::path& file) {
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int rc =
+      sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
   SqliteDb db(raw);
   if (rc != SQLITE_OK) return failure(raw ? sanitize_utf8(sqlite3_errmsg(raw)) : "out of memory");
   sqlite3_busy_timeout(raw, 0);
@@ -153,12 +167,18 @@ void dry_run(const Request& req, const EraseContext& ctx, std::vector<Work>& wor
 }
 
 // Puts a database back from its backup when the file no longer matches it.
+// An empty companion that went (SQLite removes an empty rollback journal)
+// is no change.
 std::string put_back_if_changed(const fs::path& entry_folder, const Work& w) {
   bool same = same_bytes(w.file, entry_folder / w.backup.stored);
   for (const auto& suffix : w.backup.companions) {
     fs::path c = w.file;
     c += suffix;
-    same = same && same_bytes(c, entry_folder / (w.backup.stored + suffix));
+    const fs::path copy = entry_folder / (w.backup.stored + suffix);
+    struct stat live{}, kept{};
+    const bool gone_empty = ::lstat(c.c_str(), &live) != 0 && errno == ENOENT && ::lstat(copy.c_str(), &kept) == 0 &&
+                            S_ISREG(kept.st_mode) && kept.st_size == 0;
+    same = same && (gone_empty || same_bytes(c, copy));
   }
   if (same) return "rolled back";
   auto restored = restore_file(entry_folder, w.backup);
@@ -173,14 +193,16 @@ class Eraser {
   Report run() {
     Report report;
     report.dry_run = req_.dry_run;
-    EraseContext ctx{req_.selection, {}, req_.is_tracker};
+    EraseContext ctx{req_.selection, {}, req_.is_tracker, {}};
     for (const auto& h : req_.selection.keep_signed_in_hosts)
-      if (auto n = normalize_kept_host(h); !n.empty()) ctx.kept.push_back(std::move(n));
+      if (auto n = normalize_kept_host(h); !n.empty() && std::find(ctx.kept.begin(), ctx.kept.end(), n) == ctx.kept.end())
+        ctx.kept.push_back(std::move(n));
+    ctx.kept_matched.assign(ctx.kept.size(), false);
     if (req_.events) emit_progress(*req_.events, started(stage::ERASE, std::string(ERASE_TITLE)));
     for (const auto& target : installed_targets(req_.browsers)) {
-      ProfileResult r{target.kind, std::string(browsers::display_name(target.kind)), target.profile, Outcome::Erased, {}, {}};
+      ProfileResult r{target.kind, std::string(browsers::display_name(target.kind)), target.profile, Outcome::Erased, {}, {}, {}};
       const auto engine = browsers::info(target.kind).engine;
-      auto works = works_for(engine, target.profile, req_.selection);
+      auto works = works_for(engine, target.profile, req_.selection, r.skipped);
       if (stop_requested()) {
         fail(r, std::string(STOPPED) + "; nothing was erased");
       } else if (works.empty()) {
@@ -192,6 +214,11 @@ class Eraser {
       } else {
         erase_profile(ctx, works, r);
       }
+      if (!r.skipped.empty() && r.outcome != Outcome::Refused) {
+        std::string names;
+        for (const auto& s : r.skipped) names += (names.empty() ? "" : "; ") + s;
+        r.message = r.message.empty() ? "skipped: " + names : r.message + "; skipped: " + names;
+      }
       report.profiles.push_back(std::move(r));
     }
     if (backup_ && manifest_.entries.empty()) {
@@ -199,6 +226,7 @@ class Eraser {
       fs::remove_all(*backup_, ec);  // only this run's own, unused copies
       backup_.reset();
     }
+    for (std::size_t i = 0; i < ctx.kept.size(); ++i) report.kept.push_back({ctx.kept[i], ctx.kept_matched[i]});
     report.backup = backup_;
     if (req_.events) emit_progress(*req_.events, done(stage::ERASE));
     return report;
@@ -216,13 +244,26 @@ class Eraser {
   }
 
   void erase_profile(const EraseContext& ctx, std::vector<Work>& works, ProfileResult& r) {
+    // Another user's profile only as root (as with sudo on that user's home);
+    // the backup then belongs to that user, so that they can restore it.
+    struct stat pst{};
+    if (::stat(r.profile.c_str(), &pst) != 0) return fail(r, "cannot read the profile folder; nothing was erased");
+    const uid_t me = ::geteuid();
+    if (me != 0 && pst.st_uid != me)
+      return fail(r, "the profile belongs to another user; run as that user; nothing was erased");
+    const FileOwner owner = me == 0 && pst.st_uid != 0 ? FileOwner{pst.st_uid, pst.st_gid} : FileOwner{};
     if (!backup_) {
       auto root = platform::location(platform::Loc::BackupsDir);
       if (!root) return fail(r, "no folder for backups (home folder unknown); nothing was erased");
-      auto made = create_backup_folder(*root);
+      auto made = create_backup_folder(*root, owner);
       if (!made.ok) return fail(r, made.error + "; nothing was erased");
       backup_ = made.value;
+      backup_uid_ = pst.st_uid;
+      owner_ = owner;
       manifest_.created_unix = static_cast<std::int64_t>(std::time(nullptr));
+    } else if (pst.st_uid != backup_uid_) {
+      return fail(r, "the profile belongs to another user than this erase's other profiles; erase it on its own; "
+                     "nothing was erased");
     }
     const std::string folder = std::to_string(++entry_no_) + "-" + r.browser;
     const fs::path entry_folder = *backup_ / folder;
@@ -234,7 +275,7 @@ class Eraser {
     // sure nothing changed them in between.
     for (auto& w : works) {
       w.before = stamp_of(w.file);
-      auto copy = copy_with_companions(w.file, entry_folder, w.stored);
+      auto copy = copy_with_companions(w.file, entry_folder, w.stored, owner_);
       if (!copy.ok) {
         drop_copies();
         return fail(r, "backup of " + store_name(w) + ": " + copy.error + "; nothing was erased");
@@ -275,7 +316,7 @@ class Eraser {
     }
     manifest_.entries.push_back(BackupEntry{r.kind, r.profile, folder, {}});
     for (auto& w : works) manifest_.entries.back().files.push_back(w.backup);
-    if (auto written = write_manifest(*backup_, manifest_); !written.ok) {
+    if (auto written = write_manifest(*backup_, manifest_, owner_); !written.ok) {
       release();
       manifest_.entries.pop_back();
       drop_copies();
@@ -304,7 +345,8 @@ class Eraser {
     for (auto& w : works) {
       auto hook = commit_hook(w.file);
       Result<> commit = hook;
-      if (commit.ok && w.spec->rewrite) commit = replace_file(w.file, w.new_bytes, w.backup.mode);
+      if (commit.ok && w.spec->rewrite)
+        commit = replace_file(w.file, w.new_bytes, w.backup.mode, FileOwner{w.backup.uid, w.backup.gid});
       else if (commit.ok) {
         auto done = run_statement(w.db.get(), "COMMIT");
         if (!done.ok) commit = failure(done.error);
@@ -331,6 +373,8 @@ class Eraser {
 
   const Request& req_;
   std::optional<fs::path> backup_;
+  uid_t backup_uid_ = 0;
+  FileOwner owner_;
   Manifest manifest_;
   int entry_no_ = 0;
 };
@@ -368,16 +412,21 @@ std::string normalize_kept_host(std::string_view host) {
   return std::string(v);
 }
 
-bool is_kept_cookie_host(std::string_view cookie_host, const std::vector<std::string>& kept) {
+std::optional<std::size_t> kept_cookie_host(std::string_view cookie_host, const std::vector<std::string>& kept) {
   while (!cookie_host.empty() && cookie_host.front() == '.') cookie_host.remove_prefix(1);
   const std::string host = ascii_lower(cookie_host);
-  for (const auto& k : kept) {
-    if (host == k) return true;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    const auto& k = kept[i];
+    if (host == k) return i;
     if (host.size() > k.size() && host.compare(host.size() - k.size(), k.size(), k) == 0 &&
         host[host.size() - k.size() - 1] == '.')
-      return true;
+      return i;
   }
-  return false;
+  return std::nullopt;
+}
+
+bool is_kept_cookie_host(std::string_view cookie_host, const std::vector<std::string>& kept) {
+  return kept_cookie_host(cookie_host, kept).has_value();
 }
 
 void set_commit_hook_for_tests(CommitHook hook) {

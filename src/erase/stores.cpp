@@ -103,9 +103,13 @@ Result<> erase_cookies(sqlite3* db, const EraseContext& ctx, Deleted& d, std::st
       const std::string_view host_key =
           text ? std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(st.s, 1)))
                : std::string_view();
-      if (is_kept_cookie_host(host_key, ctx.kept)) continue;
-      std::string_view host = host_key;
-      while (!host.empty() && host.front() == '.') host.remove_prefix(1);
+      if (auto k = kept_cookie_host(host_key, ctx.kept)) {
+        ctx.kept_matched[*k] = true;
+        continue;
+      }
+      std::string_view bare = host_key;
+      while (!bare.empty() && bare.front() == '.') bare.remove_prefix(1);
+      const std::string host = ascii_lower(bare);
       const bool tracker = ctx.is_tracker && ctx.is_tracker(host);
       if (tracker ? third : first) doomed.emplace_back(sqlite3_column_int64(st.s, 0), tracker);
     }

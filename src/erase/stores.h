@@ -24,6 +24,8 @@ struct EraseContext {
   const Selection& selection;
   std::vector<std::string> kept;  // normalized
   const TrackerTest& is_tracker;
+  // Per kept host: whether a cookie was kept for it.
+  mutable std::vector<bool> kept_matched;
 };
 
 using Applier = Result<> (*)(sqlite3* db, const EraseContext& ctx, Deleted& deleted);
