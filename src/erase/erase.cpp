@@ -58,7 +58,13 @@ struct Work {
   FileStamp before;
   BackupFile backup;
   std::string new_bytes;  // stores that are not databases: what replaces them
+  Deleted deleted{};      // this store's rows, counted once
 };
+
+void add_counts(Deleted& into, const Deleted& from) {
+  for (std::size_t i = 0; i < CATEGORY_COUNT; ++i)
+    if (from[i]) into[i] = into[i].value_or(0) + *from[i];
+}
 
 // The stores to erase; one that must not be written through is named in
 // `skipped` ("History is a link") and left alone.
@@ -80,7 +86,7 @@ std::vector<Work> works_for(browsers::Engine engine, const fs::path& profile, co
       std::string stored(rel);
       for (auto& ch : stored)
         if (ch == '/') ch = '_';
-      out.push_back(Work{&spec, file, stored, nullptr, {}, {}});
+      out.push_back(Work{&spec, file, stored, nullptr, {}, {}, {}, {}});
       break;
     }
   }
@@ -97,10 +103,63 @@ Result<SqliteDb> open_rw(const fs::path& file) {
   return db;
 }
 
+std::string collapse_spaces(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\r';
+    if (space && (out.empty() || out.back() == ' ')) continue;
+    out += space ? ' ' : c;
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// The triggers kept in the database (not the connection's) other than the
+// browser's own, by name.
+Result<std::vector<std::string>> foreign_triggers(sqlite3* db, const StoreSpec& spec) {
+  auto names = query_column(db, "SELECT name FROM sqlite_master WHERE type = 'trigger' ORDER BY name");
+  auto texts = query_column(db, "SELECT coalesce(sql, '') FROM sqlite_master WHERE type = 'trigger' ORDER BY name");
+  if (!names.ok) return failure(names.error);
+  if (!texts.ok) return failure(texts.error);
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < names.value.size() && i < texts.value.size(); ++i) {
+    const std::string text = collapse_spaces(texts.value[i]);
+    bool own = false;
+    for (auto known : spec.own_triggers) own = own || collapse_spaces(known) == text;
+    if (!own) out.push_back(names.value[i]);
+  }
+  return out;
+}
+
+struct TriggerWatch {
+  const std::vector<std::string>* triggers;
+  std::string fired;
+};
+
+// Refuses every statement that would run one of the database's triggers: a
+// trigger could keep or copy what the erase deletes.
+int refuse_triggers(void* data, int, const char*, const char*, const char*, const char* inner) {
+  auto* watch = static_cast<TriggerWatch*>(data);
+  if (!inner) return SQLITE_OK;
+  for (const auto& t : *watch->triggers)
+    if (t == inner) {
+      if (watch->fired.empty()) watch->fired = t;
+      return SQLITE_DENY;
+    }
+  return SQLITE_OK;
+}
+
 // Runs the store's statements inside an open transaction and checks the
 // database; the caller commits or rolls back.
-Result<> apply_and_check(Work& w, const EraseContext& ctx, Deleted& deleted) {
-  auto applied = w.spec->apply(w.db.get(), ctx, deleted);
+Result<> apply_and_check(Work& w, const EraseContext& ctx) {
+  auto triggers = foreign_triggers(w.db.get(), *w.spec);
+  if (!triggers.ok) return failure(triggers.error);
+  TriggerWatch watch{&triggers.value, {}};
+  sqlite3_set_authorizer(w.db.get(), refuse_triggers, &watch);
+  auto applied = w.spec->apply(w.db.get(), ctx, w.deleted);
+  sqlite3_set_authorizer(w.db.get(), nullptr, nullptr);
+  if (!watch.fired.empty())
+    return failure("refused: its trigger " + sanitize_utf8(watch.fired) + " would run on the rows the erase changes");
   if (!applied.ok) return applied;
   auto check = query_text(w.db.get(), "PRAGMA integrity_check");
   if (!check.ok) return failure(check.error);
@@ -115,10 +174,10 @@ void emit_store(const Request& req, const ProfileResult& r, const Work& w) {
 }
 
 // A store that is not a database: its new bytes, read from `file`.
-Result<> rewrite(Work& w, const fs::path& file, const EraseContext& ctx, Deleted& deleted) {
+Result<> rewrite(Work& w, const fs::path& file, const EraseContext& ctx) {
   auto bytes = read_whole_file(file);
   if (!bytes.ok) return failure(bytes.error);
-  auto out = w.spec->rewrite(bytes.value, ctx, deleted);
+  auto out = w.spec->rewrite(bytes.value, ctx, w.deleted);
   if (!out.ok) return failure(out.error);
   w.new_bytes = std::move(out.value);
   return {};
@@ -141,14 +200,14 @@ void dry_run(const Request& req, const EraseContext& ctx, std::vector<Work>& wor
     auto copy = copy_with_companions(w.file, dir, w.stored);
     Result<> step = copy.ok ? Result<>{} : Result<>(failure(copy.error));
     if (step.ok && w.spec->rewrite) {
-      step = rewrite(w, dir / w.stored, ctx, deleted);
+      step = rewrite(w, dir / w.stored, ctx);
     } else if (step.ok) {
       auto db = open_rw(dir / w.stored);
       if (!db.ok) step = failure(db.error);
       else {
         w.db = std::move(db.value);
         auto begun = run_statement(w.db.get(), "BEGIN");
-        step = begun.ok ? apply_and_check(w, ctx, deleted) : Result<>(failure(begun.error));
+        step = begun.ok ? apply_and_check(w, ctx) : Result<>(failure(begun.error));
         w.db.reset();
       }
     }
@@ -157,6 +216,7 @@ void dry_run(const Request& req, const EraseContext& ctx, std::vector<Work>& wor
       r.message = store_name(w) + ": " + step.error;
       break;
     }
+    add_counts(deleted, w.deleted);
   }
   std::error_code ec;
   fs::remove_all(dir, ec);
@@ -332,11 +392,10 @@ class Eraser {
       fail(r, why + " (" + outcome + "); nothing was erased");
     };
     // Every database of the profile is changed and checked before any commits.
-    Deleted deleted{};
     for (auto& w : works) {
-      auto step = w.spec->rewrite ? (stamp_of(w.file) == w.before ? rewrite(w, w.file, ctx, deleted)
+      auto step = w.spec->rewrite ? (stamp_of(w.file) == w.before ? rewrite(w, w.file, ctx)
                                                                    : Result<>(failure("changed while erasing")))
-                                  : apply_and_check(w, ctx, deleted);
+                                  : apply_and_check(w, ctx);
       if (!step.ok) return abandon(store_name(w) + ": " + step.error);
     }
     if (stop_requested()) return abandon(std::string(STOPPED));
@@ -360,10 +419,7 @@ class Eraser {
       }
       w.db.reset();
       kept_going += (kept_going.empty() ? "" : ", ") + store_name(w);
-      for (auto c : w.spec->categories) {
-        const auto i = static_cast<std::size_t>(c);
-        if (deleted[i]) committed[i] = committed[i].value_or(0) + *deleted[i];
-      }
+      add_counts(committed, w.deleted);
     }
     r.deleted = committed;
     if (!failures.empty()) {

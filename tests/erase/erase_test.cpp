@@ -160,7 +160,8 @@ TEST_F(Erase, EachCategoryDeletesExactlyItsRowsAndCountsThem) {
   const std::vector<std::string> kept_and_trackers = {".doubleclick.net", ".x.com", "a.x.com", "stats.doubleclick.net", "x.com"};
   const std::vector<std::string> kept_only = {".x.com", "a.x.com", "x.com"};
   const std::vector<Case> cases = {
-      {"history", only(Category::History), {{Category::History, 3}}, all_cookies},
+      // Search terms hang off URL rows: they go with history and are counted.
+      {"history", only(Category::History), {{Category::History, 3}, {Category::SearchHistory, 1}}, all_cookies},
       {"tracker cookies", only(Category::CookiesThirdParty), {{Category::CookiesThirdParty, 2}}, no_trackers},
       {"other cookies", only(Category::CookiesFirstParty), {{Category::CookiesFirstParty, 3}}, kept_and_trackers},
       {"search history", only(Category::SearchHistory), {{Category::SearchHistory, 1}}, all_cookies},
@@ -339,7 +340,7 @@ TEST_F(Erase, AFailureInTheMiddleRollsBackEveryDatabaseOfTheProfile) {
   const auto report = run(Selection{});
   const auto& p = report.profiles.at(0);
   EXPECT_EQ(p.outcome, Outcome::Failed);
-  EXPECT_NE(p.message.find("injected failure"), std::string::npos) << p.message;
+  EXPECT_NE(p.message.find("Web Data: refused: its trigger fail_erase"), std::string::npos) << p.message;
   EXPECT_NE(p.message.find("nothing was erased"), std::string::npos) << p.message;
   for (const auto& d : p.deleted) EXPECT_FALSE(d.has_value());
   EXPECT_EQ(tree_bytes(profile_), before);
@@ -485,6 +486,17 @@ TEST_F(Erase, FirefoxAndSafariProfiles) {
   fixtures::write_file(ff / "logins.json",
                        R"({"nextId":3,"logins":[{"id":1,"hostname":"https://x.com"},{"id":2,"hostname":"https://o.org"}],)"
                        R"("potentiallyVulnerablePasswords":[],"dismissedBreachAlertsByLoginGUID":{},"version":3})");
+  {
+    // Shown: the local login that is not deleted and the mirrored one not
+    // overridden by a local edit.
+    auto l = fixtures::create_db(ff / "logins.db", fixtures::schema::FIREFOX_LOGINS_DB);
+    l.exec("INSERT INTO loginsL(origin, timeCreated, timePasswordChanged, guid, is_deleted) VALUES"
+           "('https://x.com', 1, 1, 'g1', 0), ('https://gone.org', 1, 1, 'g2', 1), ('https://o.org', 1, 1, 'g3', 0)");
+    l.exec("INSERT INTO loginsM(origin, timeCreated, timePasswordChanged, guid, server_modified, is_overridden) VALUES"
+           "('https://m.org', 1, 1, 'g4', 1, 0), ('https://o.org', 1, 1, 'g3', 1, 1)");
+    l.exec("INSERT INTO breachesL(encryptedPassword) VALUES('sealed')");
+    l.exec("INSERT INTO loginsSyncMeta(key, value) VALUES('passwords_sync_id', 'abc')");
+  }
   const fs::path safari = home_ / "Library/Safari";
   fs::create_directories(safari);
   {
@@ -509,7 +521,9 @@ TEST_F(Erase, FirefoxAndSafariProfiles) {
   EXPECT_EQ(at(f, Category::CookiesFirstParty), 1u);
   EXPECT_EQ(at(f, Category::SearchHistory), 2u);
   EXPECT_EQ(at(f, Category::Autofill), 2u);
-  EXPECT_EQ(at(f, Category::SavedLogins), 2u);
+  EXPECT_EQ(at(f, Category::SavedLogins), 5u) << "2 in logins.json and 3 in logins.db, each counted once";
+  for (const char* table : {"loginsL", "loginsM", "breachesL"}) EXPECT_EQ(count_rows(ff / "logins.db", table), 0) << table;
+  EXPECT_EQ(count_rows(ff / "logins.db", "loginsSyncMeta"), 1);
   EXPECT_EQ(count_rows(ff / "places.sqlite", "moz_historyvisits"), 0);
   EXPECT_EQ(count_rows(ff / "places.sqlite", "moz_places"), 2) << "the bookmarked and the keyword place stay";
   EXPECT_EQ(count_rows(ff / "places.sqlite", "moz_places WHERE last_visit_date IS NOT NULL OR visit_count > 0"), 0);
@@ -848,6 +862,48 @@ TEST_F(Erase, TheReportSaysWhichKeptHostsKeptACookie) {
     EXPECT_TRUE(report.kept[0].matched);
     EXPECT_EQ(report.kept[1].host, "nomatch.test");
     EXPECT_FALSE(report.kept[1].matched);
+  }
+}
+
+// Two login stores of one category: each store's rows counted once.
+TEST_F(Erase, EveryStoreOfACategoryIsCountedOnce) {
+  {
+    auto l = fixtures::create_chromium_login_data(profile_ / "Login Data For Account");
+    fixtures::add_chromium_login(l, "https://account.example/", "me");
+  }
+  for (const bool dry : {true, false}) {
+    SCOPED_TRACE(dry ? "dry run" : "erase");
+    const auto report = run(only(Category::SavedLogins), dry);
+    EXPECT_EQ(report.profiles.at(0).deleted[static_cast<std::size_t>(Category::SavedLogins)], 3u);
+  }
+  EXPECT_EQ(count_rows(profile_ / "Login Data", "logins"), 0);
+  EXPECT_EQ(count_rows(profile_ / "Login Data For Account", "logins"), 0);
+}
+
+// A trigger that keeps what is deleted: the store is refused and named, the
+// profile rolled back, and nothing is said to be erased.
+TEST_F(Erase, AStoreWithAForeignTriggerIsRefusedAndNothingChanges) {
+  {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2((profile_ / "History").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE kept_urls (url TEXT);"
+                           "CREATE TRIGGER keep_urls BEFORE DELETE ON urls BEGIN "
+                           "INSERT INTO kept_urls VALUES (old.url); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  const auto before = tree_bytes(profile_);
+  for (const bool dry : {true, false}) {
+    SCOPED_TRACE(dry ? "dry run" : "erase");
+    const auto report = run(Selection{}, dry);
+    const auto& p = report.profiles.at(0);
+    EXPECT_EQ(p.outcome, Outcome::Failed);
+    EXPECT_NE(p.message.find("History: refused: its trigger keep_urls"), std::string::npos) << p.message;
+    for (const auto& d : p.deleted) EXPECT_FALSE(d.has_value());
+    EXPECT_EQ(tree_bytes(profile_), before);
+    EXPECT_EQ(count_rows(profile_ / "History", "kept_urls"), 0);
   }
 }
 
