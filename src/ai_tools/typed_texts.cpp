@@ -79,6 +79,7 @@ std::string_view suffix(Reader r) {
     case Reader::ZshHistory: return "zsh";
     case Reader::FishHistory: return "fish";
     case Reader::PythonHistory: return "python";
+    case Reader::KeyFile: return "settings";
   }
   return "file";
 }
@@ -456,7 +457,7 @@ std::vector<SourceFile> source_files(const std::vector<AiToolInfo>& rows, Deadli
   return out;
 }
 
-FileRead read_source_file(const SourceFile& file, Deadline deadline) {
+FileRead read_source_file(const SourceFile& file, Deadline deadline, TextsFor purpose) {
   FileRead r;
   FileContext ctx = context_for(*file.row, file.reader, file.path);
   ctx.project = file.project;
@@ -476,7 +477,7 @@ FileRead read_source_file(const SourceFile& file, Deadline deadline) {
       r.warning = where + bytes.error;
       return r;
     }
-    r.found = read_texts(file.reader, bytes.value.data, ctx);
+    r.found = read_texts(file.reader, bytes.value.data, ctx, purpose);
     if (bytes.value.tail)
       r.warning = where + "read the newest " + megabytes(MAX_SOURCE_BYTES) + " of " + megabytes(bytes.value.size);
   }
@@ -492,11 +493,13 @@ FileRead read_source_file(const SourceFile& file, Deadline deadline) {
   return r;
 }
 
-TypedTexts read_typed_texts(Deadline deadline) {
+TypedTexts read_typed_texts(Deadline deadline, TextsFor purpose) {
   const std::vector<AiToolInfo> rows = tool_rows();
-  const std::vector<SourceFile> files = source_files(rows, deadline);
+  std::vector<SourceFile> files = source_files(rows, deadline);
+  if (purpose == TextsFor::Prompts)
+    std::erase_if(files, [](const SourceFile& f) { return f.reader == Reader::KeyFile; });
   std::vector<FileRead> reads(files.size());
-  run_spread(files.size(), [&](std::size_t i) { reads[i] = read_source_file(files[i], deadline); });
+  run_spread(files.size(), [&](std::size_t i) { reads[i] = read_source_file(files[i], deadline, purpose); });
   TypedTexts out;
   for (FileRead& r : reads) {
     if (!r.read) {

@@ -12,6 +12,7 @@
 #include "commands/erase_args.h"
 #include "installer/installer.h"
 #include "scans/ai_tool_scan/ai_tool_scan.h"
+#include "scans/secret_scan/secret_scan.h"
 #include "scans/history_run/history_run.h"
 #include "scans/inventory/multi_scan.h"
 #include "scans/inventory/privacy_score.h"
@@ -45,7 +46,7 @@ constexpr std::string_view kClassifyHistory = "classify_history";
 constexpr std::string_view kClassifyAiPrompts = "classify_ai_prompts";
 constexpr std::string_view kPrivacyScore = "privacy_score";
 
-const std::array<Row, 13> ROWS = {{
+const std::array<Row, 14> ROWS = {{
     {{"scan_browsers", RunsOn::Inline, {}},
      [](const Json&, CommandContext& ctx) -> Prepared {
        return Operation([&ctx] {
@@ -87,6 +88,10 @@ const std::array<Row, 13> ROWS = {{
          return CommandResult::success(
              prompt_scan::to_json(prompt_scan::run_scan(n, fm, events, classifier::classify_with_shared_client)));
        });
+     }},
+    {{"scan_secrets", RunsOn::Task, "secret scan failed: "},
+     [](const Json&, CommandContext&) -> Prepared {
+       return Operation([] { return CommandResult::success(secret_scan::to_json(secret_scan::run_secret_scan())); });
      }},
     {{"clear_ai_caches", RunsOn::Task, "clear task failed: "},
      [](const Json&, CommandContext&) -> Prepared {

@@ -20,7 +20,7 @@ constexpr SecretKind KINDS[] = {
      R"re(-----BEGIN (?:[A-Z0-9]+ )*PRIVATE KEY(?: BLOCK)?-----(?:\s|\\n|\\r)*((?:[A-Za-z0-9+/=]|\s|\\n|\\r){64,}))re",
      Check::Shape},
     {"anthropic_key", "Anthropic API key", "revoke it in the Anthropic console and create a new one",
-     R"re(\b(sk-ant-(?:api|admin|sid)[0-9]{2}-[A-Za-z0-9_\-]{80,120}))re", Check::Shape},
+     R"re(\b(sk-ant-(?:api|admin|sid|oat|ort)[0-9]{2}-[A-Za-z0-9_\-]{80,120}))re", Check::Shape},
     {"openai_key", "OpenAI API key", "revoke it in the OpenAI dashboard and create a new one",
      R"re(\b(sk-(?:proj|svcacct|admin)-[A-Za-z0-9_\-]{40,200}|sk-[A-Za-z0-9]{20}T3BlbkFJ[A-Za-z0-9]{20}|sk-[A-Za-z0-9]{48})(?:[^A-Za-z0-9_\-]|$))re",
      Check::Shape},
@@ -59,6 +59,10 @@ constexpr SecretKind KINDS[] = {
      Check::Password},
     {"secret_assignment", "Key or token variable", "revoke or rotate it where it was issued",
      R"re(\b[A-Z][A-Z0-9_]*(?:TOKEN|_KEY|SECRET|APIKEY)\s*[:=]\s*)re" CW_ARG, Check::Generic},
+    // A settings file's "apiKey": "..." (JSON or YAML style keys).
+    {"settings_secret", "Key or token in settings", "revoke or rotate it where it was issued",
+     R"re((?:"|\b)[A-Za-z_\-]*(?:[Aa]pi[_\-]?[Kk]ey|[Aa]ccess[_\-]?[Tt]oken|[Rr]efresh[_\-]?[Tt]oken|[Aa]uth[_\-]?[Tt]oken|[Cc]lient[_\-]?[Ss]ecret)"?\s*:\s*(?:"([^"\n]{1,256})"|'([^'\n]{1,256})'|([^\s"',}]{1,256})))re",
+     Check::Generic},
 };
 
 #undef CW_ARG

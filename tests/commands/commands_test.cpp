@@ -176,6 +176,7 @@ TEST_F(CommandsTest, TableListsEveryCommandWithWhereItRuns) {
       {"scan_ai_history", {RunsOn::Inline, ""}},
       {"classify_history", {RunsOn::Task, "classify_history task failed: "}},
       {"classify_ai_prompts", {RunsOn::Task, "scan task failed: "}},
+      {"scan_secrets", {RunsOn::Task, "secret scan failed: "}},
       {"clear_ai_caches", {RunsOn::Task, "clear task failed: "}},
       {"erase_browser_data", {RunsOn::Task, "erase task failed: "}},
       {"estimate_ai_cache_size", {RunsOn::Task, "estimate task failed: "}},
