@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "ai_tools/reader_parts.h"
 #include "base/text.h"
 
 namespace cw::ai_tools {
@@ -148,14 +149,6 @@ std::vector<std::string> python_strings(std::string_view s) {
     i = j + close.size() - 1;
   }
   return out;
-}
-
-std::string_view next_line(std::string_view bytes, std::size_t& pos) {
-  std::size_t end = bytes.find('\n', pos);
-  if (end == std::string_view::npos) end = bytes.size();
-  std::string_view line = bytes.substr(pos, end - pos);
-  pos = end + 1;
-  return line;
 }
 
 bool all_digits(std::string_view s) {

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ai_tools/reader_parts.h"
 #include "ai_tools/shell_lines.h"
 #include "ai_tools/typed_texts.h"
 #include "base/text.h"
@@ -35,18 +36,9 @@ std::optional<std::string> str(const J& obj, const char* key) {
   return v->get<std::string>();
 }
 
-// A time stored as a number (seconds, or milliseconds past the year 33658)
-// or as ISO 8601 text.
 std::optional<std::int64_t> time_of(const J& obj, const char* key) {
   const J* v = member(obj, key);
-  if (v == nullptr) return std::nullopt;
-  if (v->is_number()) {
-    const double d = v->get<double>();
-    if (!(d > 0) || d > 1e15) return std::nullopt;
-    return static_cast<std::int64_t>(d > 1e12 ? d / 1000 : d);
-  }
-  if (v->is_string()) return parse_iso_time(v->get_ref<const std::string&>());
-  return std::nullopt;
+  return v == nullptr ? std::nullopt : json_time(*v);
 }
 
 // The text parts of a message's content: a string, or a list whose "text"
@@ -123,18 +115,27 @@ struct Out {
   }
 };
 
+// A compact user line whose content list holds tool results and no text.
+bool only_tool_results(std::string_view line) {
+  return line.find(R"("content":[{"type":"tool_result")") != std::string_view::npos &&
+         line.find(R"("type":"text")") == std::string_view::npos;
+}
+
 // Calls `each(object, line number)` for every line that parses as a JSON
-// object; any other non-blank line (a truncated last line) is damaged.
-void each_json_line(std::string_view bytes, FileTexts& found, const std::function<void(const J&, std::uint64_t)>& each) {
+// object; any other non-blank line (a truncated last line) is damaged. With
+// `marker`, a line without it is passed over unparsed (it cannot be a
+// user turn: the tools write their JSON compact).
+void each_json_line(std::string_view bytes, FileTexts& found, const std::function<void(const J&, std::uint64_t)>& each,
+                    std::string_view marker = {}) {
   std::uint64_t line = 0;
   std::size_t pos = 0;
   while (pos < bytes.size() && found.texts.size() < MAX_TEXTS_PER_FILE) {
-    std::size_t end = bytes.find('\n', pos);
-    if (end == std::string_view::npos) end = bytes.size();
-    const std::string_view text = trim_ascii(bytes.substr(pos, end - pos));
-    pos = end + 1;
+    const std::string_view text = trim_ascii(next_line(bytes, pos));
     ++line;
     if (text.empty()) continue;
+    if (!marker.empty() && text.back() == '}' &&
+        (text.find(marker) == std::string_view::npos || only_tool_results(text)))
+      continue;
     const J obj = parse(text);
     if (!obj.is_object()) {
       ++found.damaged;
@@ -169,7 +170,7 @@ void claude_transcript(std::string_view bytes, Out& out) {
     if (content == nullptr) return;
     for (auto& text : content_texts(*content))
       out.add(std::move(text), line, str(o, "sessionId"), str(o, "cwd"), time_of(o, "timestamp"));
-  });
+  }, R"("type":"user")");
 }
 
 // ~/.codex/history.jsonl: {"session_id", "ts" (seconds), "text"}.
@@ -366,15 +367,6 @@ void agent_history(std::string_view bytes, Out& out) {
   }
 }
 
-std::string_view line_at(std::string_view bytes, std::size_t& pos) {
-  std::size_t end = bytes.find('\n', pos);
-  if (end == std::string_view::npos) end = bytes.size();
-  std::string_view line = bytes.substr(pos, end - pos);
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  pos = end + 1;
-  return line;
-}
-
 // Local time "YYYY-MM-DD HH:MM:SS" (Aider writes its times so).
 std::optional<std::int64_t> local_time(std::string_view text) {
   std::tm tm{};
@@ -401,7 +393,7 @@ void aider_chat(std::string_view bytes, Out& out) {
     turn.clear();
   };
   while (pos < bytes.size() && !out.full()) {
-    const std::string_view l = line_at(bytes, pos);
+    const std::string_view l = next_line(bytes, pos);
     ++line;
     if (l.starts_with("# aider chat started at ")) {
       flush();
@@ -432,7 +424,7 @@ void aider_input(std::string_view bytes, Out& out) {
     entry.clear();
   };
   while (pos < bytes.size() && !out.full()) {
-    const std::string_view l = line_at(bytes, pos);
+    const std::string_view l = next_line(bytes, pos);
     ++line;
     if (l.starts_with("+")) {
       if (entry.empty()) entry_line = line;
@@ -452,7 +444,7 @@ void line_history(std::string_view bytes, Out& out) {
   std::size_t pos = 0;
   std::uint64_t line = 0;
   while (pos < bytes.size() && !out.full()) {
-    const std::string_view l = trim_ascii(line_at(bytes, pos));
+    const std::string_view l = trim_ascii(next_line(bytes, pos));
     ++line;
     if (l.empty() || l.front() == '/') continue;
     out.add(std::string(l), line, {}, {}, {});
@@ -460,6 +452,25 @@ void line_history(std::string_view bytes, Out& out) {
 }
 
 }  // namespace
+
+std::string_view next_line(std::string_view bytes, std::size_t& pos) {
+  std::size_t end = bytes.find('\n', pos);
+  if (end == std::string_view::npos) end = bytes.size();
+  std::string_view line = bytes.substr(pos, end - pos);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  pos = end + 1;
+  return line;
+}
+
+std::optional<std::int64_t> json_time(const J& v) {
+  if (v.is_number()) {
+    const double d = v.get<double>();
+    if (!(d > 0) || d > 1e15) return std::nullopt;
+    return static_cast<std::int64_t>(d > 1e12 ? d / 1000 : d);
+  }
+  if (v.is_string()) return parse_iso_time(v.get_ref<const std::string&>());
+  return std::nullopt;
+}
 
 std::optional<std::int64_t> parse_iso_time(std::string_view text) {
   text = trim_ascii(text);

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ai_tools/project_files.h"
+#include "ai_tools/reader_parts.h"
 #include "base/dir_walk.h"
 #include "base/files.h"
 #include "base/platform.h"
@@ -285,16 +286,6 @@ TypedText text_of(const FileContext& ctx, std::string text, std::uint64_t n) {
   return t;
 }
 
-std::optional<std::int64_t> json_time(const J& v) {
-  if (v.is_number()) {
-    const double d = v.get<double>();
-    if (!(d > 0) || d > 1e15) return std::nullopt;
-    return static_cast<std::int64_t>(d > 1e12 ? d / 1000 : d);
-  }
-  if (v.is_string()) return parse_iso_time(v.get_ref<const std::string&>());
-  return std::nullopt;
-}
-
 // Cursor's bubbles ({"type": 1, "text"}: 1 is the person, 2 the model).
 void add_bubble(const J& b, const FileContext& ctx, const std::optional<std::string>& session, std::uint64_t n,
                 FileTexts& out) {
@@ -318,7 +309,10 @@ FileTexts vscdb_texts(sqlite3* db, const FileContext& ctx, bool& any_table) {
                           ++n;
                           if (full()) return;
                           const std::string key = column_bytes(s, 0);
-                          const J v = J::parse(sanitize_utf8(column_bytes(s, 1)), nullptr, false);
+                          const std::string value = column_bytes(s, 1);
+                          // The model's bubbles (compact JSON, "type":2) are passed over unparsed.
+                          if (key.starts_with("bubbleId:") && value.find("\"type\":1") == std::string::npos) return;
+                          const J v = J::parse(sanitize_utf8(value), nullptr, false);
                           if (v.is_discarded()) {
                             ++out.damaged;
                             return;
@@ -408,12 +402,10 @@ FileContext context_for(const AiToolInfo& row, Reader reader, const fs::path& fi
 
 std::vector<SourceFile> source_files(const std::vector<AiToolInfo>& rows, Deadline deadline) {
   std::vector<SourceFile> out;
-  std::set<std::pair<fs::path, Reader>> seen;
+  std::set<fs::path> seen;
   auto add = [&](const AiToolInfo& row, Reader reader, fs::path path, std::optional<std::string> project) {
-    if (!seen.emplace(path, reader).second) return;
-    // A file met under two readers (HISTFILE naming ~/.bash_history) is read by the first.
-    for (const auto& s : out)
-      if (s.path == path) return;
+    // A file met twice (HISTFILE naming ~/.bash_history, a pattern overlapping another) is read once, by the first.
+    if (!seen.insert(path).second) return;
     out.push_back(SourceFile{&row, reader, std::move(path), std::move(project)});
   };
   std::vector<std::string> names;

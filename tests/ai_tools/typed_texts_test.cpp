@@ -84,11 +84,16 @@ TEST_F(TypedTextsTest, TheToolsOwnVariablesMoveTheirFolders) {
   const fs::path elsewhere = root_ / "codex-home";
   write(elsewhere / "history.jsonl", R"({"session_id":"s","ts":1735689600,"text":"where I keep it now"})" "\n");
   write(home_ / ".codex/history.jsonl", R"({"session_id":"s","ts":1735689600,"text":"the default place"})" "\n");
+  write(root_ / "shell.hist", ": 1735689600:0;llm \"a prompt in the running shell's own file\"\n");
   ::setenv("CODEX_HOME", elsewhere.c_str(), 1);
+  ::setenv("HISTFILE", (root_ / "shell.hist").c_str(), 1);
   const TypedTexts all = read_typed_texts(soon());
   ::unsetenv("CODEX_HOME");
-  ASSERT_EQ(all.texts.size(), 1u);
+  ::unsetenv("HISTFILE");
+  ASSERT_EQ(all.texts.size(), 2u);
   EXPECT_EQ(all.texts[0].text, "where I keep it now");
+  EXPECT_EQ(all.texts[1].text, "a prompt in the running shell's own file");
+  EXPECT_EQ(all.texts[1].source, "zsh_history");
 }
 
 TEST_F(TypedTextsTest, DamagedFilesAreNamedAndNeverStopTheReading) {

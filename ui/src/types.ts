@@ -139,10 +139,14 @@ export interface AiTool {
   conversation_count: number;
   last_active_unix: UnixSeconds;
   notes: string[];
+  /** Where the conversations live, as the tool's catalog row says; absent from older answers. */
+  keeps?: string;
+  /** The service's own page for managing or deleting them. */
+  cloud?: { host: string; url: string } | null;
 }
 
 export interface AiHistoryScan {
-  /** Always six rows, in the inventory's fixed order. */
+  /** One row per catalog tool, in the catalog's order (the six original rows first). */
   tools: AiTool[];
   total_disk_bytes: number;
   total_conversations: number;
@@ -207,6 +211,38 @@ export interface AiPromptScan {
   warnings: string[];
 }
 
+// ---- Keys and passwords in plain text (scan_secrets) ----
+
+/** One key or password found in an AI tool's transcript, settings or a shell history. */
+export interface SecretFinding {
+  kind: string;
+  kind_label: string;
+  /** What to do at the issuer ("revoke it in GitHub's developer settings"). */
+  advice: string;
+  tool: string;
+  source: string;
+  source_label: string;
+  source_emoji: string;
+  file: string;
+  /** The history line or transcript entry; null for a whole settings file. */
+  line: number | null;
+  session_id: string | null;
+  project: string | null;
+  timestamp_unix: UnixSeconds | null;
+  /** At most four characters of the value and its length: "ghp_…(40)". Never the value. */
+  masked: string;
+  occurrences: number;
+}
+
+export interface SecretScan {
+  findings: SecretFinding[];
+  kind_counts: CountPair[];
+  texts_scanned: number;
+  files_scanned: number;
+  complete: boolean;
+  warnings: string[];
+}
+
 // ---- On-device classifier status (fm_classifier_status) ----
 
 export interface FmClassifierStatus {
@@ -222,6 +258,8 @@ export interface EraseProfileResult {
   outcome: 'erased' | 'would_erase' | 'refused' | 'failed';
   deleted: Partial<Record<'history' | 'cookies_third_party' | 'cookies_first_party' | 'search_history' | 'autofill' | 'saved_logins', number>>;
   message: string;
+  /** Chosen stores left alone because they could only be written through a link. */
+  skipped_stores?: string[];
 }
 
 /** The answer of `erase_browser_data`. */
@@ -229,7 +267,26 @@ export interface EraseResult {
   dry_run: boolean;
   profiles: EraseProfileResult[];
   skipped: { browser: string; profile: string; reason: string }[];
+  /** The kept hosts and whether a cookie was kept for each. */
+  kept?: { host: string; matched: boolean }[];
   backup: string | null;
+}
+
+/** One backup of `list_erase_backups`. */
+export interface EraseBackup {
+  name: string;
+  path: string;
+  created_unix: number;
+  size_bytes: number;
+  /** The erase stopped partway: some stores may be erased and others not. */
+  unfinished: boolean;
+  browsers: string[];
+}
+
+/** The answer of `restore_erase_backup`. */
+export interface EraseRestoreResult {
+  backup: string;
+  profiles: { browser: string; profile: string; restored: boolean; message: string }[];
 }
 
 /** Arguments of each command the interface calls, keyed by command name. */
@@ -239,6 +296,7 @@ export interface CommandArgs {
   classify_history: { topN?: number | null };
   scan_ai_history: Record<string, never>;
   classify_ai_prompts: { topN?: number | null; useFm?: boolean | null };
+  scan_secrets: Record<string, never>;
   estimate_ai_cache_size: Record<string, never>;
   clear_ai_caches: Record<string, never>;
   fm_classifier_status: Record<string, never>;
@@ -250,6 +308,9 @@ export interface CommandArgs {
     selection: EraseSelection;
     dryRun?: boolean;
   };
+  list_erase_backups: Record<string, never>;
+  restore_erase_backup: { name: string };
+  delete_erase_backup: { name: string };
 }
 
 /** Result of each command, keyed by command name. */
@@ -259,6 +320,7 @@ export interface CommandResults {
   classify_history: ClassificationResult;
   scan_ai_history: AiHistoryScan;
   classify_ai_prompts: AiPromptScan;
+  scan_secrets: SecretScan;
   estimate_ai_cache_size: number;
   clear_ai_caches: ClearAiCachesResult;
   fm_classifier_status: FmClassifierStatus;
@@ -267,6 +329,9 @@ export interface CommandResults {
   start_window_drag: null;
   tray_hide_window: null;
   erase_browser_data: EraseResult;
+  list_erase_backups: EraseBackup[];
+  restore_erase_backup: EraseRestoreResult;
+  delete_erase_backup: null;
 }
 
 export type CommandName = keyof CommandResults;
