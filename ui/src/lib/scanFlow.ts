@@ -1,5 +1,5 @@
 // The full scan as one sequence: paint the scan screen, wait for the progress
-// subscription, run the four scans side by side for at least 1200 ms, pause
+// subscription, run the five scans side by side for at least 1200 ms, pause
 // 700 ms on the finishing state, then ask for the privacy score. No step may
 // hold the scan for good: each has a time bound, after which the browser
 // inventory or the score ends the scan with a failure and any other step is
