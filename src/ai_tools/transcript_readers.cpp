@@ -511,7 +511,7 @@ std::optional<std::int64_t> parse_iso_time(std::string_view text) {
   return std::nullopt;
 }
 
-FileTexts read_texts(Reader reader, std::string_view bytes, const FileContext& context) {
+FileTexts read_texts(Reader reader, std::string_view bytes, const FileContext& context, TextsFor purpose) {
   FileTexts found;
   Out out{context, found};
   switch (reader) {
@@ -533,12 +533,26 @@ FileTexts read_texts(Reader reader, std::string_view bytes, const FileContext& c
     case Reader::ZshHistory:
     case Reader::FishHistory:
     case Reader::PythonHistory:
-      for (ShellPrompt& p : shell_prompts(reader, bytes, MAX_TEXTS_PER_FILE)) {
+      for (ShellPrompt& p : purpose == TextsFor::Secrets ? shell_commands(reader, bytes, MAX_TEXTS_PER_FILE)
+                                                         : shell_prompts(reader, bytes, MAX_TEXTS_PER_FILE)) {
         if (p.damaged) {
           ++found.damaged;
           continue;
         }
         out.add(std::move(p.prompt), p.line, {}, {}, p.when);
+      }
+      break;
+    case Reader::KeyFile:
+      if (purpose == TextsFor::Secrets) {
+        TypedText t;
+        t.tool = context.tool;
+        t.source = context.source;
+        t.label = context.label;
+        t.emoji = context.emoji;
+        t.file = context.file;
+        t.project = context.project;
+        t.text = sanitize_utf8(bytes);
+        found.texts.push_back(std::move(t));
       }
       break;
     case Reader::LlmLogs:
