@@ -345,6 +345,34 @@ describe.skipIf(reason !== null)('results page in the browser', () => {
     await close();
   });
 
+  it('lists keys and passwords found in plain text, masked, after the prompts', async () => {
+    const finding = {
+      kind: 'github_token', kind_label: 'GitHub token', advice: "revoke it in GitHub's developer settings",
+      tool: 'shell_history', source: 'bash_history', source_label: 'bash history', source_emoji: '🐚',
+      file: '/home/me/.bash_history', line: 12, session_id: null, project: null, timestamp_unix: null,
+      masked: 'ghp_\u2026(40)', occurrences: 2,
+    };
+    const { page, errors, close } = await scanned(1180, 880, async (p) => {
+      await p.route('**/api/call/scan_secrets?*', (route) =>
+        route.fulfill({
+          status: 200,
+          contentType: 'application/json',
+          body: JSON.stringify({ ok: true, value: { findings: [finding], kind_counts: [['github_token', 1]], texts_scanned: 40, files_scanned: 3, complete: true, warnings: [] } }),
+        }),
+      );
+    });
+    const order = await sectionOrder(page);
+    expect(order.indexOf('secrets')).toBe(order.indexOf('ai-prompts') + 1);
+    const section = page.locator('[data-section=secrets]');
+    await expect(section.locator('h2').textContent()).resolves.toBe('1 key or password left in plain text.');
+    await expect(section.locator('[data-testid=secret-rows] li').count()).resolves.toBe(1);
+    const row = await section.locator('[data-testid=secret-rows] li').first().textContent();
+    expect(row).toContain('GitHub token ghp_\u2026(40) (2 times)');
+    expect(row).toContain('/home/me/.bash_history, line 12');
+    expect(errors).toEqual([]);
+    await close();
+  });
+
   it('leaves out the browser cards with one browser, and the sections whose scans failed or found nothing', async () => {
     const { page, errors, close } = await scanned(960, 720, async (p) => {
       await p.route('**/api/call/scan_browsers?*', async (route) => {
