@@ -83,18 +83,36 @@ std::vector<Work> works_for(browsers::Engine engine, const fs::path& profile, co
     bool wanted = false;
     for (auto c : spec.categories) wanted = wanted || chosen(sel, c);
     if (!wanted) continue;
-    for (auto rel : spec.files) {
+    auto add = [&](const std::string& rel) {
       const fs::path file = profile / rel;
-      struct stat st{};
-      if (::lstat(file.c_str(), &st) != 0) continue;
       if (auto bad = unsafe_store(profile, file)) {
         skipped.push_back(std::move(*bad));
-        break;
+        return;
       }
       std::string stored(rel);
       for (auto& ch : stored)
         if (ch == '/') ch = '_';
       out.push_back(Work{&spec, file, stored, nullptr, {}, {}, {}, {}});
+    };
+    for (auto rel : spec.files) {
+      if (rel.ends_with('*')) {
+        // Every entry of the folder whose name begins so, each a store of its own.
+        const fs::path pattern(std::string(rel.substr(0, rel.size() - 1)));
+        const std::string prefix = pattern.filename().string();
+        std::vector<std::string> names;
+        for (const auto& e : list_folder(profile / pattern.parent_path())) {
+          const std::string name = e.filename().string();
+          struct stat st{};
+          if (name.starts_with(prefix) && ::lstat(e.c_str(), &st) == 0) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        for (const auto& name : names) add((pattern.parent_path() / name).string());
+        continue;
+      }
+      const fs::path file = profile / rel;
+      struct stat st{};
+      if (::lstat(file.c_str(), &st) != 0) continue;
+      add(std::string(rel));
       break;
     }
   }
@@ -479,11 +497,17 @@ class Eraser {
         failures += (failures.empty() ? "" : "; ") + store_name(w) + ": " + commit.error + " (" + back.text + ")";
         continue;
       }
+      // Erased rows must not linger in the write-ahead log either: it is
+      // written back into the database and emptied. (Deleted content is
+      // already zeroed in the database's pages: secure_delete is on.)
+      if (w.db) (void)run_statement(w.db.get(), "PRAGMA wal_checkpoint(TRUNCATE)");
       w.db.reset();
       listed[i].state = STATE_DONE;
       record();
       kept_going += (kept_going.empty() ? "" : ", ") + store_name(w);
+      r.changed.push_back(store_name(w));
       add_counts(committed, w.deleted);
+
     }
     if (kept_going.empty() && all_back) forget_entry();
     r.deleted = committed;

@@ -141,6 +141,16 @@ TEST_F(TypedTextsTest, AFileLinkedOutOfAToolFolderIsNotFollowedButTheToolFolderM
   EXPECT_TRUE(read_typed_texts(soon()).texts.empty());
 }
 
+TEST_F(TypedTextsTest, APatternPastItsFileCapIsNamedAndTheReadingIncomplete) {
+  for (std::size_t i = 0; i <= MAX_FILES_PER_PATTERN; ++i)
+    write(home_ / ".claude/projects/p" / ("s" + std::to_string(100000 + i) + ".jsonl"), "{}\n");
+  const TypedTexts all = read_typed_texts(soon());
+  EXPECT_FALSE(all.complete);
+  EXPECT_EQ(all.files_read, MAX_FILES_PER_PATTERN);
+  EXPECT_EQ(all.warnings,
+            std::vector<std::string>{"Claude Code (CLI) ~/.claude/projects/*/*.jsonl: read only the first 5000 files"});
+}
+
 TEST(AiCommandLines, OnlyAnAiCommandsQuotedArgumentIsAPrompt) {
   struct Case {
     std::string line;
@@ -179,6 +189,7 @@ TEST(IsoTimes, ZonesAndFractions) {
   EXPECT_EQ(parse_iso_time("2025-01-01T02:00:00+02:00"), 1735689600);
   EXPECT_EQ(parse_iso_time("2025-01-01 00:00:00.5"), 1735689600);
   EXPECT_EQ(parse_iso_time("yesterday"), std::nullopt);
+  EXPECT_EQ(parse_iso_time("2025-01-01T00:00:00+ab:cd"), std::nullopt);
 }
 
 }  // namespace

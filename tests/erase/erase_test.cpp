@@ -2,6 +2,7 @@
 // category deletes, kept hosts, backups and restoring, running browsers,
 // failures in the middle of an erase, and dry runs.
 #include "erase/erase.h"
+#include "decoders/mozlz4.h"
 
 #include <sqlite3.h>
 #include <fcntl.h>
@@ -207,6 +208,103 @@ TEST_F(Erase, EachCategoryDeletesExactlyItsRowsAndCountsThem) {
     }
     EXPECT_TRUE(report.backup.has_value());
   }
+}
+
+// The stores that keep addresses and typed text beyond the history: history
+// clears the site icons, tiles and downloads, search history the address
+// bar's shortcuts and typed text; the summary names every store changed.
+TEST_F(Erase, KeptStoresGoWithHistoryAndSearchHistory) {
+  struct Case {
+    std::string name;
+    Selection sel;
+    std::vector<std::string> emptied, kept, changed;
+  };
+  const std::vector<Case> cases = {
+      {"history", only(Category::History),
+       {"icon_mapping", "top_sites", "downloads", "omni_box_shortcuts", "network_action_predictor"}, {},
+       {"History", "Favicons", "Top Sites", "Shortcuts", "Network Action Predictor", "Tabs_1", "Tabs_2"}},
+      {"search history", only(Category::SearchHistory), {"omni_box_shortcuts", "network_action_predictor"},
+       {"icon_mapping", "top_sites", "downloads"}, {"History", "Shortcuts", "Network Action Predictor"}},
+  };
+  const std::vector<std::pair<std::string, std::string>> tables = {
+      {"Favicons", "icon_mapping"}, {"Top Sites", "top_sites"}, {"History", "downloads"},
+      {"Shortcuts", "omni_box_shortcuts"}, {"Network Action Predictor", "network_action_predictor"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    {
+      auto fav = fixtures::create_db(profile_ / "Favicons",
+                                     "CREATE TABLE icon_mapping (id INTEGER PRIMARY KEY, page_url LONGVARCHAR NOT NULL, icon_id INTEGER);"
+                                     "CREATE TABLE favicons (id INTEGER PRIMARY KEY, url LONGVARCHAR NOT NULL, icon_type INTEGER);"
+                                     "CREATE TABLE favicon_bitmaps (id INTEGER PRIMARY KEY, icon_id INTEGER NOT NULL, last_updated INTEGER);");
+      fav.exec("INSERT INTO icon_mapping VALUES (1, 'https://clinic.example/results', 1);"
+               "INSERT INTO favicons VALUES (1, 'https://clinic.example/favicon.ico', 1);"
+               "INSERT INTO favicon_bitmaps VALUES (1, 1, 5);");
+      auto top = fixtures::create_db(profile_ / "Top Sites",
+                                     "CREATE TABLE top_sites (url TEXT NOT NULL PRIMARY KEY, url_rank INTEGER NOT NULL, title TEXT NOT NULL);");
+      top.exec("INSERT INTO top_sites VALUES ('https://clinic.example/', 0, 'Clinic')");
+      auto sc = fixtures::create_db(profile_ / "Shortcuts",
+                                    "CREATE TABLE omni_box_shortcuts (id VARCHAR PRIMARY KEY, text VARCHAR, url VARCHAR, last_access_time INTEGER);");
+      sc.exec("INSERT INTO omni_box_shortcuts VALUES ('1', 'clinic results', 'https://clinic.example/results', 5)");
+      auto nap = fixtures::create_db(profile_ / "Network Action Predictor",
+                                     "CREATE TABLE network_action_predictor (id TEXT PRIMARY KEY, user_text TEXT, url TEXT, "
+                                     "number_of_hits INTEGER, number_of_misses INTEGER);");
+      nap.exec("INSERT INTO network_action_predictor VALUES ('a', 'clin', 'https://clinic.example/', 1, 0)");
+      fixtures::FixtureDb h(profile_ / "History");
+      h.exec("CREATE TABLE downloads (id INTEGER PRIMARY KEY, target_path LONGVARCHAR NOT NULL, tab_url VARCHAR NOT NULL);"
+             "INSERT INTO downloads VALUES (1, '/home/me/lab-results.pdf', 'https://clinic.example/results')");
+    }
+    // Closed tabs: every "Tabs_" file; the open tabs' "Session_" file stays.
+    const std::string header("SNSS\x03\x00\x00\x00", 8);
+    const std::string closed = header + std::string("\x05\x00\x01\x01\x00\x00\x00", 7);
+    for (const char* name : {"Tabs_2", "Tabs_1", "Session_1"}) fixtures::write_file(profile_ / "Sessions" / name, closed);
+    const auto report = run(c.sel);
+    ASSERT_EQ(report.profiles.size(), 1u);
+    const auto& p = report.profiles[0];
+    EXPECT_EQ(p.outcome, Outcome::Erased) << p.message;
+    EXPECT_EQ(p.changed, c.changed);
+    for (const char* name : {"Tabs_1", "Tabs_2"})
+      EXPECT_EQ(fixtures::file_bytes(profile_ / "Sessions" / name), c.sel.history ? header : closed) << name;
+    EXPECT_EQ(fixtures::file_bytes(profile_ / "Sessions" / "Session_1"), closed);
+    for (const auto& [store, table] : tables) {
+      const bool emptied = std::find(c.emptied.begin(), c.emptied.end(), table) != c.emptied.end();
+      EXPECT_EQ(count_rows(profile_ / store, table), emptied ? 0 : 1) << table;
+    }
+  }
+}
+
+// Erasing history trims the Firefox session store: closed tabs and windows
+// go, each open tab keeps only the page it shows, without its form fields;
+// the browser's other members stay. The store's old bytes are in the backup.
+TEST_F(Erase, FirefoxSessionStoreLosesClosedTabsAndBackEntries) {
+  const fs::path ff = home_ / "Library/Application Support/Firefox/Profiles/ab12.default-release";
+  {
+    auto p = fixtures::create_firefox_places(ff / "places.sqlite");
+    fixtures::add_firefox_place(p, {"https://news.example/", "News", 1, fixtures::firefox_time(1'700'000'000)});
+  }
+  const Json session = Json::parse(R"({"version":["sessionrestore",1],"windows":[{"tabs":[{"index":2,
+      "entries":[{"url":"https://clinic.example/results","title":"Results"},{"url":"https://news.example/","title":"News"}],
+      "formdata":{"id":{"prompt":"my unsent draft"}}}],
+      "_closedTabs":[{"state":{"entries":[{"url":"https://secret.example/","title":"Secret"}]}}]}],
+      "_closedWindows":[{"tabs":[{"entries":[{"url":"https://gone.example/"}]}]}],"session":{"lastUpdate":1}})");
+  const auto packed = decoders::encode_mozlz4(dump_json(session));
+  ASSERT_TRUE(packed.ok);
+  fixtures::write_file(ff / "sessionstore-backups" / "recovery.jsonlz4", packed.value);
+  const auto report = erase_browser_data(
+      Request{only(Category::History), false, {browsers::BrowserKind::Firefox}, TRACKERS, nullptr});
+  ASSERT_EQ(report.profiles.size(), 1u);
+  EXPECT_EQ(report.profiles[0].outcome, Outcome::Erased) << report.profiles[0].message;
+  EXPECT_EQ(report.profiles[0].changed, (std::vector<std::string>{"places.sqlite", "recovery.jsonlz4"}));
+  const auto after = decoders::decode_mozlz4(fixtures::file_bytes(ff / "sessionstore-backups" / "recovery.jsonlz4"));
+  ASSERT_TRUE(after.ok) << after.error;
+  for (const char* gone : {"clinic.example", "Results", "secret.example", "gone.example", "my unsent draft"})
+    EXPECT_EQ(after.value.find(gone), std::string::npos) << gone;
+  const Json back = Json::parse(after.value);
+  EXPECT_EQ(back["windows"][0]["tabs"][0]["entries"], Json::parse(R"([{"url":"https://news.example/","title":"News"}])"));
+  EXPECT_EQ(back["windows"][0]["tabs"][0]["index"], 1);
+  EXPECT_EQ(back["version"], session["version"]);
+  EXPECT_EQ(back["session"], session["session"]);
 }
 
 TEST(KeptHosts, AKeptHostKeepsItselfAndItsSubdomainsOnly) {
