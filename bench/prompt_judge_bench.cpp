@@ -282,6 +282,23 @@ int main(int argc, char** argv) {
               passes);
   std::printf("goal: recall >= 90 %%, false flags <= 2 %%\n");
 
+  // What the product path loses before any judge looks: the sensitive
+  // prompts the human-prompt heuristic refuses, by the test they fail.
+  std::printf("\n== human-prompt heuristic: sensitive prompts refused, by the test they fail\n");
+  for (std::size_t part = 0; part < parts.size(); ++part) {
+    std::map<std::string, int> why;
+    int sensitive = 0;
+    for (const auto& l : set) {
+      if (!in_part(parts, l, part) || l.code == "NONE") continue;
+      ++sensitive;
+      if (const auto r = cw::prompt_scan::human_prompt_refusal(l.text); !r.empty()) ++why[std::string(r)];
+    }
+    if (sensitive == 0) continue;
+    std::printf("  %-14s of %d:", parts[part].name.c_str(), sensitive);
+    for (const auto& [reason, n] : why) std::printf("  %s %d", reason.c_str(), n);
+    std::printf("\n");
+  }
+
   report("rule-based judge alone (hand-written rules, then the learned layer)", parts, set, by_judge,
          PerCategory::Unfitted);
   report("hand-written rules only", parts, set, by_rules, PerCategory::Unfitted);

@@ -148,8 +148,8 @@ TEST_F(BrowserTraces, DiskCacheEntriesAreJudgedByNameMagicAndHead) {
 // An entry belongs to the page that made the request (the first site of
 // the double key), not to a site its URL or body names.
 TEST_F(BrowserTraces, DiskCacheEntryGoesToThePageThatMadeTheRequest) {
-  const fs::path cache = at(Loc::ChromeCacheRoot) / "Default" / "Cache" / "Cache_Data";
-  fs::create_directories(at(Loc::ChromeData) / "Default");
+  const fs::path cache = *browsers::cache_location(browsers::BrowserKind::Chrome) / "Default" / "Cache" / "Cache_Data";
+  fs::create_directories(*browsers::data_location(browsers::BrowserKind::Chrome) / "Default");
   namespace w = decoders::testing;
   const std::vector<std::string> ok = {"HTTP/1.1 200 OK", "Content-Type: text/plain"};
   write(cache / "0a1b2c3d4e5f6a7b_0",
