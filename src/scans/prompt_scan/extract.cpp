@@ -161,10 +161,8 @@ class FileJudging {
     scan_.flagged.push_back(std::move(p));
   }
 
-  // A decoded value confirms the raw findings of the same text (with the
-  // attribution the decoded record gives) and covers those that hold it or
-  // are held in it.
-  // With `equal`, a raw finding of the same text is covered too.
+  // A decoded value covers the open raw findings that hold it or are held
+  // in it; with `equal`, one of the same text too.
   void cover(std::string_view value, bool equal = false) {
     if (raw_open_ == 0 || value.size() < MIN_PROMPT_BYTES || value.size() > MAX_COVERING_BYTES) return;
     for (auto& t : tracked_) {
@@ -177,7 +175,8 @@ class FileJudging {
   }
 
   // The raw findings of `hash` are the decoded record's: they take its
-  // attribution and kind and are no longer open to being covered.
+  // attribution and kind, and stay (a longer record that held them, met
+  // before, does not make them a copy of it).
   void confirm(std::size_t hash, const SiteTag* site, std::string_view kind) {
     for (std::size_t i = 0; i < tracked_.size(); ++i) {
       Tracked& t = tracked_[i];
@@ -193,6 +192,7 @@ class FileJudging {
       p.kind = kind;
       if (!t.raw_text.empty() && !t.covered) --raw_open_;
       t.raw_text = {};
+      t.covered = false;
     }
   }
 
