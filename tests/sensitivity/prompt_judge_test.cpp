@@ -522,7 +522,8 @@ namespace cw::sensitivity {
 namespace {
 
 // The rules file the build embeds reads whole: every line of its lexicon
-// section is a rule, codes are catalog codes, "*" or WORK.
+// section is a rule, codes are catalog codes, "*" or WORK; the word lists
+// and contractions are there.
 TEST(PromptRulesFile, EveryLineIsARuleOfAKnownCode) {
   EXPECT_TRUE(lexicon_file_problems().empty()) << lexicon_file_problems().front();
   ASSERT_GT(PROMPT_LEXICON.size(), 300u);
@@ -541,6 +542,16 @@ TEST(PromptRulesFile, EveryLineIsARuleOfAKnownCode) {
   ASSERT_NE(nonmolestation, PROMPT_LEXICON.end());
   EXPECT_EQ(nonmolestation->code, "LEGAL");
   EXPECT_EQ(nonmolestation->weight, 3);
+
+  const JudgeWords& words = judge_words();
+  for (const auto* list : {&words.writer, &words.plural_writer, &words.works, &words.auxiliaries, &words.requests}) {
+    EXPECT_FALSE(list->empty());
+    for (const auto w : *list) EXPECT_TRUE(!w.empty() && w.find(' ') == std::string_view::npos) << w;
+  }
+  EXPECT_NE(std::find(words.plural_writer.begin(), words.plural_writer.end(), "ourselves"), words.plural_writer.end());
+  ASSERT_TRUE(words.contractions.contains("i'm"));
+  EXPECT_EQ(words.contractions.at("i'm"), (std::array<std::string_view, 2>{"i", "am"}));
+  EXPECT_EQ(words.contractions.at("cant"), (std::array<std::string_view, 2>{"can", "not"}));
 }
 
 }  // namespace
