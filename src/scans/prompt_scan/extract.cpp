@@ -93,10 +93,10 @@ class FileJudging {
   // (or the start of JSON cut off by a non-printable byte), each of its
   // string values is judged too.
   void run(std::string_view text) {
-    judge(trim_record_edge(text), nullptr, KIND_TYPED_PROMPT, true);
+    judge(trim_record_edge(text), nullptr, KIND_TYPED_PROMPT, Reading::WholeRun);
     if (decoders::looks_like_json(text))
       decoders::json_string_values(text, [&](std::string_view value) {
-        return judge(value, nullptr, KIND_TYPED_PROMPT, true), true;
+        return judge(value, nullptr, KIND_TYPED_PROMPT, Reading::RunValue), true;
       });
   }
 
@@ -109,7 +109,7 @@ class FileJudging {
   bool decoded(std::string_view text, const SiteTag* site, std::string_view kind) {
     if (!keep_going()) return false;
     decoders::text_or_json_strings(text, [&](std::string_view value) {
-      judge(value, site, kind, false);
+      judge(value, site, kind, Reading::Decoded);
       cover(value);
       return true;
     });
@@ -146,6 +146,11 @@ class FileJudging {
 
  private:
   static constexpr std::size_t NOT_FLAGGED = SIZE_MAX;
+
+  // How a text was read: a whole printable run of the bytes (which may carry
+  // a record's framing), a string value of a run that is JSON (unescaped
+  // into memory of the JSON reader's, so never kept), or a decoded record.
+  enum class Reading { WholeRun, RunValue, Decoded };
 
   // One finding this file added: its text's hash and, for a raw finding no
   // decoded record has confirmed, its text (a view into the file's bytes).
@@ -196,14 +201,15 @@ class FileJudging {
     }
   }
 
-  // `raw`: a printable run, as opposed to a decoded string.
-  void judge(std::string_view text, const SiteTag* site, std::string_view kind, bool raw) {
+  void judge(std::string_view text, const SiteTag* site, std::string_view kind, Reading reading) {
     if (text.size() < MIN_PROMPT_BYTES) return;
+    const bool raw = reading != Reading::Decoded;
     const std::size_t hash = std::hash<std::string_view>{}(text);
     const auto [at, fresh] = seen_.try_emplace(hash, NOT_FLAGGED);
-    // Only the file's own bytes can carry framing; a decompressed body's
-    // runs are decoded text.
-    const std::string_view raw_text = raw && !decoding_ ? text : std::string_view{};
+    // Only a whole run of the file's own bytes can carry framing (a
+    // decompressed body's runs are decoded text); its view into the bytes
+    // stays valid while the file is judged.
+    const std::string_view raw_text = reading == Reading::WholeRun && !decoding_ ? text : std::string_view{};
     if (!fresh) {
       if (at->second == NOT_FLAGGED) return;  // judged harmless before
       if (raw) {
