@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { isTypedText, shownKind } from './reveal';
+import { isTypedText, promptHeadline, shownKind } from './reveal';
 
 describe('finding kinds', () => {
   it('counts typed prompts and drafts as typed text, not titles, address-bar text or cache summaries', () => {
@@ -22,5 +22,13 @@ describe('finding kinds', () => {
     expect(shownKind({ kind: 'typed prompt', project: null })).toBeNull();
     expect(shownKind({ kind: 'cache summary', project: 'Encrypted on-disk cache' })).toBeNull();
     expect(shownKind({ project: null })).toBeNull();
+  });
+
+  it('heads the section with the typed prompts, or with every trace where none was typed', () => {
+    const title = { kind: 'conversation title', category: 'Health' };
+    const typed = { kind: 'typed prompt', category: 'Health' };
+    const cache = { kind: 'cache summary', category: 'DEVICE CACHE' };
+    expect(promptHeadline([cache, title, typed, typed])).toEqual({ count: 2, typed: true });
+    expect(promptHeadline([cache, title])).toEqual({ count: 2, typed: false });
   });
 });

@@ -26,6 +26,15 @@ export function isTypedText(prompt: Pick<AiPrompt, 'category' | 'kind'>): boolea
   return prompt.kind === KIND_TYPED_PROMPT || prompt.kind === KIND_DRAFT;
 }
 
+/**
+ * What the prompt section's heading counts: the typed prompts and drafts, or,
+ * where there are none, every finding (titles and cache summaries) as traces.
+ */
+export function promptHeadline(flagged: readonly Pick<AiPrompt, 'category' | 'kind'>[]): { count: number; typed: boolean } {
+  const typed = flagged.filter(isTypedText).length;
+  return typed > 0 ? { count: typed, typed: true } : { count: flagged.length, typed: false };
+}
+
 /** The project the history's conversation titles carry, which names their kind already. */
 export const CONVERSATION_TITLE_PROJECT = 'Web conversation title';
 
