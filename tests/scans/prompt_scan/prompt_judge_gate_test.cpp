@@ -91,6 +91,23 @@ std::vector<Outcome> outcomes_of(const std::string& file, int& prompts) {
   return out;
 }
 
+// The outcomes the list does not know (they fail the gate) and the listed
+// ones that no longer occur (they are reported).
+struct GateReport {
+  std::vector<Outcome> fresh;
+  std::vector<Outcome> passing;
+};
+
+GateReport compare(const std::vector<Outcome>& now, const std::set<Outcome>& known) {
+  GateReport out;
+  for (const auto& o : now)
+    if (!known.contains(o)) out.fresh.push_back(o);
+  const std::set<Outcome> still(now.begin(), now.end());
+  for (const auto& o : known)
+    if (!still.contains(o)) out.passing.push_back(o);
+  return out;
+}
+
 TEST(PromptJudgeGate, HeldOutBatchesHaveNoNewMissOrFalseFlag) {
   const auto files = held_out_files();
   ASSERT_FALSE(files.empty()) << "prompt_judge_parts.tsv names no held-out batch";
@@ -129,25 +146,40 @@ TEST(PromptJudgeGate, HeldOutBatchesHaveNoNewMissOrFalseFlag) {
     }
   }
   std::map<std::string, int> tally;
-  for (const auto& o : now) {
-    const auto& [file, line, what, hash] = o;
-    ++tally[file + " " + what];
-    if (!known.contains(o))
-      ADD_FAILURE() << "new " << what << ": " << file << " line " << line << " (hash " << hash
-                    << "); run bench/prompt_judge_bench for the figures";
-  }
-  const std::set<Outcome> still(now.begin(), now.end());
-  int passing = 0;
-  for (const auto& o : known) {
-    if (still.contains(o)) continue;
-    const auto& [file, line, what, hash] = o;
-    ++passing;
+  for (const auto& [file, line, what, hash] : now) ++tally[file + " " + what];
+  const GateReport report = compare(now, known);
+  for (const auto& [file, line, what, hash] : report.fresh)
+    ADD_FAILURE() << "new " << what << ": " << file << " line " << line << " (hash " << hash
+                  << "); run bench/prompt_judge_bench for the figures";
+  for (const auto& [file, line, what, hash] : report.passing)
     std::cout << "listed " << what << " now passes: " << file << " line " << line << " (take it off the list)\n";
-  }
   for (const auto& [what, n] : tally) std::cout << what << ": " << n << "\n";
-  std::cout << passing << " listed outcomes now pass\n";
+  std::cout << report.passing.size() << " listed outcomes now pass\n";
   for (const auto& f : known_files) EXPECT_TRUE(std::find(files.begin(), files.end(), f) != files.end())
       << "the known list names " << f << ", which is not a held-out batch";
+}
+
+// A new outcome fails, a listed one that is gone is reported, and an
+// outcome at a line whose text changed (another hash) is new.
+TEST(PromptJudgeGate, NewOutcomesFailAndPassingOnesAreReported) {
+  const Outcome a{"b.tsv", 3, std::string(MISS), "00000000000000aa"};
+  const Outcome b{"b.tsv", 9, std::string(FALSE_FLAG), "00000000000000bb"};
+  const Outcome c{"b.tsv", 12, std::string(MISS), "00000000000000cc"};
+  const Outcome b_changed{"b.tsv", 9, std::string(FALSE_FLAG), "00000000000000bd"};
+  const struct {
+    std::vector<Outcome> now;
+    std::vector<Outcome> fresh, passing;
+  } cases[] = {
+      {{a, b}, {}, {}},
+      {{b, c}, {c}, {a}},
+      {{a, b_changed}, {b_changed}, {b}},
+      {{}, {}, {a, b}},
+  };
+  for (const auto& k : cases) {
+    const GateReport r = compare(k.now, {a, b});
+    EXPECT_EQ(r.fresh, k.fresh);
+    EXPECT_EQ(r.passing, k.passing);
+  }
 }
 
 // The hash is the one the list was written with: a fixed value, so that a
