@@ -123,8 +123,9 @@ bool only_tool_results(std::string_view line) {
 
 // Calls `each(object, line number)` for every line that parses as a JSON
 // object; any other non-blank line (a truncated last line) is damaged. With
-// `marker`, a line without it is passed over unparsed (it cannot be a
-// user turn: the tools write their JSON compact).
+// `marker`, a line after the first (which may describe the session) without
+// it is passed over unparsed: it cannot be a user turn, the tools write
+// their JSON compact.
 void each_json_line(std::string_view bytes, FileTexts& found, const std::function<void(const J&, std::uint64_t)>& each,
                     std::string_view marker = {}) {
   std::uint64_t line = 0;
@@ -133,7 +134,7 @@ void each_json_line(std::string_view bytes, FileTexts& found, const std::functio
     const std::string_view text = trim_ascii(next_line(bytes, pos));
     ++line;
     if (text.empty()) continue;
-    if (!marker.empty() && text.back() == '}' &&
+    if (!marker.empty() && line > 1 && text.back() == '}' &&
         (text.find(marker) == std::string_view::npos || only_tool_results(text)))
       continue;
     const J obj = parse(text);
@@ -199,7 +200,7 @@ void codex_rollout(std::string_view bytes, Out& out) {
     if (content == nullptr) return;
     const auto when = time_of(o, "timestamp");
     for (auto& text : content_texts(*content)) out.add(std::move(text), line, session, cwd, when);
-  });
+  }, R"("role":"user")");
 }
 
 J parse_document(std::string_view bytes, FileTexts& found) {
@@ -506,7 +507,7 @@ std::optional<std::int64_t> parse_iso_time(std::string_view text) {
   return std::nullopt;
 }
 
-FileTexts read_texts(Reader reader, std::string_view bytes, const FileContext& context) {
+FileTexts read_texts(Reader reader, std::string_view bytes, const FileContext& context, TextsFor purpose) {
   FileTexts found;
   Out out{context, found};
   switch (reader) {
@@ -528,12 +529,26 @@ FileTexts read_texts(Reader reader, std::string_view bytes, const FileContext& c
     case Reader::ZshHistory:
     case Reader::FishHistory:
     case Reader::PythonHistory:
-      for (ShellPrompt& p : shell_prompts(reader, bytes, MAX_TEXTS_PER_FILE)) {
+      for (ShellPrompt& p : purpose == TextsFor::Secrets ? shell_commands(reader, bytes, MAX_TEXTS_PER_FILE)
+                                                         : shell_prompts(reader, bytes, MAX_TEXTS_PER_FILE)) {
         if (p.damaged) {
           ++found.damaged;
           continue;
         }
         out.add(std::move(p.prompt), p.line, {}, {}, p.when);
+      }
+      break;
+    case Reader::KeyFile:
+      if (purpose == TextsFor::Secrets) {
+        TypedText t;
+        t.tool = context.tool;
+        t.source = context.source;
+        t.label = context.label;
+        t.emoji = context.emoji;
+        t.file = context.file;
+        t.project = context.project;
+        t.text = sanitize_utf8(bytes);
+        found.texts.push_back(std::move(t));
       }
       break;
     case Reader::LlmLogs:

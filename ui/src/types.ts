@@ -64,6 +64,25 @@ export interface RecentSearch {
   last_used_unix: UnixSeconds;
 }
 
+/** One sample of a store kept after clearing history: a title, typed text or file name, and its address. */
+export interface TraceSample {
+  text: string;
+  url: string;
+  unix_time: UnixSeconds;
+}
+
+/** A store of one profile that keeps what outlives "clear history". */
+export interface KeptTrace {
+  /** "Address-bar shortcuts", "Open and closed tabs", "Site icons", "Most-visited tiles", "Downloads", "Typed address-bar text". */
+  store: string;
+  profile: string;
+  file: string;
+  entries: number;
+  newest_unix: UnixSeconds;
+  /** At most 5. */
+  samples: TraceSample[];
+}
+
 export interface BrowserScan {
   browser: string;
   installed: boolean;
@@ -82,6 +101,8 @@ export interface BrowserScan {
   passwords_count: number;
   autofill_entries: number;
   warnings: string[];
+  /** Absent in records of older versions. */
+  traces?: KeptTrace[];
 }
 
 /** The whole browser inventory; goes back unchanged as privacy_score's "scan". */
@@ -226,6 +247,38 @@ export interface AiPromptScan {
   warnings: string[];
 }
 
+// ---- Keys and passwords in plain text (scan_secrets) ----
+
+/** One key or password found in an AI tool's transcript, settings or a shell history. */
+export interface SecretFinding {
+  kind: string;
+  kind_label: string;
+  /** What to do at the issuer ("revoke it in GitHub's developer settings"). */
+  advice: string;
+  tool: string;
+  source: string;
+  source_label: string;
+  source_emoji: string;
+  file: string;
+  /** The history line or transcript entry; null for a whole settings file. */
+  line: number | null;
+  session_id: string | null;
+  project: string | null;
+  timestamp_unix: UnixSeconds | null;
+  /** At most four characters of the value and its length: "ghp_…(40)". Never the value. */
+  masked: string;
+  occurrences: number;
+}
+
+export interface SecretScan {
+  findings: SecretFinding[];
+  kind_counts: CountPair[];
+  texts_scanned: number;
+  files_scanned: number;
+  complete: boolean;
+  warnings: string[];
+}
+
 // ---- On-device classifier status (fm_classifier_status) ----
 
 export interface FmClassifierStatus {
@@ -279,6 +332,7 @@ export interface CommandArgs {
   classify_history: { topN?: number | null };
   scan_ai_history: Record<string, never>;
   classify_ai_prompts: { topN?: number | null; useFm?: boolean | null };
+  scan_secrets: Record<string, never>;
   estimate_ai_cache_size: Record<string, never>;
   clear_ai_caches: Record<string, never>;
   fm_classifier_status: Record<string, never>;
@@ -302,6 +356,7 @@ export interface CommandResults {
   classify_history: ClassificationResult;
   scan_ai_history: AiHistoryScan;
   classify_ai_prompts: AiPromptScan;
+  scan_secrets: SecretScan;
   estimate_ai_cache_size: number;
   clear_ai_caches: ClearAiCachesResult;
   fm_classifier_status: FmClassifierStatus;
