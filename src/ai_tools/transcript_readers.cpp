@@ -492,16 +492,20 @@ std::optional<std::int64_t> parse_iso_time(std::string_view text) {
     std::string_view hhmm = zone.substr(1);
     int hours = 0;
     int minutes = 0;
+    auto two = [](std::string_view d) -> int {
+      if (d.size() != 2 || d.find_first_not_of("0123456789") != std::string_view::npos) return -1;
+      return (d[0] - '0') * 10 + (d[1] - '0');
+    };
     if (hhmm.size() == 5 && hhmm[2] == ':') {
-      hours = std::stoi(std::string(hhmm.substr(0, 2)));
-      minutes = std::stoi(std::string(hhmm.substr(3, 2)));
+      hours = two(hhmm.substr(0, 2));
+      minutes = two(hhmm.substr(3, 2));
     } else if (hhmm.size() == 4 || hhmm.size() == 2) {
-      if (hhmm.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-      hours = std::stoi(std::string(hhmm.substr(0, 2)));
-      if (hhmm.size() == 4) minutes = std::stoi(std::string(hhmm.substr(2, 2)));
+      hours = two(hhmm.substr(0, 2));
+      if (hhmm.size() == 4) minutes = two(hhmm.substr(2, 2));
     } else {
       return std::nullopt;
     }
+    if (hours < 0 || minutes < 0) return std::nullopt;
     return t - sign * (hours * 3600 + minutes * 60);
   }
   return std::nullopt;
