@@ -7,6 +7,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { WORDING } from '../src/data/wording';
 import { formatCount } from '../src/lib/format';
+import { isTypedText } from '../src/lib/reveal';
 import { deriveResults, traceCount } from '../src/lib/results';
 import { scoreBand } from '../src/lib/score';
 import { lookupTracker } from '../src/lib/trackers';
@@ -140,7 +141,10 @@ describe.skipIf(reason !== null)('results page in the browser', () => {
     expect(prompts.flagged.length).toBeGreaterThan(2);
     const promptRows = page.locator('[data-section=ai-prompts] .classifier-row');
     await expect(promptRows.count()).resolves.toBe(prompts.flagged.length);
-    await expect(page.locator('#prompts-title').textContent()).resolves.toMatch(new RegExp(`^We found ${prompts.flagged.length} AI prompts on `));
+    // The heading counts typed prompts and drafts, not titles or the cache summary.
+    const typed = prompts.flagged.filter(isTypedText).length;
+    expect(typed).toBeLessThan(prompts.flagged.length);
+    await expect(page.locator('#prompts-title').textContent()).resolves.toMatch(new RegExp(`^We found ${typed} AI prompts on `));
     const deviceCache = page.locator('[data-section=ai-prompts] [data-device-cache=true]');
     await expect(deviceCache.count()).resolves.toBe(1);
     await expect(deviceCache.locator('.prompt-box').evaluate((e) => getComputedStyle(e).filter)).resolves.toBe('none');

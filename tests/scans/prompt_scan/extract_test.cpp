@@ -52,7 +52,8 @@ TEST(ExtractStrings, FindingCarriesTheSourceAndTheCatalogRow) {
             R"j("project":null,"session_id":null,"prompt":")j" +
                 LEGAL_PROMPT +
                 R"j(","timestamp_unix":null,"category":"Legal trouble","category_emoji":"⚖️",)j"
-                R"j("score":8,"reason":"Legal-help research — significant life event.","judge":"sensitivity catalog"})j");
+                R"j("score":8,"reason":"Legal-help research — significant life event.","judge":"sensitivity catalog",)j"
+            R"j("kind":"typed prompt","path":null,"also_found_in":[]})j");
 }
 
 TEST(ExtractStrings, OnlyEndedRunsOfSixtyBytesWithASpaceAreCandidates) {
@@ -78,6 +79,27 @@ TEST(ExtractStrings, OnlyEndedRunsOfSixtyBytesWithASpaceAreCandidates) {
   const auto plain = extract(framed(PLAIN_PROMPT) + framed("function sized(n) { return the_divorce_lawyer + a_b; } // x"));
   EXPECT_EQ(plain.flagged.size(), 0u);
   EXPECT_EQ(plain.total_prompts_scanned, 0u);
+}
+
+// What a record boundary leaves at a run's end is not part of the text; a
+// sentence's own closing mark is.
+TEST(ExtractStrings, RecordBoundaryMarksAreTrimmedFromARunsEnd) {
+  const struct {
+    std::string run, prompt;
+  } cases[] = {
+      {LEGAL_PROMPT + ",", LEGAL_PROMPT},
+      {LEGAL_PROMPT + "\",", LEGAL_PROMPT},
+      {LEGAL_PROMPT + " ;  ", LEGAL_PROMPT},
+      {LEGAL_PROMPT + "\"}]", LEGAL_PROMPT},
+      {LEGAL_PROMPT + "?", LEGAL_PROMPT + "?"},
+      {LEGAL_PROMPT + ".)", LEGAL_PROMPT + ".)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.run);
+    const auto scan = extract(framed(c.run));
+    ASSERT_EQ(scan.flagged.size(), 1u);
+    EXPECT_EQ(scan.flagged[0].prompt, c.prompt);
+  }
 }
 
 TEST(ExtractStrings, KeepsTheTextAsFoundAndTruncatesLongOnes) {
@@ -246,7 +268,9 @@ TEST_F(WalkTest, FilesSpreadOverTheCoresGiveTheInOrderResult) {
         ++in_order.total_files_scanned;
         const auto bytes = read_whole_file(root / entry.name, Links::Refuse, testing::far_deadline());
         ASSERT_TRUE(bytes.has_value());
+        const std::size_t before = in_order.flagged.size();
         extract_stored_file(*bytes, entry.name, TAG, {}, in_order, testing::far_deadline());
+        set_path(in_order.flagged, before, root.string());
       }
       ::close(fd);
     }
