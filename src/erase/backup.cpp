@@ -13,6 +13,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "base/file_read.h"
 #include "base/files.h"
 #include "base/json.h"
 #include "base/text.h"
@@ -173,20 +174,6 @@ Result<BackupFile> copy_with_companions(const fs::path& original, const fs::path
     file.companions.emplace_back(suffix);
   }
   return file;
-}
-
-Result<std::string> read_whole_file(const fs::path& file) {
-  Fd in{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (in.fd < 0) return failure(errno_text("cannot read", file));
-  std::string text;
-  std::array<char, 1 << 16> buf{};
-  for (;;) {
-    const ssize_t n = ::read(in.fd, buf.data(), buf.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return failure(errno_text("cannot read", file));
-    if (n == 0) return text;
-    text.append(buf.data(), static_cast<std::size_t>(n));
-  }
 }
 
 Result<> replace_file(const fs::path& target, std::string_view bytes, mode_t mode) {

@@ -52,8 +52,6 @@ Result<fs::path> create_backup_folder(const fs::path& root);
 // Copies `original` and its existing companions into `folder` (created 0700)
 // as `stored`, owner-only and exclusively (an existing name is an error).
 Result<BackupFile> copy_with_companions(const fs::path& original, const fs::path& folder, const std::string& stored);
-// A whole file's bytes.
-Result<std::string> read_whole_file(const fs::path& file);
 // Replaces `target` with `bytes` atomically: a temporary file beside it,
 // flushed, given `mode`, renamed over it.
 Result<> replace_file(const fs::path& target, std::string_view bytes, mode_t mode);

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "base/file_read.h"
 #include "base/files.h"
 #include "base/platform.h"
 #include "base/signal_cleanup.h"

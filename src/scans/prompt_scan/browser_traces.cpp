@@ -110,7 +110,7 @@ void scan_local_storage(const ChromiumProfile& profile, AiPromptScan& scan, Dead
     if (!size || *size > MAX_FILE_BYTES) continue;
     ++scan.total_files_scanned;
     ReadBuffer buffer;
-    if (!read_whole_file(file, Links::Follow, deadline, buffer.bytes())) continue;
+    if (!read_whole_file(file, buffer.bytes(), scan_read_limits(deadline))) continue;
     const std::string& bytes = buffer.bytes();
     const AiSite* site = local_storage_site(bytes);
     if (site == nullptr) continue;
@@ -151,7 +151,7 @@ void scan_disk_cache(const ChromiumProfile& profile, AiPromptScan& scan, Deadlin
     ++scan.total_files_scanned;
     const std::string label = via(*site, profile.name) + " cache";
     ReadBuffer buffer;
-    if (read_whole_file(file, Links::Follow, deadline, buffer.bytes()))
+    if (read_whole_file(file, buffer.bytes(), scan_read_limits(deadline)))
       extract_stored_file(buffer.bytes(), file.filename().native(), SourceTag{SRC_HTTPCACHE, label, site->emoji}, {},
                           scan, deadline);
   }

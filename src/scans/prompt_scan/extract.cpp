@@ -353,7 +353,7 @@ bool scan_leveldb_folder(const fs::path& folder, const SourceTag& tag, AiPromptS
   auto gate = [&] { return gate_open(scan, deadline); };
   if (!extract_files_in_order(
           files.size(), gate,
-          [&](std::size_t i, std::string& bytes) { return read_whole_file(files[i], Links::Follow, deadline, bytes); },
+          [&](std::size_t i, std::string& bytes) { return read_whole_file(files[i], bytes, scan_read_limits(deadline)).ok; },
           [&](std::size_t i) { return std::string_view(names[i]); }, tag, scan, deadline))
     return false;
   // The gate, once shut, stays shut; a folder whose last entries are not
@@ -389,7 +389,7 @@ void scan_directory_for_text(const fs::path& root, const SourceTag& tag, AiPromp
     // are neither read nor counted.
     if (!extract_files_in_order(
             files.size(), [&] { return !passed(deadline); },
-            [&](std::size_t i, std::string& bytes) { return read_whole_file_at(fd, files[i].c_str(), deadline, bytes); },
+            [&](std::size_t i, std::string& bytes) { return read_whole_file_at(fd, files[i].c_str(), bytes, scan_read_limits(deadline)).ok; },
             [&](std::size_t i) { return std::string_view(files[i]); }, tag, scan, deadline))
       return;
   }
