@@ -22,11 +22,10 @@ constexpr std::int64_t T0 = 1'700'000'000;
 
 std::vector<HistoryEntry> read_all(const HistoryStore& store, HistoryRead read) {
   std::vector<HistoryEntry> out;
-  EXPECT_EQ(read_history(store, read, "cw_test_", "h", [&](HistoryEntry&& e) {
-              out.push_back(std::move(e));
-              return true;
-            }),
-            std::nullopt);
+  EXPECT_TRUE(read_history(store, read, "cw_test_", "h", [&](HistoryEntry&& e) {
+                out.push_back(std::move(e));
+                return true;
+              }).ok);
   return out;
 }
 
@@ -133,8 +132,8 @@ TEST(HistoryReader, SafariAndFirefoxGiveTheSameShape) {
   // A missing store reads nothing and says so.
   const auto missing = read_history({Engine::Firefox, home.home() / "none.sqlite", "Firefox", ""}, {10}, "cw_test_",
                                     "h", [](HistoryEntry&&) { return true; });
-  ASSERT_TRUE(missing);
-  EXPECT_EQ(missing->step, StoreStep::Snapshot);
+  ASSERT_FALSE(missing.ok);
+  EXPECT_EQ(missing.error.step, StoreStep::Snapshot);
   EXPECT_TRUE(home.tmp_entries().empty());
 }
 
@@ -146,9 +145,9 @@ TEST(HistoryReader, VisitorStopsTheRead) {
     for (int i = 0; i < 5; ++i) add_chromium_url(db, {"https://" + std::to_string(i) + ".test/", "t", 1, chromium_time(T0 + i)});
   }
   int seen = 0;
-  EXPECT_EQ(read_history({Engine::Chromium, file, "Chrome", ""}, {100}, "cw_test_", "h",
-                         [&](HistoryEntry&&) { return ++seen < 2; }),
-            std::nullopt);
+  EXPECT_TRUE(read_history({Engine::Chromium, file, "Chrome", ""}, {100}, "cw_test_", "h",
+                           [&](HistoryEntry&&) { return ++seen < 2; })
+                  .ok);
   EXPECT_EQ(seen, 2);
 }
 
@@ -179,10 +178,10 @@ TEST(HistoryReader, DamagedStoreReportsTheReadFailure) {
         ++rows;
         return true;
       });
-      ASSERT_TRUE(failed);
-      EXPECT_EQ(failed->step, StoreStep::Read);
-      EXPECT_TRUE(failed->error == "file is not a database" || failed->error == "database disk image is malformed")
-          << failed->error;
+      ASSERT_FALSE(failed.ok);
+      EXPECT_EQ(failed.error.step, StoreStep::Read);
+      EXPECT_TRUE(failed.error.error == "file is not a database" || failed.error.error == "database disk image is malformed")
+          << failed.error.error;
       EXPECT_LE(rows, 100u);
       EXPECT_TRUE(home.tmp_entries().empty());
     }
@@ -244,8 +243,8 @@ TEST(HistoryReader, EndlessViewStopsAtTheDeadlineWithAWarning) {
   read.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
   const HistoryStore store{Engine::Chromium, file, "Chrome", "Default"};
   const auto failed = read_history(store, read, "cw_test_", "h", [](HistoryEntry&&) { return true; });
-  ASSERT_TRUE(failed);
-  EXPECT_EQ(failed->step, StoreStep::Read);
+  ASSERT_FALSE(failed.ok);
+  EXPECT_EQ(failed.error.step, StoreStep::Read);
   const auto warning = history_warning(store, failed);
   ASSERT_TRUE(warning);
   EXPECT_EQ(warning->rfind("read Chrome Default/History: stopped at its time limit", 0), 0u) << *warning;
