@@ -24,6 +24,9 @@ struct JsonStats {
   bool parsed = false;   // the text (or at least one line of it) was JSON throughout
   bool capped = false;   // a limit cut the walk short
   bool stopped = false;  // the sink asked to stop
+  // Documents whose walk ended in an exception (from the JSON library or
+  // the sink): counted, their strings up to there kept, never thrown on.
+  std::size_t faults = 0;
 };
 
 // The string values of one JSON document, in document order. Strings met
