@@ -82,10 +82,10 @@ void add_common_headers(http::fields& fields) {
 
 }  // namespace
 
-std::string random_token() {
+Result<std::string> random_token() {
   std::ifstream in("/dev/urandom", std::ios::binary);
   unsigned char bytes[32];
-  if (!in.read(reinterpret_cast<char*>(bytes), sizeof bytes)) throw std::runtime_error("cannot read /dev/urandom");
+  if (!in.read(reinterpret_cast<char*>(bytes), sizeof bytes)) return failure("cannot read /dev/urandom");
   static constexpr char hex[] = "0123456789abcdef";
   std::string out;
   for (unsigned char b : bytes) {
