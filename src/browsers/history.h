@@ -4,6 +4,7 @@
 // address, recent searches). The statements for each engine live here and
 // nowhere else; times are converted by browsers/times.h. Reads only private
 // snapshots (base/snapshot.h); never opens or writes a browser's own file.
+// Formats: docs/formats.md, "Chromium History", "Safari History.db", "Firefox places.sqlite".
 #pragma once
 
 #include <sqlite3.h>

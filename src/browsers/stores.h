@@ -2,6 +2,7 @@
 // form data - where they lie in a profile folder and what is read from them:
 // cookie host names, and how many logins and form entries there are. Never
 // reads a cookie value, password or form value; reads only open snapshots.
+// Formats: docs/formats.md, "Chromium Cookies", "Chromium Login Data", "Chromium Web Data".
 #pragma once
 
 #include <sqlite3.h>

@@ -4,6 +4,7 @@
 // newline-delimited JSON and server-sent events ("data: {...}" lines), the
 // shapes streamed chat answers are cached in. Bounded in depth, input size
 // and number of strings; never throws; bad UTF-8 is repaired first.
+// Format: docs/formats.md, "JSON strings".
 #pragma once
 
 #include <cstddef>

@@ -13,6 +13,7 @@
 // this reader reports both). Damaged, truncated or hostile input never makes
 // it read outside the buffer: the damaged record or block is skipped and
 // counted, and decoding stops at `max_decoded_bytes`.
+// Formats: docs/formats.md, "LevelDB log files", "LevelDB table files".
 #pragma once
 
 #include <cstddef>
