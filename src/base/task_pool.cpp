@@ -1,7 +1,7 @@
 #include "base/task_pool.h"
 
-#include <asio/post.hpp>
-#include <asio/thread_pool.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -14,7 +14,7 @@ namespace cw {
 
 struct TaskPool::Impl {
   explicit Impl(std::size_t n) : pool(n) {}
-  asio::thread_pool pool;
+  boost::asio::thread_pool pool;
 };
 
 TaskPool::TaskPool(std::size_t threads) {
@@ -24,7 +24,7 @@ TaskPool::TaskPool(std::size_t threads) {
 
 TaskPool::~TaskPool() { join(); }
 
-void TaskPool::post(std::function<void()> work) { asio::post(impl_->pool, std::move(work)); }
+void TaskPool::post(std::function<void()> work) { boost::asio::post(impl_->pool, std::move(work)); }
 
 void TaskPool::join() { impl_->pool.join(); }
 
