@@ -489,7 +489,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
 Server::Server(EventBus& bus, commands::CommandContext& ctx, std::string token, ServerLimits limits)
     : bus_(bus), ctx_(ctx), token_(std::move(token)), limits_(limits), page_(interface_page()),
-      csp_(content_security_policy(page_, ConnectRule::Self)),
+      csp_(interface_page_policy(ConnectRule::Self)),
       calls_(std::max<std::size_t>(limits.call_workers, 1)) {
   relay_->server = this;
   subscription_ = bus_.subscribe([relay = relay_](std::string_view name, const std::string& payload) {
