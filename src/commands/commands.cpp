@@ -1,12 +1,12 @@
 #include "commands/commands.h"
 
 #include <array>
-#include <cctype>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
 
 #include "ai_tools/caches.h"
+#include "base/text.h"
 #include "classifier/classifier.h"
 #include "commands/args.h"
 #include "commands/erase_args.h"
@@ -137,13 +137,8 @@ const std::array<Row, 13> ROWS = {{
 // Only web addresses are handed to the default browser; anything else (file:,
 // custom schemes, javascript:) could launch programs or open local files.
 bool is_web_address(std::string_view url) {
-  auto starts = [&](std::string_view p) {
-    if (url.size() < p.size()) return false;
-    for (std::size_t i = 0; i < p.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(url[i])) != p[i]) return false;
-    return true;
-  };
-  return (starts("https://") || starts("http://")) && url.find_first_of(" \t\r\n") == std::string_view::npos;
+  return (starts_with_nocase(url, "https://") || starts_with_nocase(url, "http://")) &&
+         url.find_first_of(" \t\r\n") == std::string_view::npos;
 }
 
 Prepared prepare_open_url(const Json& args, CommandContext& ctx) {

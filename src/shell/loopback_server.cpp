@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "base/text.h"
 #include "shell/bridge_protocol.h"
 #include "shell/page_assets.h"
 #include "url/url.h"
@@ -56,14 +57,6 @@ constexpr std::size_t kLingerBytes = 1u << 20;
 // When accepting fails (no descriptors left), the next try waits this long.
 constexpr auto kAcceptRetry = std::chrono::milliseconds(100);
 constexpr std::string_view kCallPrefix = "/api/call/";
-
-bool equal_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 std::string sse_frame(std::string_view name, const std::string& payload) {
   // Payloads are JSON text, which never holds a raw line break.
