@@ -208,14 +208,8 @@ bool dispatch(std::string_view name, const Json& args, CommandContext& ctx, Repl
   }
   Operation op = std::move(prepared.value);
   if (runs == RunsOn::Inline) {
-    CommandResult result;
-    try {
-      result = op();
-    } catch (const std::exception& e) {
-      // Inline commands absorb their problems; this only guards the host.
-      result = CommandResult::failure(e.what());
-    }
-    reply(std::move(result));
+    // Inline commands absorb their problems; the guard only protects the host.
+    reply(run_guarded(op, {}));
     return true;
   }
   try {
