@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "ai_tools/tools.h"
 #include "ai_tools/walks.h"
 #include "base/dir_walk.h"
 #include "base/files.h"
@@ -134,6 +135,7 @@ std::vector<fs::path> safe_cache_paths() {
   if (!platform::home_dir()) return out;
   for (const HomeCache& c : HOME_CACHES)
     if (auto p = platform::location(c.loc)) out.push_back(std::move(*p));
+  for (auto& p : row_cache_paths()) out.push_back(std::move(p));
   if (auto c = user_system_cache())
     for (std::string_view name : SYSTEM_CACHE_FOLDERS) out.push_back(*c / name);
   return out;

@@ -74,16 +74,6 @@ fs::path below_home(const fs::path& home, std::string_view rel, bool follow_xdg)
 }  // namespace
 
 const Layout MACOS_LAYOUT = {"macos", {{
-    {Loc::ClaudeCodeDir, ".claude", false},
-    {Loc::ClaudeDesktopDir, "Library/Application Support/Claude", false},
-    {Loc::ChatGptDir, "Library/Application Support/ChatGPT", false},
-    {Loc::ChatGptContainerDir, "Library/Containers/com.openai.chat/Data/Library/Application Support/ChatGPT", false},
-    {Loc::CursorDir, "Library/Application Support/Cursor", false},
-    {Loc::VsCodeDir, "Library/Application Support/Code", false},
-    {Loc::VsCodiumDir, "Library/Application Support/VSCodium", false},
-    {Loc::VsCodeCopilotStorage, "Library/Application Support/Code/User/globalStorage/github.copilot-chat", false},
-    {Loc::VsCodiumCopilotStorage, "Library/Application Support/VSCodium/User/globalStorage/github.copilot-chat", false},
-    {Loc::ChromeIndexedDb, "Library/Application Support/Google/Chrome/Default/IndexedDB", false},
     {Loc::ApplicationSupport, "Library/Application Support", false},
     {Loc::ChatGptAppSupport, "Library/Application Support/com.openai.chat", false},
     {Loc::ClaudeIndexedDb, "Library/Application Support/Claude/IndexedDB", false},
@@ -120,16 +110,6 @@ const Layout MACOS_LAYOUT = {"macos", {{
 // Entries with an empty path do not exist on Linux: the ChatGPT desktop app
 // (no Linux build) and the Mac-only cache and WebKit folders.
 const Layout LINUX_LAYOUT = {"linux", {{
-    {Loc::ClaudeCodeDir, ".claude", false},
-    {Loc::ClaudeDesktopDir, ".config/Claude", false},
-    {Loc::ChatGptDir, "", false},
-    {Loc::ChatGptContainerDir, "", false},
-    {Loc::CursorDir, ".config/Cursor", false},
-    {Loc::VsCodeDir, ".config/Code", false},
-    {Loc::VsCodiumDir, ".config/VSCodium", false},
-    {Loc::VsCodeCopilotStorage, ".config/Code/User/globalStorage/github.copilot-chat", false},
-    {Loc::VsCodiumCopilotStorage, ".config/VSCodium/User/globalStorage/github.copilot-chat", false},
-    {Loc::ChromeIndexedDb, ".config/google-chrome/Default/IndexedDB", false},
     {Loc::ApplicationSupport, ".config", false},
     {Loc::ChatGptAppSupport, "", false},
     {Loc::ClaudeIndexedDb, ".config/Claude/IndexedDB", false},
@@ -276,6 +256,13 @@ std::optional<fs::path> location(const Place& place) {
   const Layout& layout = active_layout();
   const std::string_view path = path_on(place, layout);
   return resolve(layout, path, path.starts_with('/'));
+}
+
+std::optional<fs::path> env_folder(const char* name) {
+  if (name == nullptr || *name == '\0' || !absolute_locations_apply()) return std::nullopt;
+  auto v = env_nonempty(name);
+  if (!v || v->front() != '/') return std::nullopt;
+  return fs::path(*v);
 }
 
 void override_absolute_location(Loc loc, const fs::path& path) {

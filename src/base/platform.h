@@ -32,18 +32,7 @@ std::optional<fs::path> exe_path();
 // below). Locations marked "absolute" in the table are not below the home
 // folder.
 enum class Loc {
-  // AI desktop tools.
-  ClaudeCodeDir,
-  ClaudeDesktopDir,
-  ChatGptDir,
-  ChatGptContainerDir,
-  CursorDir,
-  VsCodeDir,
-  VsCodiumDir,
-  // The Copilot extensions' storage inside the editors' global storage.
-  VsCodeCopilotStorage,
-  VsCodiumCopilotStorage,
-  ChromeIndexedDb,
+  // (The AI tools' data folders are their catalog rows' Places, ai_tools/tools.h.)
   ApplicationSupport,
   // AI tool caches and storage.
   ChatGptAppSupport,
@@ -168,6 +157,12 @@ std::optional<fs::path> location(Loc loc);
 // ".config/", ".cache/" or ".local/share/" follows XDG_CONFIG_HOME,
 // XDG_CACHE_HOME or XDG_DATA_HOME for the account's own home.
 std::optional<fs::path> location(const Place& place);
+
+
+// The folder an environment variable names (a tool's own CODEX_HOME, a
+// shell's HISTFILE), when set to an absolute path and the account's own home
+// is scanned (absolute_locations_apply()); a copied home never takes it.
+std::optional<fs::path> env_folder(const char* name);
 
 // Tests only: replace an absolute location (for example the system cache root)
 // with a fixture folder; an empty path restores the table's value.

@@ -2,11 +2,13 @@
 #include "cli/erase_cmd.h"
 
 #include <algorithm>
+#include <ctime>
 #include <iostream>
 #include <map>
 
 #include "base/signal_cleanup.h"
 #include "base/text.h"
+#include "cli/report.h"
 #include "erase/erase.h"
 #include "commands/erase_args.h"
 #include "erase/restore.h"
@@ -36,8 +38,12 @@ std::vector<std::string> most_visited_hosts(commands::CommandContext& ctx) {
       else it->second += visits;
     }
   std::stable_sort(totals.begin(), totals.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  // The scan's hosts carry their port ("127.0.0.1:18081"); cookies never do.
   std::vector<std::string> out;
-  for (std::size_t i = 0; i < totals.size() && i < DEFAULT_KEPT_SITES; ++i) out.push_back(totals[i].first);
+  for (std::size_t i = 0; i < totals.size() && out.size() < DEFAULT_KEPT_SITES; ++i) {
+    auto host = commands::kept_host(totals[i].first);
+    if (host.ok && std::find(out.begin(), out.end(), host.value) == out.end()) out.push_back(std::move(host.value));
+  }
   return out;
 }
 
@@ -46,14 +52,17 @@ const std::map<std::string, std::string> NOUNS = {
     {"cookies_first_party", "other cookies"}, {"search_history", "search terms"},
     {"autofill", "form entries"},           {"saved_logins", "saved logins"}};
 
-void print_summary(const Json& out, const std::vector<std::string>& kept) {
+void print_summary(const Json& out) {
   const bool dry = out.value("dry_run", false);
   std::cout << (dry ? "Dry run: nothing was changed.\n" : "");
-  if (!kept.empty()) {
-    std::cout << "Cookies kept for:";
-    for (const auto& h : kept) std::cout << " " << terminal_safe(h);
-    std::cout << "\n";
+  // Only the hosts that kept a cookie are said to keep one.
+  std::string matched, unmatched;
+  for (const auto& k : out.value("kept", Json::array())) {
+    std::string& list = k.value("matched", false) ? matched : unmatched;
+    list += (list.empty() ? "" : ", ") + k.value("host", "");
   }
+  if (!matched.empty()) std::cout << "Cookies kept for: " << terminal_safe(matched) << "\n";
+  if (!unmatched.empty()) std::cout << "Warning: no cookies matched " << terminal_safe(unmatched) << "\n";
   if (out["profiles"].empty()) std::cout << "No installed browser was found.\n";
   for (const auto& p : out["profiles"]) {
     std::cout << terminal_safe(p.value("browser", "")) << " (" << terminal_safe(p.value("profile", "")) << "): ";
@@ -65,13 +74,21 @@ void print_summary(const Json& out, const std::vector<std::string>& kept) {
     std::string parts;
     for (const auto& [key, n] : p["deleted"].items())
       parts += (parts.empty() ? "" : ", ") + std::to_string(n.get<std::uint64_t>()) + " " + NOUNS.at(key);
-    std::cout << (dry ? "would erase " : "erased ") << (parts.empty() ? "nothing" : parts) << "\n";
+    std::cout << (dry ? "would erase " : "erased ") << (parts.empty() ? "nothing" : parts);
+    if (const std::string message = p.value("message", ""); !message.empty()) std::cout << "; " << terminal_safe(message);
+    std::string stores;
+    for (const auto& s : p.value("changed_stores", Json::array()))
+      if (s.is_string()) stores += (stores.empty() ? "" : ", ") + s.get<std::string>();
+    if (!stores.empty()) std::cout << "; stores changed: " << terminal_safe(stores);
+    std::cout << "\n";
   }
   if (out["backup"].is_string()) {
     const std::string backup = out["backup"].get<std::string>();
+    const std::string name = backup.substr(backup.find_last_of('/') + 1);
     std::cout << "Backup: " << terminal_safe(backup) << "\n"
-              << "Put it back with: clearwarden restore "
-              << terminal_safe(backup.substr(backup.find_last_of('/') + 1)) << "\n";
+              << "The backup still holds everything that was erased.\n"
+              << "Put it back with: clearwarden restore " << terminal_safe(name) << "\n"
+              << "Remove it for good with: clearwarden restore --delete " << terminal_safe(name) << "\n";
   }
 }
 
@@ -95,7 +112,9 @@ int run_erase(const std::vector<std::string>& args, bool json, commands::Command
     } else if (a == "--keep") {
       auto v = value();
       if (!v) return usage_error("--keep needs a host");
-      kept.push_back(*v);
+      auto host = commands::kept_host(*v);
+      if (!host.ok) return usage_error("--keep: " + host.error);
+      kept.push_back(std::move(host.value));
       keep_given = true;
     } else if (a == "--browser") {
       auto v = value();
@@ -129,38 +148,78 @@ int run_erase(const std::vector<std::string>& args, bool json, commands::Command
     return 1;
   }
   if (json) std::cout << dump_json_pretty(result.value) << "\n";
-  else print_summary(result.value, kept);
+  else print_summary(result.value);
   std::cout.flush();
   return result.value["skipped"].empty() ? 0 : 1;
 }
 
-int run_restore(const std::vector<std::string>& args, bool json) {
-  if (args.size() > 1) {
-    std::cerr << "usage: " << RESTORE_USAGE << "\n";
-    return 2;
-  }
-  if (args.empty()) {
-    const auto backups = erase::list_erase_backups();
-    Json list = Json::array();
-    for (const auto& b : backups) {
-      list.push_back(Json{{"name", sanitize_utf8(b.folder.filename().string())},
-                          {"path", sanitize_utf8(b.folder.string())},
-                          {"created_unix", b.created_unix},
-                          {"browsers", b.browsers}});
-    }
-    if (json) {
-      std::cout << dump_json_pretty(list) << "\n";
-      return 0;
-    }
-    if (backups.empty()) std::cout << "No erase backups.\n";
-    for (const auto& b : list) {
-      std::cout << terminal_safe(b["name"].get<std::string>()) << "  ";
-      std::string names;
-      for (const auto& n : b["browsers"]) names += (names.empty() ? "" : ", ") + n.get<std::string>();
-      std::cout << terminal_safe(names) << "\n";
-    }
+namespace {
+
+std::string utc_time(std::int64_t unix_seconds) {
+  const auto t = static_cast<std::time_t>(unix_seconds);
+  std::tm tm{};
+  ::gmtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M UTC", &tm);
+  return buf;
+}
+
+int restore_usage() {
+  std::cerr << "usage: " << RESTORE_USAGE << "\n";
+  return 2;
+}
+
+int list_backups(bool json) {
+  const auto backups = erase::list_erase_backups();
+  const Json list = erase::to_json(backups);
+  if (json) {
+    std::cout << dump_json_pretty(list) << "\n";
     return 0;
   }
+  if (backups.empty()) std::cout << "No erase backups.\n";
+  else std::cout << "Each backup holds the data its erase removed, until it is deleted.\n";
+  for (const auto& b : list) {
+    std::string names;
+    for (const auto& n : b["browsers"]) names += (names.empty() ? "" : ", ") + n.get<std::string>();
+    const std::string name = b["name"].get<std::string>();
+    std::cout << terminal_safe(name) << "  " << utc_time(b["created_unix"].get<std::int64_t>()) << "  "
+              << size_text(b["size_bytes"].get<std::uint64_t>()) << "  " << terminal_safe(names) << "\n";
+    if (b["unfinished"].get<bool>())
+      std::cout << "  unfinished: the erase stopped partway, so some stores may be erased and others not;\n"
+                << "  put every file back with: clearwarden restore " << terminal_safe(name) << "\n";
+  }
+  return 0;
+}
+
+int delete_one(const std::string& name, bool json) {
+  auto backup = erase::find_backup(name);
+  if (!backup.ok) {
+    std::cerr << "clearwarden restore: " << terminal_safe(backup.error) << "\n";
+    return 1;
+  }
+  const StopHold hold;
+  auto gone = erase::delete_backup(backup.value);
+  if (json)
+    std::cout << dump_json_pretty(Json{{"backup", sanitize_utf8(backup.value.string())},
+                                       {"deleted", gone.ok},
+                                       {"message", gone.ok ? std::string() : gone.error}})
+              << "\n";
+  else if (gone.ok)
+    std::cout << "Deleted " << terminal_safe(backup.value.string())
+              << " (its files were overwritten with zeros before they were removed).\n";
+  if (!gone.ok) {
+    std::cerr << "clearwarden restore: not deleted: " << terminal_safe(gone.error) << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int run_restore(const std::vector<std::string>& args, bool json) {
+  if (args.empty() || (args.size() == 1 && args[0] == "--list")) return list_backups(json);
+  if (args.size() == 2 && args[0] == "--delete") return delete_one(args[1], json);
+  if (args.size() != 1 || args[0].starts_with("--")) return restore_usage();
   auto backup = erase::find_backup(args[0]);
   if (!backup.ok) {
     std::cerr << "clearwarden restore: " << terminal_safe(backup.error) << "\n";
@@ -175,17 +234,11 @@ int run_restore(const std::vector<std::string>& args, bool json) {
     return 1;
   }
   bool all = true;
-  Json out = Json::array();
-  for (const auto& r : restored.value) {
-    all = all && r.restored;
-    out.push_back(Json{{"browser", r.browser},
-                       {"profile", sanitize_utf8(r.profile.string())},
-                       {"restored", r.restored},
-                       {"message", r.message}});
-  }
-  if (json) std::cout << dump_json_pretty(Json{{"backup", sanitize_utf8(backup.value.string())}, {"profiles", out}}) << "\n";
+  for (const auto& r : restored.value) all = all && r.restored;
+  const Json answer = erase::to_json(backup.value, restored.value);
+  if (json) std::cout << dump_json_pretty(answer) << "\n";
   else
-    for (const auto& r : out)
+    for (const auto& r : answer["profiles"])
       std::cout << terminal_safe(r["browser"].get<std::string>()) << " ("
                 << terminal_safe(r["profile"].get<std::string>()) << "): "
                 << (r["restored"].get<bool>() ? "restored" : "not restored, " + r["message"].get<std::string>())

@@ -1,6 +1,7 @@
 // The erase's answer as JSON.
 #include "base/text.h"
 #include "erase/erase.h"
+#include "erase/restore.h"
 
 namespace cw::erase {
 
@@ -20,14 +21,38 @@ Json to_json(const Report& report) {
                             {"profile", path_text(p.profile)},
                             {"outcome", std::string(to_string(p.outcome))},
                             {"deleted", std::move(deleted)},
-                            {"message", p.message}});
-    if (p.outcome == Outcome::Refused || p.outcome == Outcome::Failed)
+                            {"message", p.message},
+                            {"skipped_stores", p.skipped},
+                            {"changed_stores", p.changed}});
+    if (p.outcome == Outcome::Refused || p.outcome == Outcome::Failed || !p.skipped.empty())
       skipped.push_back(Json{{"browser", p.browser}, {"profile", path_text(p.profile)}, {"reason", p.message}});
   }
+  Json kept = Json::array();
+  for (const auto& k : report.kept) kept.push_back(Json{{"host", k.host}, {"matched", k.matched}});
   return Json{{"dry_run", report.dry_run},
               {"profiles", std::move(profiles)},
               {"skipped", std::move(skipped)},
+              {"kept", std::move(kept)},
               {"backup", report.backup ? path_text(*report.backup) : Json()}};
+}
+
+Json to_json(const std::vector<BackupSummary>& backups) {
+  Json list = Json::array();
+  for (const auto& b : backups)
+    list.push_back(Json{{"name", path_text(b.folder.filename())},
+                        {"path", path_text(b.folder)},
+                        {"created_unix", b.created_unix},
+                        {"size_bytes", b.size_bytes},
+                        {"unfinished", b.unfinished},
+                        {"browsers", b.browsers}});
+  return list;
+}
+
+Json to_json(const fs::path& backup, const std::vector<RestoredProfile>& restored) {
+  Json out = Json::array();
+  for (const auto& r : restored)
+    out.push_back(Json{{"browser", r.browser}, {"profile", path_text(r.profile)}, {"restored", r.restored}, {"message", r.message}});
+  return Json{{"backup", path_text(backup)}, {"profiles", std::move(out)}};
 }
 
 std::optional<browsers::BrowserKind> browser_named(std::string_view name) {

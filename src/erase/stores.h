@@ -3,8 +3,8 @@
 // constant text; kept hosts and row ids only ever arrive as bound
 // parameters. Runs inside the caller's transaction and never commits.
 // Formats: docs/formats.md, "Chromium History", "Chromium Cookies", "Chromium Login Data",
-// "Chromium Web Data", "Safari History.db", "Firefox places.sqlite", "Firefox cookies.sqlite,
-// formhistory.sqlite and logins.json".
+// "Chromium Web Data", "Safari History.db", "Firefox places.sqlite", "Firefox stores the erase
+// changes (cookies, form history, logins)".
 #pragma once
 
 #include <sqlite3.h>
@@ -27,6 +27,8 @@ struct EraseContext {
   const Selection& selection;
   std::vector<std::string> kept;  // normalized
   const TrackerTest& is_tracker;
+  // Per kept host: whether a cookie was kept for it.
+  mutable std::vector<bool> kept_matched;
 };
 
 using Applier = Result<> (*)(sqlite3* db, const EraseContext& ctx, Deleted& deleted);
@@ -36,12 +38,17 @@ using Rewriter = Result<std::string> (*)(const std::string& bytes, const EraseCo
 struct StoreSpec {
   // The label in progress events ("History database").
   std::string_view label;
-  // Paths relative to the profile folder; the first that exists is used.
+  // Paths relative to the profile folder; the first that exists is used. A
+  // path ending in "*" names every entry of its folder whose name begins
+  // with the rest, each erased as a store of its own.
   std::vector<std::string_view> files;
   std::vector<Category> categories;
   // Exactly one of the two.
   Applier apply = nullptr;
   Rewriter rewrite = nullptr;
+  // The browser's own triggers, as its schema creates them (whitespace
+  // aside); any other trigger that the statements would run refuses the store.
+  std::vector<std::string_view> own_triggers = {};
 };
 
 // The stores of a profile of this engine, in the order they are erased.
@@ -51,5 +58,7 @@ const std::vector<StoreSpec>& stores_for(browsers::Engine engine);
 Result<std::uint64_t> run_statement(sqlite3* db, std::string_view sql, const std::vector<std::string>& params = {});
 // The first column of the first row of a fixed statement, as text.
 Result<std::string> query_text(sqlite3* db, std::string_view sql);
+// The first column of every row of a fixed statement, as text.
+Result<std::vector<std::string>> query_column(sqlite3* db, std::string_view sql);
 
 }  // namespace cw::erase

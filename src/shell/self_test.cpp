@@ -62,7 +62,11 @@ const t = window.__cwSelfTest;
 const within = (p, ms, what) => Promise.race([p, new Promise((_, reject) =>
   setTimeout(() => reject(new Error(what + ' was not answered')), ms))]);
 const out = { title: document.title, href: location.href,
-              text: document.body ? document.body.innerText.slice(0, 300) : '' };
+              text: document.body ? document.body.innerText.slice(0, 300) : '',
+              frame: document.documentElement.dataset.frame ?? null,
+              page_title_bar: document.querySelector('.titlebar') !== null,
+              dark: matchMedia('(prefers-color-scheme: dark)').matches,
+              background: getComputedStyle(document.body).backgroundColor };
 out.dmg = await within(t.call('is_running_from_dmg'), 60000, 'is_running_from_dmg');
 out.unknown = await within(t.call('no_such_command'), 60000, 'no_such_command');
 out.bad_args = await within(t.call('privacy_score', {}), 60000, 'privacy_score');
@@ -228,6 +232,7 @@ void step_min_size() {
 
 void step_after_menu_show() {
   App& app = *g_test.app;
+
   g_test.report["window"]["visible_after_run_new_scan"] = gtk_widget_get_visible(app.window) != FALSE;
   gtk_window_resize(GTK_WINDOW(app.window), 100, 100);
   // Shrinking stops at the window's minimum size; wait until it has left 1180x880.
@@ -266,7 +271,15 @@ void on_page_report(GObject* source, GAsyncResult* result, gpointer) {
   // The page's last call hid the window; "Show Clearwarden" brings it back.
   on_menu_entry("show", main_window_port(app), [&app](int) { request_quit(app); });
   g_test.report["window"]["visible_after_show"] = gtk_widget_get_visible(app.window) != FALSE;
-  // The close button hides the window.
+  g_test.report["tray"] = app.tray_present;
+  g_test.report["window"]["header_bar"] = GTK_IS_HEADER_BAR(gtk_window_get_titlebar(GTK_WINDOW(app.window))) != FALSE;
+  g_test.report["window"]["hide_button"] = app.hide_button != nullptr && gtk_widget_get_visible(app.hide_button);
+  // Where a tray keeps the program, the close button hides the window (with
+  // none it quits, which the integration test checks from outside).
+  if (!app.tray_present) {
+    step_after_menu_show();
+    return;
+  }
   gtk_window_close(GTK_WINDOW(app.window));
   when("the close button to hide the window", window_hidden, step_after_close);
 }

@@ -131,7 +131,9 @@ TEST_F(CommandsTest, EraseAnswersPerProfileWithTheTrackerListAndTheBackupFolder)
   fs::create_directories(profile);
   {
     auto c = fixtures::create_chromium_cookies(profile / "Cookies");
-    for (const char* host : {".doubleclick.net", ".kept.org", "a.kept.org", "other.org"}) fixtures::add_chromium_cookie(c, host);
+    // "dubbing.community.test" contains a tracker's name ("bing.com") and is no tracker.
+    for (const char* host : {".doubleclick.net", ".kept.org", "a.kept.org", "other.org", "dubbing.community.test"})
+      fixtures::add_chromium_cookie(c, host);
   }
   const Json selection = Json::parse(R"({"history": true, "cookies_third_party": true, "cookies_first_party": true,
       "search_history": true, "autofill": true, "saved_logins": false, "keep_signed_in_hosts": ["kept.org"]})");
@@ -144,8 +146,9 @@ TEST_F(CommandsTest, EraseAnswersPerProfileWithTheTrackerListAndTheBackupFolder)
     ASSERT_EQ(out["profiles"].size(), 1u);
     EXPECT_EQ(out["profiles"][0]["browser"], "Chrome");
     EXPECT_EQ(out["profiles"][0]["outcome"], dry ? "would_erase" : "erased");
-    EXPECT_EQ(out["profiles"][0]["deleted"], Json::parse(R"({"cookies_third_party": 1, "cookies_first_party": 1})"));
+    EXPECT_EQ(out["profiles"][0]["deleted"], Json::parse(R"({"cookies_third_party": 1, "cookies_first_party": 2})"));
     EXPECT_TRUE(out["skipped"].empty());
+    EXPECT_EQ(out["kept"], Json::parse(R"([{"host": "kept.org", "matched": true}])"));
     if (dry) {
       EXPECT_TRUE(out["backup"].is_null());
     } else {
@@ -156,6 +159,42 @@ TEST_F(CommandsTest, EraseAnswersPerProfileWithTheTrackerListAndTheBackupFolder)
   std::lock_guard lock(m_);
   ASSERT_FALSE(events_.empty());
   EXPECT_EQ(events_.front(), R"({"stage":"erase","status":"started","label":"Erasing browser data"})");
+}
+
+TEST_F(CommandsTest, BackupsAreListedRestoredAndDeletedByNameOnly) {
+  const fs::path profile = home_ / "Library/Application Support/Google/Chrome/Default";
+  fs::create_directories(profile);
+  {
+    auto c = fixtures::create_chromium_cookies(profile / "Cookies");
+    fixtures::add_chromium_cookie(c, "other.org");
+  }
+  const std::string cookies = fixtures::file_bytes(profile / "Cookies");
+  auto listed = call("list_erase_backups", Json::object());
+  ASSERT_TRUE(listed.ok) << listed.error;
+  EXPECT_EQ(listed.value, Json::array());
+  auto erased = call("erase_browser_data", Json{{"selection", Json::object()}, {"browsers", {"Chrome"}}});
+  ASSERT_TRUE(erased.ok) << erased.error;
+  listed = call("list_erase_backups", Json::object());
+  ASSERT_EQ(listed.value.size(), 1u) << listed.value.dump();
+  const std::string name = listed.value[0]["name"].get<std::string>();
+  EXPECT_EQ(listed.value[0]["browsers"], Json::array({"Chrome"}));
+  EXPECT_EQ(listed.value[0]["unfinished"], false);
+  EXPECT_GT(listed.value[0]["size_bytes"].get<std::uint64_t>(), 0u);
+
+  for (const std::string& bad : std::vector<std::string>{"../" + name, listed.value[0]["path"].get<std::string>(), "..", ""}) {
+    auto refused = call("restore_erase_backup", Json{{"name", bad}});
+    EXPECT_FALSE(refused.ok) << bad;
+  }
+  auto restored = call("restore_erase_backup", Json{{"name", name}});
+  ASSERT_TRUE(restored.ok) << restored.error;
+  EXPECT_EQ(restored.value["profiles"][0]["restored"], true) << restored.value.dump();
+  EXPECT_EQ(fixtures::file_bytes(profile / "Cookies"), cookies);
+
+  auto deleted = call("delete_erase_backup", Json{{"name", name}});
+  ASSERT_TRUE(deleted.ok) << deleted.error;
+  EXPECT_TRUE(deleted.value.is_null());
+  EXPECT_EQ(call("list_erase_backups", Json::object()).value, Json::array());
+  EXPECT_FALSE(call("delete_erase_backup", Json{{"name", name}}).ok);
 }
 
 TEST_F(CommandsTest, UnknownNamesAreLeftUnhandled) {
@@ -175,6 +214,9 @@ TEST_F(CommandsTest, TableListsEveryCommandWithWhereItRuns) {
       {"classify_ai_prompts", {RunsOn::Task, "scan task failed: "}},
       {"clear_ai_caches", {RunsOn::Task, "clear task failed: "}},
       {"erase_browser_data", {RunsOn::Task, "erase task failed: "}},
+      {"list_erase_backups", {RunsOn::Task, "backup task failed: "}},
+      {"restore_erase_backup", {RunsOn::Task, "restore task failed: "}},
+      {"delete_erase_backup", {RunsOn::Task, "delete task failed: "}},
       {"estimate_ai_cache_size", {RunsOn::Task, "estimate task failed: "}},
       {"fm_classifier_status", {RunsOn::Inline, ""}},
       {"is_running_from_dmg", {RunsOn::Inline, ""}},

@@ -2,6 +2,7 @@
 // category deletes, kept hosts, backups and restoring, running browsers,
 // failures in the middle of an erase, and dry runs.
 #include "erase/erase.h"
+#include "decoders/mozlz4.h"
 
 #include <sqlite3.h>
 #include <fcntl.h>
@@ -160,7 +161,8 @@ TEST_F(Erase, EachCategoryDeletesExactlyItsRowsAndCountsThem) {
   const std::vector<std::string> kept_and_trackers = {".doubleclick.net", ".x.com", "a.x.com", "stats.doubleclick.net", "x.com"};
   const std::vector<std::string> kept_only = {".x.com", "a.x.com", "x.com"};
   const std::vector<Case> cases = {
-      {"history", only(Category::History), {{Category::History, 3}}, all_cookies},
+      // Search terms hang off URL rows: they go with history and are counted.
+      {"history", only(Category::History), {{Category::History, 3}, {Category::SearchHistory, 1}}, all_cookies},
       {"tracker cookies", only(Category::CookiesThirdParty), {{Category::CookiesThirdParty, 2}}, no_trackers},
       {"other cookies", only(Category::CookiesFirstParty), {{Category::CookiesFirstParty, 3}}, kept_and_trackers},
       {"search history", only(Category::SearchHistory), {{Category::SearchHistory, 1}}, all_cookies},
@@ -206,6 +208,103 @@ TEST_F(Erase, EachCategoryDeletesExactlyItsRowsAndCountsThem) {
     }
     EXPECT_TRUE(report.backup.has_value());
   }
+}
+
+// The stores that keep addresses and typed text beyond the history: history
+// clears the site icons, tiles and downloads, search history the address
+// bar's shortcuts and typed text; the summary names every store changed.
+TEST_F(Erase, KeptStoresGoWithHistoryAndSearchHistory) {
+  struct Case {
+    std::string name;
+    Selection sel;
+    std::vector<std::string> emptied, kept, changed;
+  };
+  const std::vector<Case> cases = {
+      {"history", only(Category::History),
+       {"icon_mapping", "top_sites", "downloads", "omni_box_shortcuts", "network_action_predictor"}, {},
+       {"History", "Favicons", "Top Sites", "Shortcuts", "Network Action Predictor", "Tabs_1", "Tabs_2"}},
+      {"search history", only(Category::SearchHistory), {"omni_box_shortcuts", "network_action_predictor"},
+       {"icon_mapping", "top_sites", "downloads"}, {"History", "Shortcuts", "Network Action Predictor"}},
+  };
+  const std::vector<std::pair<std::string, std::string>> tables = {
+      {"Favicons", "icon_mapping"}, {"Top Sites", "top_sites"}, {"History", "downloads"},
+      {"Shortcuts", "omni_box_shortcuts"}, {"Network Action Predictor", "network_action_predictor"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    {
+      auto fav = fixtures::create_db(profile_ / "Favicons",
+                                     "CREATE TABLE icon_mapping (id INTEGER PRIMARY KEY, page_url LONGVARCHAR NOT NULL, icon_id INTEGER);"
+                                     "CREATE TABLE favicons (id INTEGER PRIMARY KEY, url LONGVARCHAR NOT NULL, icon_type INTEGER);"
+                                     "CREATE TABLE favicon_bitmaps (id INTEGER PRIMARY KEY, icon_id INTEGER NOT NULL, last_updated INTEGER);");
+      fav.exec("INSERT INTO icon_mapping VALUES (1, 'https://clinic.example/results', 1);"
+               "INSERT INTO favicons VALUES (1, 'https://clinic.example/favicon.ico', 1);"
+               "INSERT INTO favicon_bitmaps VALUES (1, 1, 5);");
+      auto top = fixtures::create_db(profile_ / "Top Sites",
+                                     "CREATE TABLE top_sites (url TEXT NOT NULL PRIMARY KEY, url_rank INTEGER NOT NULL, title TEXT NOT NULL);");
+      top.exec("INSERT INTO top_sites VALUES ('https://clinic.example/', 0, 'Clinic')");
+      auto sc = fixtures::create_db(profile_ / "Shortcuts",
+                                    "CREATE TABLE omni_box_shortcuts (id VARCHAR PRIMARY KEY, text VARCHAR, url VARCHAR, last_access_time INTEGER);");
+      sc.exec("INSERT INTO omni_box_shortcuts VALUES ('1', 'clinic results', 'https://clinic.example/results', 5)");
+      auto nap = fixtures::create_db(profile_ / "Network Action Predictor",
+                                     "CREATE TABLE network_action_predictor (id TEXT PRIMARY KEY, user_text TEXT, url TEXT, "
+                                     "number_of_hits INTEGER, number_of_misses INTEGER);");
+      nap.exec("INSERT INTO network_action_predictor VALUES ('a', 'clin', 'https://clinic.example/', 1, 0)");
+      fixtures::FixtureDb h(profile_ / "History");
+      h.exec("CREATE TABLE downloads (id INTEGER PRIMARY KEY, target_path LONGVARCHAR NOT NULL, tab_url VARCHAR NOT NULL);"
+             "INSERT INTO downloads VALUES (1, '/home/me/lab-results.pdf', 'https://clinic.example/results')");
+    }
+    // Closed tabs: every "Tabs_" file; the open tabs' "Session_" file stays.
+    const std::string header("SNSS\x03\x00\x00\x00", 8);
+    const std::string closed = header + std::string("\x05\x00\x01\x01\x00\x00\x00", 7);
+    for (const char* name : {"Tabs_2", "Tabs_1", "Session_1"}) fixtures::write_file(profile_ / "Sessions" / name, closed);
+    const auto report = run(c.sel);
+    ASSERT_EQ(report.profiles.size(), 1u);
+    const auto& p = report.profiles[0];
+    EXPECT_EQ(p.outcome, Outcome::Erased) << p.message;
+    EXPECT_EQ(p.changed, c.changed);
+    for (const char* name : {"Tabs_1", "Tabs_2"})
+      EXPECT_EQ(fixtures::file_bytes(profile_ / "Sessions" / name), c.sel.history ? header : closed) << name;
+    EXPECT_EQ(fixtures::file_bytes(profile_ / "Sessions" / "Session_1"), closed);
+    for (const auto& [store, table] : tables) {
+      const bool emptied = std::find(c.emptied.begin(), c.emptied.end(), table) != c.emptied.end();
+      EXPECT_EQ(count_rows(profile_ / store, table), emptied ? 0 : 1) << table;
+    }
+  }
+}
+
+// Erasing history trims the Firefox session store: closed tabs and windows
+// go, each open tab keeps only the page it shows, without its form fields;
+// the browser's other members stay. The store's old bytes are in the backup.
+TEST_F(Erase, FirefoxSessionStoreLosesClosedTabsAndBackEntries) {
+  const fs::path ff = home_ / "Library/Application Support/Firefox/Profiles/ab12.default-release";
+  {
+    auto p = fixtures::create_firefox_places(ff / "places.sqlite");
+    fixtures::add_firefox_place(p, {"https://news.example/", "News", 1, fixtures::firefox_time(1'700'000'000)});
+  }
+  const Json session = Json::parse(R"({"version":["sessionrestore",1],"windows":[{"tabs":[{"index":2,
+      "entries":[{"url":"https://clinic.example/results","title":"Results"},{"url":"https://news.example/","title":"News"}],
+      "formdata":{"id":{"prompt":"my unsent draft"}}}],
+      "_closedTabs":[{"state":{"entries":[{"url":"https://secret.example/","title":"Secret"}]}}]}],
+      "_closedWindows":[{"tabs":[{"entries":[{"url":"https://gone.example/"}]}]}],"session":{"lastUpdate":1}})");
+  const auto packed = decoders::encode_mozlz4(dump_json(session));
+  ASSERT_TRUE(packed.ok);
+  fixtures::write_file(ff / "sessionstore-backups" / "recovery.jsonlz4", packed.value);
+  const auto report = erase_browser_data(
+      Request{only(Category::History), false, {browsers::BrowserKind::Firefox}, TRACKERS, nullptr});
+  ASSERT_EQ(report.profiles.size(), 1u);
+  EXPECT_EQ(report.profiles[0].outcome, Outcome::Erased) << report.profiles[0].message;
+  EXPECT_EQ(report.profiles[0].changed, (std::vector<std::string>{"places.sqlite", "recovery.jsonlz4"}));
+  const auto after = decoders::decode_mozlz4(fixtures::file_bytes(ff / "sessionstore-backups" / "recovery.jsonlz4"));
+  ASSERT_TRUE(after.ok) << after.error;
+  for (const char* gone : {"clinic.example", "Results", "secret.example", "gone.example", "my unsent draft"})
+    EXPECT_EQ(after.value.find(gone), std::string::npos) << gone;
+  const Json back = Json::parse(after.value);
+  EXPECT_EQ(back["windows"][0]["tabs"][0]["entries"], Json::parse(R"([{"url":"https://news.example/","title":"News"}])"));
+  EXPECT_EQ(back["windows"][0]["tabs"][0]["index"], 1);
+  EXPECT_EQ(back["version"], session["version"]);
+  EXPECT_EQ(back["session"], session["session"]);
 }
 
 TEST(KeptHosts, AKeptHostKeepsItselfAndItsSubdomainsOnly) {
@@ -339,10 +438,13 @@ TEST_F(Erase, AFailureInTheMiddleRollsBackEveryDatabaseOfTheProfile) {
   const auto report = run(Selection{});
   const auto& p = report.profiles.at(0);
   EXPECT_EQ(p.outcome, Outcome::Failed);
-  EXPECT_NE(p.message.find("injected failure"), std::string::npos) << p.message;
+  EXPECT_NE(p.message.find("Web Data: refused: its trigger fail_erase"), std::string::npos) << p.message;
   EXPECT_NE(p.message.find("nothing was erased"), std::string::npos) << p.message;
   for (const auto& d : p.deleted) EXPECT_FALSE(d.has_value());
   EXPECT_EQ(tree_bytes(profile_), before);
+  // Nothing changed, so nothing is kept: no backup of data that was never erased.
+  EXPECT_FALSE(report.backup.has_value());
+  EXPECT_TRUE(!fs::exists(backups_) || fs::is_empty(backups_));
 }
 
 // A stop signal that meets an erase after its first write and before any
@@ -485,6 +587,17 @@ TEST_F(Erase, FirefoxAndSafariProfiles) {
   fixtures::write_file(ff / "logins.json",
                        R"({"nextId":3,"logins":[{"id":1,"hostname":"https://x.com"},{"id":2,"hostname":"https://o.org"}],)"
                        R"("potentiallyVulnerablePasswords":[],"dismissedBreachAlertsByLoginGUID":{},"version":3})");
+  {
+    // Shown: the local login that is not deleted and the mirrored one not
+    // overridden by a local edit.
+    auto l = fixtures::create_db(ff / "logins.db", fixtures::schema::FIREFOX_LOGINS_DB);
+    l.exec("INSERT INTO loginsL(origin, timeCreated, timePasswordChanged, guid, is_deleted) VALUES"
+           "('https://x.com', 1, 1, 'g1', 0), ('https://gone.org', 1, 1, 'g2', 1), ('https://o.org', 1, 1, 'g3', 0)");
+    l.exec("INSERT INTO loginsM(origin, timeCreated, timePasswordChanged, guid, server_modified, is_overridden) VALUES"
+           "('https://m.org', 1, 1, 'g4', 1, 0), ('https://o.org', 1, 1, 'g3', 1, 1)");
+    l.exec("INSERT INTO breachesL(encryptedPassword) VALUES('sealed')");
+    l.exec("INSERT INTO loginsSyncMeta(key, value) VALUES('passwords_sync_id', 'abc')");
+  }
   const fs::path safari = home_ / "Library/Safari";
   fs::create_directories(safari);
   {
@@ -509,7 +622,9 @@ TEST_F(Erase, FirefoxAndSafariProfiles) {
   EXPECT_EQ(at(f, Category::CookiesFirstParty), 1u);
   EXPECT_EQ(at(f, Category::SearchHistory), 2u);
   EXPECT_EQ(at(f, Category::Autofill), 2u);
-  EXPECT_EQ(at(f, Category::SavedLogins), 2u);
+  EXPECT_EQ(at(f, Category::SavedLogins), 5u) << "2 in logins.json and 3 in logins.db, each counted once";
+  for (const char* table : {"loginsL", "loginsM", "breachesL"}) EXPECT_EQ(count_rows(ff / "logins.db", table), 0) << table;
+  EXPECT_EQ(count_rows(ff / "logins.db", "loginsSyncMeta"), 1);
   EXPECT_EQ(count_rows(ff / "places.sqlite", "moz_historyvisits"), 0);
   EXPECT_EQ(count_rows(ff / "places.sqlite", "moz_places"), 2) << "the bookmarked and the keyword place stay";
   EXPECT_EQ(count_rows(ff / "places.sqlite", "moz_places WHERE last_visit_date IS NOT NULL OR visit_count > 0"), 0);
@@ -576,6 +691,502 @@ TEST_F(Erase, AFirefoxProfileLockHeldByAnotherProcessIsRefused) {
   // The same profile, once the lock is gone, is erased.
   const auto later = erase_browser_data(Request{Selection{}, false, {browsers::BrowserKind::Firefox}, TRACKERS, nullptr});
   EXPECT_EQ(later.profiles.at(0).outcome, Outcome::Erased) << later.profiles[0].message;
+}
+
+// ---- Backups and stores that must not be trusted -----------------------------
+
+std::string hex_of(const std::string& bytes) {
+  static constexpr char D[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) out += {D[c >> 4], D[c & 15]};
+  return out;
+}
+
+// Every file below the folder (links not followed) with its owner and mode.
+std::map<std::string, std::string> tree_owners(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  for (auto& e : fs::recursive_directory_iterator(root)) {
+    struct stat st{};
+    ::lstat(e.path().c_str(), &st);
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    out[fs::relative(e.path(), root).string()] = std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid) + ":" + mode;
+  }
+  return out;
+}
+
+void chown_tree(const fs::path& root, uid_t uid, gid_t gid) {
+  ASSERT_EQ(::lchown(root.c_str(), uid, gid), 0);
+  for (auto& e : fs::recursive_directory_iterator(root)) ASSERT_EQ(::lchown(e.path().c_str(), uid, gid), 0);
+}
+
+class TamperedBackup : public Erase {
+ protected:
+  void SetUp() override {
+    Erase::SetUp();
+    victim_ = root_ / "victim";
+    fixtures::write_file(victim_, "not a browser file");
+    fixtures::write_file(root_ / "other-dir/History", "another folder's file");
+    const auto report = run(Selection{});
+    ASSERT_TRUE(report.backup);
+    backup_ = *report.backup;
+    entry_ = backup_ / "1-Chrome";
+    ASSERT_TRUE(fs::is_directory(entry_));
+  }
+
+  Json manifest() const { return Json::parse(fixtures::file_bytes(backup_ / "manifest.json")); }
+  void write_manifest_json(const Json& j) const {
+    fixtures::write_file(backup_ / "manifest.json", j.dump());
+    ::chmod((backup_ / "manifest.json").c_str(), 0600);
+  }
+  void set_original(const std::string& bytes) const {
+    auto j = manifest();
+    j["entries"][0]["files"][0]["original"] = Json{{"bytes_hex", hex_of(bytes)}, {"text", bytes}};
+    write_manifest_json(j);
+  }
+
+  fs::path victim_, backup_, entry_;
+};
+
+TEST_F(TamperedBackup, EveryCheckRefusesTheWholeRestoreAndNothingChanges) {
+  struct Case {
+    std::string name;
+    std::function<void()> tamper;
+    std::string message;  // a part of the refusal
+  };
+  const std::vector<Case> cases = {
+      {"original outside the profile", [this] { set_original(victim_.string()); },
+       "is not a Chrome store"},
+      {"original climbing out with ..",
+       [this] { set_original((profile_ / "../../../../../victim").string()); },
+       "is not a Chrome store"},
+      {"original that is no store name", [this] { set_original((profile_ / "Preferences").string()); },
+       "is not a Chrome store"},
+      {"profile that is not a current profile",
+       [this] {
+         auto j = manifest();
+         const std::string other = (root_ / "other-dir").string();
+         j["entries"][0]["profile"] = Json{{"bytes_hex", hex_of(other)}, {"text", other}};
+         j["entries"][0]["files"][0]["original"] = Json{{"bytes_hex", hex_of(other + "/History")}, {"text", ""}};
+         write_manifest_json(j);
+       },
+       "is not a current Chrome profile"},
+      {"stored copy replaced by a link",
+       [this] {
+         fs::remove(entry_ / "History");
+         fs::create_symlink(victim_, entry_ / "History");
+       },
+       "History is a link"},
+      {"stored copy with another hard link",
+       [this] { fs::create_hard_link(entry_ / "History", root_ / "History-elsewhere"); },
+       "has another hard link"},
+      {"entry folder replaced by a link",
+       [this] {
+         fs::rename(entry_, root_ / "moved-entry");
+         fs::create_symlink(root_ / "other-dir", entry_);
+       },
+       "1-Chrome is a link"},
+      {"backup of another user", [this] { chown_tree(backup_, 65534, 65534); },
+       "belongs to another user"},
+      {"stored copy of another user", [this] { ASSERT_EQ(::chown((entry_ / "History").c_str(), 65534, 0), 0); },
+       "belongs to another user"},
+      {"backup open to everyone", [this] { ::chmod(backup_.c_str(), 0777); }, "is not private (mode 0777"},
+      {"manifest that is a link",
+       [this] {
+         fs::rename(backup_ / "manifest.json", root_ / "manifest.json");
+         fs::create_symlink(root_ / "manifest.json", backup_ / "manifest.json");
+       },
+       "manifest.json is a link"},
+      {"manifest giving the file to another user",
+       [this] {
+         auto j = manifest();
+         j["entries"][0]["files"][0]["uid"] = 65534;
+         write_manifest_json(j);
+       },
+       "to another user"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    c.tamper();
+    const auto profile_before = tree_bytes(profile_);
+    const auto owners_before = tree_owners(profile_);
+    const auto outside_before = fixtures::file_bytes(victim_);
+    auto restored = restore_backup(backup_);
+    ASSERT_FALSE(restored.ok);
+    EXPECT_NE(restored.error.find("nothing was restored: "), std::string::npos) << restored.error;
+    EXPECT_NE(restored.error.find(c.message), std::string::npos) << restored.error;
+    EXPECT_EQ(tree_bytes(profile_), profile_before);
+    EXPECT_EQ(tree_owners(profile_), owners_before);
+    EXPECT_EQ(fixtures::file_bytes(victim_), outside_before);
+    EXPECT_EQ(fixtures::file_bytes(root_ / "other-dir/History"), "another folder's file");
+  }
+}
+
+TEST_F(TamperedBackup, AManifestModeCanNeverMakeASetIdFile) {
+  auto j = manifest();
+  for (auto& f : j["entries"][0]["files"]) f["mode"] = 04755;
+  write_manifest_json(j);
+  auto restored = restore_backup(backup_);
+  ASSERT_TRUE(restored.ok) << restored.error;
+  EXPECT_TRUE(restored.value.at(0).restored) << restored.value[0].message;
+  struct stat st{};
+  ASSERT_EQ(::stat((profile_ / "History").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+}
+
+TEST_F(TamperedBackup, ALinkInTheBackupsFolderIsNotListedNorRestored) {
+  // A foreign backup, linked in under a name of its own.
+  fs::rename(backup_, root_ / "foreign-backup");
+  fs::create_symlink(root_ / "foreign-backup", backups_ / "2026-01-01_00-00-00");
+  EXPECT_TRUE(list_erase_backups().empty());
+  auto found = find_backup("2026-01-01_00-00-00");
+  if (found.ok) {
+    auto restored = restore_backup(found.value);
+    ASSERT_FALSE(restored.ok);
+    EXPECT_NE(restored.error.find("is a link"), std::string::npos) << restored.error;
+  }
+}
+
+TEST_F(Erase, AStoreReachedThroughALinkIsSkippedAndNamedAndTheOthersErased) {
+  struct Case {
+    std::string name;
+    std::function<void(const fs::path& profile, const fs::path& outside)> make;
+    std::string skipped;
+  };
+  const std::vector<Case> cases = {
+      {"symlinked store",
+       [](const fs::path& p, const fs::path& out) {
+         fs::rename(p / "History", out / "History");
+         fs::create_symlink(out / "History", p / "History");
+       },
+       "History is a link"},
+      {"hard-linked store", [](const fs::path& p, const fs::path& out) { fs::create_hard_link(p / "History", out / "History"); },
+       "History has another hard link"},
+      {"symlinked journal",
+       [](const fs::path& p, const fs::path& out) {
+         fixtures::write_file(out / "journal", "");
+         fs::create_symlink(out / "journal", p / "History-journal");
+       },
+       "History-journal is a link"},
+      {"store that is a folder",
+       [](const fs::path& p, const fs::path&) {
+         fs::remove(p / "History");
+         fs::create_directory(p / "History");
+       },
+       "History is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    const fs::path outside = root_ / "outside";
+    fs::create_directories(outside);
+    c.make(profile_, outside);
+    const auto outside_before = tree_bytes(outside);
+    const auto history_before = fs::is_regular_file(profile_ / "History") ? fixtures::file_bytes(profile_ / "History") : "";
+    const auto report = run(Selection{});
+    const auto& p = report.profiles.at(0);
+    EXPECT_EQ(p.skipped, std::vector<std::string>{c.skipped});
+    EXPECT_NE(p.message.find("skipped: " + c.skipped), std::string::npos) << p.message;
+    EXPECT_EQ(to_json(report)["skipped"].size(), 1u) << "the command's answer says it was not all erased";
+    EXPECT_EQ(tree_bytes(outside), outside_before);
+    if (!history_before.empty()) {
+      EXPECT_EQ(fixtures::file_bytes(profile_ / "History"), history_before);
+    }
+    EXPECT_FALSE(p.deleted[static_cast<std::size_t>(Category::History)].has_value());
+    EXPECT_EQ(count_rows(profile_ / "Web Data", "autofill"), 0) << "the other stores are erased";
+    // Restoring that backup leaves the skipped store (and what it points at) alone.
+    ASSERT_TRUE(report.backup);
+    auto restored = restore_backup(*report.backup);
+    ASSERT_TRUE(restored.ok) << restored.error;
+    EXPECT_EQ(tree_bytes(outside), outside_before);
+    if (c.name == "symlinked store") {
+      EXPECT_TRUE(fs::is_symlink(profile_ / "History"));
+    }
+  }
+}
+
+// Run as root on another user's home (as with sudo): every file keeps its
+// owner and mode through the erase, a restore and a rollback, and the backup
+// belongs to that user.
+TEST_F(Erase, OwnersAndModesAreKeptWhenRunAsRootOnAnotherUsersProfile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to another user";
+  constexpr uid_t USER = 65534;
+  constexpr gid_t GROUP = 65534;
+  fixtures::write_file(profile_ / "History-journal", "");  // as Chromium leaves it
+  ::chmod((profile_ / "History").c_str(), 0644);
+  chown_tree(home_, USER, GROUP);
+  const auto owners = tree_owners(profile_);
+  const auto bytes = tree_bytes(profile_);
+
+  // A failed commit of the first database: rolled back, nothing erased.
+  set_commit_hook_for_tests([](const fs::path&) -> Result<> { return failure("disk full"); });
+  const auto failed = run(Selection{});
+  set_commit_hook_for_tests(nullptr);
+  EXPECT_EQ(failed.profiles.at(0).outcome, Outcome::Failed);
+  auto owners_after_rollback = tree_owners(profile_);
+  auto bytes_after_rollback = tree_bytes(profile_);
+  // SQLite removes the empty journal on rollback; that is not a change.
+  owners_after_rollback.emplace("History-journal", owners.at("History-journal"));
+  bytes_after_rollback.emplace("History-journal", bytes.at("History-journal"));
+  EXPECT_EQ(owners_after_rollback, owners);
+  EXPECT_EQ(bytes_after_rollback, bytes);
+
+  const auto report = run(Selection{});
+  ASSERT_EQ(report.profiles.at(0).outcome, Outcome::Erased) << report.profiles[0].message;
+  ASSERT_TRUE(report.backup);
+  for (const fs::path& p : {backups_, *report.backup}) {
+    struct stat st{};
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, USER) << p;
+  }
+  for (const auto& [rel, owner] : tree_owners(*report.backup))
+    EXPECT_EQ(owner.substr(0, owner.find(':', owner.find(':') + 1)), "65534:65534") << rel;
+  auto restored = restore_backup(*report.backup);
+  ASSERT_TRUE(restored.ok) << restored.error;
+  EXPECT_TRUE(restored.value.at(0).restored) << restored.value[0].message;
+  auto owners_after_restore = tree_owners(profile_);
+  owners_after_restore.emplace("History-journal", owners.at("History-journal"));
+  EXPECT_EQ(owners_after_restore, owners);
+}
+
+TEST_F(Erase, TheReportSaysWhichKeptHostsKeptACookie) {
+  Selection sel{};
+  sel.keep_signed_in_hosts = {"x.com", "nomatch.test", "X.com"};
+  for (const bool dry : {true, false}) {
+    SCOPED_TRACE(dry ? "dry run" : "erase");
+    const auto report = erase_browser_data(Request{sel, dry, {browsers::BrowserKind::Chrome}, TRACKERS, nullptr});
+    ASSERT_EQ(report.kept.size(), 2u);
+    EXPECT_EQ(report.kept[0].host, "x.com");
+    EXPECT_TRUE(report.kept[0].matched);
+    EXPECT_EQ(report.kept[1].host, "nomatch.test");
+    EXPECT_FALSE(report.kept[1].matched);
+  }
+}
+
+// Two login stores of one category: each store's rows counted once.
+TEST_F(Erase, EveryStoreOfACategoryIsCountedOnce) {
+  {
+    auto l = fixtures::create_chromium_login_data(profile_ / "Login Data For Account");
+    fixtures::add_chromium_login(l, "https://account.example/", "me");
+  }
+  for (const bool dry : {true, false}) {
+    SCOPED_TRACE(dry ? "dry run" : "erase");
+    const auto report = run(only(Category::SavedLogins), dry);
+    EXPECT_EQ(report.profiles.at(0).deleted[static_cast<std::size_t>(Category::SavedLogins)], 3u);
+  }
+  EXPECT_EQ(count_rows(profile_ / "Login Data", "logins"), 0);
+  EXPECT_EQ(count_rows(profile_ / "Login Data For Account", "logins"), 0);
+}
+
+// A trigger that keeps what is deleted: the store is refused and named, the
+// profile rolled back, and nothing is said to be erased.
+TEST_F(Erase, AStoreWithAForeignTriggerIsRefusedAndNothingChanges) {
+  {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2((profile_ / "History").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE kept_urls (url TEXT);"
+                           "CREATE TRIGGER keep_urls BEFORE DELETE ON urls BEGIN "
+                           "INSERT INTO kept_urls VALUES (old.url); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  const auto before = tree_bytes(profile_);
+  for (const bool dry : {true, false}) {
+    SCOPED_TRACE(dry ? "dry run" : "erase");
+    const auto report = run(Selection{}, dry);
+    const auto& p = report.profiles.at(0);
+    EXPECT_EQ(p.outcome, Outcome::Failed);
+    EXPECT_NE(p.message.find("History: refused: its trigger keep_urls"), std::string::npos) << p.message;
+    for (const auto& d : p.deleted) EXPECT_FALSE(d.has_value());
+    EXPECT_EQ(tree_bytes(profile_), before);
+    EXPECT_EQ(count_rows(profile_ / "History", "kept_urls"), 0);
+  }
+}
+
+pid_t ended_process() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+// A kill between the commits of a profile's databases: the backup says the
+// erase did not finish, and restoring it puts every file back.
+TEST_F(Erase, AKillDuringTheCommitsIsListedAsUnfinishedAndRestoresEverything) {
+  const auto before = tree_bytes(profile_);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    set_commit_hook_for_tests([](const fs::path& db) -> Result<> {
+      if (db.filename() == "Cookies") ::raise(SIGKILL);
+      return {};
+    });
+    (void)run(Selection{});
+    ::_exit(0);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+  EXPECT_EQ(count_rows(profile_ / "History", "urls"), 0) << "History was committed before the kill";
+
+  const auto listed = list_erase_backups();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_TRUE(listed[0].unfinished);
+  EXPECT_GT(listed[0].size_bytes, 0u);
+  auto restored = restore_backup(listed[0].folder);
+  ASSERT_TRUE(restored.ok) << restored.error;
+  EXPECT_TRUE(restored.value.at(0).restored) << restored.value[0].message;
+  EXPECT_EQ(tree_bytes(profile_), before);
+
+  // A finished erase is not listed as unfinished.
+  (void)run(Selection{});
+  for (const auto& b : list_erase_backups()) {
+    if (b.folder != listed[0].folder) {
+      EXPECT_FALSE(b.unfinished);
+    }
+  }
+}
+
+// A kill while the backup is copied: the half-made backup is never listed,
+// nothing was erased, and the next erase removes it.
+TEST_F(Erase, AKillDuringTheBackupLeavesNothingListedAndTheNextEraseRemovesIt) {
+  const auto before = tree_bytes(profile_);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    set_copy_hook_for_tests([](const fs::path& store) -> Result<> {
+      if (store.filename() == "Cookies") ::raise(SIGKILL);
+      return {};
+    });
+    (void)run(Selection{});
+    ::_exit(0);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+  EXPECT_EQ(tree_bytes(profile_), before);
+  std::vector<fs::path> left;
+  for (auto& e : fs::directory_iterator(backups_)) left.push_back(e.path());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(fs::exists(left[0] / "1-Chrome/History")) << "the first store's copy was made";
+  EXPECT_TRUE(list_erase_backups().empty());
+
+  const auto report = run(Selection{});
+  ASSERT_TRUE(report.backup);
+  // Only the new backup is left (it may take the same name within a second).
+  std::vector<fs::path> now;
+  for (auto& e : fs::directory_iterator(backups_)) now.push_back(e.path());
+  EXPECT_EQ(now, std::vector<fs::path>{*report.backup});
+  ASSERT_EQ(list_erase_backups().size(), 1u);
+  EXPECT_FALSE(list_erase_backups()[0].unfinished);
+}
+
+// What ended runs left (a backup killed while it was copied, one killed
+// before its first entry was listed, a dry run's private copies) goes with
+// the next erase; a dry run sweeps only its own kind.
+TEST_F(Erase, TheNextEraseSweepsWhatEndedRunsLeft) {
+  const pid_t gone = ended_process();
+  const fs::path copying = backups_ / "2026-01-01_00-00-00";
+  fixtures::write_file(copying / "1-Chrome/History", "half a copy");
+  const fs::path unlisted = backups_ / "2026-01-02_00-00-00";
+  fs::create_directories(unlisted);
+  fixtures::write_file(unlisted / "manifest.json", Json{{"created_unix", 1}, {"pid", gone}, {"entries", Json::array()}}.dump());
+  const fs::path own_folder = backups_ / "notes";
+  fixtures::write_file(own_folder / "mine.txt", "the user's");
+  const fs::path dry_left = platform::temp_dir() / ("cw-erase-" + std::to_string(gone) + "-abcdef");
+  fixtures::write_file(dry_left / "History", "a dry run's copy");
+  const fs::path dry_live = platform::temp_dir() / ("cw-erase-" + std::to_string(::getppid()) + "-abcdef");
+  fixtures::write_file(dry_live / "History", "a running dry run's copy");
+
+  (void)run(Selection{}, /*dry_run=*/true);
+  EXPECT_FALSE(fs::exists(dry_left));
+  EXPECT_TRUE(fs::exists(dry_live));
+  EXPECT_TRUE(fs::exists(copying)) << "a dry run changes nothing in the backups folder";
+
+  const auto report = run(Selection{});
+  ASSERT_TRUE(report.backup);
+  EXPECT_FALSE(fs::exists(copying));
+  EXPECT_FALSE(fs::exists(unlisted));
+  EXPECT_TRUE(fs::exists(own_folder / "mine.txt"));
+  EXPECT_TRUE(fs::exists(*report.backup / "manifest.json"));
+  fs::remove_all(dry_live);
+}
+
+TEST_F(Erase, DeletingABackupOverwritesItsFilesAndRemovesNothingElse) {
+  const auto first = run(only(Category::History));
+  const auto second = run(only(Category::Autofill));
+  ASSERT_TRUE(first.backup && second.backup);
+  ASSERT_NE(*first.backup, *second.backup);
+  // Through a descriptor kept open, the removed copy's bytes are seen to be zeros.
+  const int held = ::open((*first.backup / "1-Chrome/History").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  const auto size = fs::file_size(*first.backup / "1-Chrome/History");
+  const fs::path link = root_ / "link-to-backup";
+  fs::create_symlink(*second.backup, link);
+
+  struct Refusal {
+    fs::path target;
+    std::string message;
+  };
+  for (const auto& r : std::vector<Refusal>{{profile_, "manifest.json"}, {link, "is a link"}, {home_, "manifest.json"}}) {
+    auto gone = delete_backup(r.target);
+    ASSERT_FALSE(gone.ok) << r.target;
+    EXPECT_NE(gone.error.find(r.message), std::string::npos) << gone.error;
+  }
+  EXPECT_TRUE(fs::exists(profile_ / "History"));
+
+  auto gone = delete_backup(*first.backup);
+  ASSERT_TRUE(gone.ok) << gone.error;
+  EXPECT_FALSE(fs::exists(*first.backup));
+  std::string bytes(size, 'x');
+  ASSERT_EQ(::pread(held, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(size));
+  ::close(held);
+  EXPECT_EQ(bytes, std::string(size, '\0'));
+  const auto listed = list_erase_backups();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].folder, *second.backup);
+}
+
+// Another user (not root) reaching this user's profile and backup: the erase
+// and the restore are refused and nothing changes.
+TEST_F(Erase, AnotherUserIsRefusedTheProfileAndTheBackup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  const auto report = run(only(Category::Autofill));
+  ASSERT_TRUE(report.backup);
+  ::chmod(root_.c_str(), 0755);  // the other user may look, not write
+  const auto before = tree_bytes(profile_);
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(out[0]);
+    if (::setegid(65534) != 0 || ::seteuid(65534) != 0) ::_exit(3);
+    const auto r = run(Selection{});
+    auto restored = restore_backup(*report.backup);
+    const std::string text = (r.profiles.empty() ? std::string("none") : r.profiles[0].message) + "\n" +
+                             (restored.ok ? std::string("restored") : restored.error);
+    (void)!::write(out[1], text.data(), text.size());
+    ::_exit(0);
+  }
+  ASSERT_GT(child, 0);
+  ::close(out[1]);
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_NE(text.find("the profile belongs to another user; run as that user; nothing was erased\n"), std::string::npos)
+      << text;
+  // The backups folder is private: the other user cannot even look at the backup.
+  EXPECT_NE(text.find("\nnothing was restored: cannot read "), std::string::npos) << text;
+  EXPECT_EQ(tree_bytes(profile_), before);
 }
 
 }  // namespace

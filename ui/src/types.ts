@@ -64,6 +64,25 @@ export interface RecentSearch {
   last_used_unix: UnixSeconds;
 }
 
+/** One sample of a store kept after clearing history: a title, typed text or file name, and its address. */
+export interface TraceSample {
+  text: string;
+  url: string;
+  unix_time: UnixSeconds;
+}
+
+/** A store of one profile that keeps what outlives "clear history". */
+export interface KeptTrace {
+  /** "Address-bar shortcuts", "Open and closed tabs", "Site icons", "Most-visited tiles", "Downloads", "Typed address-bar text". */
+  store: string;
+  profile: string;
+  file: string;
+  entries: number;
+  newest_unix: UnixSeconds;
+  /** At most 5. */
+  samples: TraceSample[];
+}
+
 export interface BrowserScan {
   browser: string;
   installed: boolean;
@@ -82,6 +101,8 @@ export interface BrowserScan {
   passwords_count: number;
   autofill_entries: number;
   warnings: string[];
+  /** Absent in records of older versions. */
+  traces?: KeptTrace[];
 }
 
 /** The whole browser inventory; goes back unchanged as privacy_score's "scan". */
@@ -139,10 +160,14 @@ export interface AiTool {
   conversation_count: number;
   last_active_unix: UnixSeconds;
   notes: string[];
+  /** Where the conversations live, as the tool's catalog row says; absent from older answers. */
+  keeps?: string;
+  /** The service's own page for managing or deleting them. */
+  cloud?: { host: string; url: string } | null;
 }
 
 export interface AiHistoryScan {
-  /** Always six rows, in the inventory's fixed order. */
+  /** One row per catalog tool, in the catalog's order (the six original rows first). */
   tools: AiTool[];
   total_disk_bytes: number;
   total_conversations: number;
@@ -195,7 +220,15 @@ export interface AiPromptScan {
    * back end reports it; when absent, the interface claims no model use.
    */
   used_foundation_models?: boolean;
-  /** Browser history stores that exist but failed to open or read as damaged. */
+  /**
+   * False when the time budget, the candidate cap or a limit left something
+   * unread; `warnings` then says what. Absent from older back ends.
+   */
+  complete?: boolean;
+  /**
+   * Browser history stores that exist but failed to open or read as damaged,
+   * and what the budget, cap or limits left unread.
+   */
   warnings: string[];
 }
 
@@ -214,6 +247,8 @@ export interface EraseProfileResult {
   outcome: 'erased' | 'would_erase' | 'refused' | 'failed';
   deleted: Partial<Record<'history' | 'cookies_third_party' | 'cookies_first_party' | 'search_history' | 'autofill' | 'saved_logins', number>>;
   message: string;
+  /** Chosen stores left alone because they could only be written through a link. */
+  skipped_stores?: string[];
 }
 
 /** The answer of `erase_browser_data`. */
@@ -221,7 +256,26 @@ export interface EraseResult {
   dry_run: boolean;
   profiles: EraseProfileResult[];
   skipped: { browser: string; profile: string; reason: string }[];
+  /** The kept hosts and whether a cookie was kept for each. */
+  kept?: { host: string; matched: boolean }[];
   backup: string | null;
+}
+
+/** One backup of `list_erase_backups`. */
+export interface EraseBackup {
+  name: string;
+  path: string;
+  created_unix: number;
+  size_bytes: number;
+  /** The erase stopped partway: some stores may be erased and others not. */
+  unfinished: boolean;
+  browsers: string[];
+}
+
+/** The answer of `restore_erase_backup`. */
+export interface EraseRestoreResult {
+  backup: string;
+  profiles: { browser: string; profile: string; restored: boolean; message: string }[];
 }
 
 /** Arguments of each command the interface calls, keyed by command name. */
@@ -242,6 +296,9 @@ export interface CommandArgs {
     selection: EraseSelection;
     dryRun?: boolean;
   };
+  list_erase_backups: Record<string, never>;
+  restore_erase_backup: { name: string };
+  delete_erase_backup: { name: string };
 }
 
 /** Result of each command, keyed by command name. */
@@ -259,6 +316,9 @@ export interface CommandResults {
   start_window_drag: null;
   tray_hide_window: null;
   erase_browser_data: EraseResult;
+  list_erase_backups: EraseBackup[];
+  restore_erase_backup: EraseRestoreResult;
+  delete_erase_backup: null;
 }
 
 export type CommandName = keyof CommandResults;

@@ -8,11 +8,16 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/files.h"
+#include "base/task_pool.h"
 #include "base/platform.h"
 #include "base/text.h"
 #include "browsers/history.h"
+#include "browsers/traces.h"
+#include "base/snapshot.h"
+#include "decoders/firefox_storage.h"
 #include "scans/prompt_scan/extract.h"
 #include "scans/prompt_scan/file_read.h"
 #include "scans/prompt_scan/heuristics.h"
@@ -28,6 +33,10 @@ constexpr std::string_view SRC_LOCALSTORAGE = "browser_ai_localstorage";
 constexpr std::string_view SRC_HTTPCACHE = "browser_ai_httpcache";
 constexpr std::string_view SRC_SAFARI = "safari_history";
 constexpr std::string_view SRC_FIREFOX = "firefox_history";
+constexpr std::string_view SRC_FF_LOCALSTORAGE = "firefox_ai_localstorage";
+constexpr std::string_view SRC_FF_INDEXEDDB = "firefox_ai_indexeddb";
+constexpr std::string_view SRC_SESSION = "browser_session";
+constexpr std::string_view SRC_ADDRESS_BAR = "browser_address_bar";
 constexpr std::string_view CONVERSATION_TITLE = "Web conversation title";
 constexpr std::size_t CACHE_HEAD_BYTES = 4096;
 constexpr std::size_t CACHE_MIN_HEAD_BYTES = 32;
@@ -76,26 +85,60 @@ void history_row(AiPromptScan& scan, std::string_view url, std::string_view titl
 // damaged is named in a warning.
 void read_history(const browsers::HistoryStore& store, const std::string& prefix, std::string_view source,
                   AiPromptScan& scan, Deadline deadline) {
-  if (passed(deadline)) return;
+  const std::string where = store.browser + " history";
+  if (out_of_time(scan, deadline, where)) return;
   // The copy and every statement over it stop at the scan's deadline too.
   browsers::HistoryRead read{HISTORY_ROW_LIMIT};
   read.deadline = deadline;
   const auto failure = browsers::read_history(store, read, prefix, "history", [&](browsers::HistoryEntry&& e) {
     history_row(scan, e.url, e.title, e.unix_time, source, e.browser);
-    return !passed(deadline);
+    return !out_of_time(scan, deadline, where);
   });
+  if (failure) out_of_time(scan, deadline, where);  // a copy or statement the deadline ended
   if (auto warning = browsers::history_warning(store, failure)) scan.warnings.push_back(std::move(*warning));
+}
+
+// Text typed into the address bar or into a page's fields that the
+// profile's stores keep beyond "clear history" (browsers/traces.h), judged
+// like any typed prompt and attributed to "<browser> session" or "<browser>
+// address bar"; the store it came from is its project.
+void scan_typed_traces(browsers::Engine engine, const fs::path& folder, std::string_view browser, AiPromptScan& scan,
+                       Deadline deadline) {
+  if (!gate_open(scan, deadline)) return;
+  for (auto& store : browsers::read_trace_stores(engine, folder)) {
+    for (auto& typed : store.typed) {
+      if (!gate_open(scan, deadline)) return;
+      ++scan.total_prompts_scanned;
+      const std::string text = sanitize_utf8(typed.text);
+      auto verdict = test_prompt(text, RuleJudge::On);
+      if (!verdict) continue;
+      const bool session = typed.where == browsers::TypedWhere::Session;
+      AiPrompt p;
+      p.source = session ? SRC_SESSION : SRC_ADDRESS_BAR;
+      p.source_label = std::string(browser) + (session ? " session" : " address bar");
+      p.source_emoji = session ? "\U0001F5C2\uFE0F" : "\u2328\uFE0F";
+      p.project = std::string(store.store);
+      p.prompt = truncate_for_display(text);
+      p.timestamp_unix = typed.unix_time;
+      p.category = std::move(verdict->category);
+      p.category_emoji = std::move(verdict->emoji);
+      p.score = verdict->score;
+      p.reason = std::move(verdict->reason);
+      p.judge = std::move(verdict->judge);
+      scan.flagged.push_back(std::move(p));
+    }
+  }
 }
 
 void scan_indexeddb(const ChromiumProfile& profile, AiPromptScan& scan, Deadline deadline) {
   const fs::path root = profile.profile_dir / "IndexedDB";
   if (!path_exists(root)) return;
   for (const auto& entry : entries_newest_first(root)) {
-    if (passed(deadline)) return;
     if (!is_folder(entry)) continue;
     const AiSite* site = indexeddb_site(lower_full(sanitize_utf8(entry.filename().string())));
     if (site == nullptr) continue;
     const std::string label = via(*site, profile.name);
+    if (out_of_time(scan, deadline, label)) return;
     if (!scan_leveldb_folder(entry, SourceTag{SRC_INDEXEDDB, label, site->emoji}, scan, deadline)) return;
   }
 }
@@ -104,13 +147,16 @@ void scan_local_storage(const ChromiumProfile& profile, AiPromptScan& scan, Dead
   const fs::path root = profile.profile_dir / "Local Storage" / "leveldb";
   if (!path_exists(root)) return;
   for (const auto& file : entries_newest_first(root)) {
-    if (passed(deadline)) return;
+    if (out_of_time(scan, deadline, profile.name + " Local Storage")) return;
     if (!is_leveldb_file(file) || !stays_in_store(file, root)) continue;
     const auto size = followed_size(file);
     if (!size || *size > MAX_FILE_BYTES) continue;
     ++scan.total_files_scanned;
     ReadBuffer buffer;
-    if (!read_whole_file(file, buffer.bytes(), scan_read_limits(deadline))) continue;
+    if (!read_whole_file(file, buffer.bytes(), scan_read_limits(deadline))) {
+      if (out_of_time(scan, deadline, profile.name + " Local Storage")) return;
+      continue;
+    }
     const std::string& bytes = buffer.bytes();
     const AiSite* site = local_storage_site(bytes);
     if (site == nullptr) continue;
@@ -133,7 +179,7 @@ bool ends_with_stream0(const fs::path& p) {
 
 void scan_disk_cache(const ChromiumProfile& profile, AiPromptScan& scan, Deadline deadline) {
   for (const auto& file : list_folder(profile.cache_dir)) {
-    if (passed(deadline)) return;
+    if (out_of_time(scan, deadline, profile.name + " disk cache")) return;
     struct stat st{};
     if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     if (!ends_with_stream0(file) || !stays_in_store(file, profile.cache_dir)) continue;
@@ -154,21 +200,75 @@ void scan_disk_cache(const ChromiumProfile& profile, AiPromptScan& scan, Deadlin
     if (read_whole_file(file, buffer.bytes(), scan_read_limits(deadline)))
       extract_stored_file(buffer.bytes(), file.filename().native(), SourceTag{SRC_HTTPCACHE, label, site->emoji}, {},
                           scan, deadline);
+    else if (out_of_time(scan, deadline, label))
+      return;
   }
 }
 
-void scan_firefox(AiPromptScan& scan, Deadline deadline) {
-  for (const auto& profile : browsers::installed_profiles(browsers::BrowserKind::Firefox)) {
-    if (passed(deadline)) return;
-    const fs::path places = profile.folder / browsers::FIREFOX_HISTORY_FILE;
-    if (!path_exists(places)) continue;
-    // The snapshot is named after the profile's folder (one plain name), never
-    // after the name profiles.ini gives it.
-    const std::string folder = sanitize_utf8(profile.folder.filename().native());
-    read_history({browsers::Engine::Firefox, places, "Firefox", profile.name}, "cw_ff_" + folder + "_", SRC_FIREFOX,
-                 scan, deadline);
+// A BLOB or TEXT column's bytes.
+std::optional<std::string_view> column_bytes(const Statement& s, int col) {
+  const int type = s.column_type(col);
+  if (type != SQLITE_BLOB && type != SQLITE_TEXT) return std::nullopt;
+  const void* data = sqlite3_column_blob(s.get(), col);
+  const int size = sqlite3_column_bytes(s.get(), col);
+  if (data == nullptr || size <= 0) return std::string_view();
+  return std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(size));
+}
+
+// An AI site's local storage and IndexedDB in a Firefox profile
+// ("storage/default/<origin>/ls/data.sqlite", ".../idb/*.sqlite"), each
+// database read through a snapshot and each value decoded, then judged like
+// any stored text, attributed to the origin's site.
+void scan_firefox_site_storage(const fs::path& profile, AiPromptScan& scan, Deadline deadline) {
+  for (const auto& origin : list_folder(profile / "storage" / "default")) {
+    if (!gate_open(scan, deadline)) return;
+    if (!is_folder(origin)) continue;
+    const AiSite* site = indexeddb_site(lower_full(sanitize_utf8(origin.filename().string())));
+    if (site == nullptr) continue;
+    const std::string label = via(*site, "Firefox");
+    SnapshotLimits limits;
+    limits.deadline = deadline;
+    limits.max_bytes = MAX_FILE_BYTES;
+    const fs::path ls = origin / "ls" / "data.sqlite";
+    if (path_exists(ls) && !is_folder(ls)) {
+      Snapshot snap(ls, "cw_ffls_", "data", limits);
+      if (snap.ok()) {
+        ++scan.total_files_scanned;
+        Statement s(snap.db(), "SELECT value, compression_type FROM data");
+        while (s.step() && gate_open(scan, deadline)) {
+          const auto stored = column_bytes(s, 0);
+          if (!stored) continue;
+          const auto value = decoders::firefox_local_storage_value(*stored, s.int64(1).value_or(0));
+          if (value.ok) extract_strings_and_classify(value.value, SourceTag{SRC_FF_LOCALSTORAGE, label, site->emoji}, scan, deadline);
+        }
+      }
+    }
+    for (const auto& db : list_folder(origin / "idb")) {
+      if (!gate_open(scan, deadline)) return;
+      if (is_folder(db) || !std::string_view(db.filename().native()).ends_with(".sqlite")) continue;
+      Snapshot snap(db, "cw_ffidb_", "idb", limits);
+      if (!snap.ok()) continue;
+      ++scan.total_files_scanned;
+      Statement s(snap.db(), "SELECT data FROM object_data");
+      while (s.step() && gate_open(scan, deadline)) {
+        const auto stored = column_bytes(s, 0);
+        if (!stored) continue;
+        const auto clone = decoders::snappy_uncompress_any(*stored);
+        if (!clone.ok) continue;
+        for (const auto& text : decoders::spidermonkey_clone_strings(clone.value))
+          extract_strings_and_classify(text, SourceTag{SRC_FF_INDEXEDDB, label, site->emoji}, scan, deadline);
+      }
+    }
   }
 }
+
+// One history store of the traces, read apart from the others.
+struct HistoryJob {
+  browsers::HistoryStore store;
+  std::string prefix;
+  std::string_view source;
+  AiPromptScan found;
+};
 
 }  // namespace
 
@@ -234,25 +334,65 @@ const AiSite* indexeddb_site(std::string_view lowered_name) {
 }
 
 void scan_browser_ai(AiPromptScan& scan, Deadline deadline) {
-  for (const auto& profile : chromium_profiles()) {
-    if (passed(deadline)) return;
-    const fs::path history = profile.profile_dir / "History";
-    if (path_exists(history))
-      read_history({browsers::Engine::Chromium, history, profile.name, profile.profile},
-                   "cw_aihist_" + profile.name + "_", SRC_HISTORY, scan, deadline);
+  using browsers::BrowserKind;
+  const auto profiles = chromium_profiles();
+  // Every history store is read at once, side by side (each read is a copy
+  // and one sorted statement, bounded by the deadline); their findings and
+  // warnings are taken in the order the stores were always visited, so the
+  // result is that of reading them one after another.
+  constexpr std::size_t NONE = SIZE_MAX;
+  std::vector<HistoryJob> jobs;
+  std::vector<std::size_t> chromium_job(profiles.size(), NONE);
+  for (std::size_t i = 0; i < profiles.size(); ++i) {
+    const fs::path history = profiles[i].profile_dir / "History";
+    if (!path_exists(history)) continue;
+    chromium_job[i] = jobs.size();
+    jobs.push_back({{browsers::Engine::Chromium, history, profiles[i].name, profiles[i].profile},
+                    "cw_aihist_" + profiles[i].name + "_", SRC_HISTORY, {}});
+  }
+  const std::size_t first_safari = jobs.size();
+  for (const auto& profile : browsers::installed_profiles(BrowserKind::Safari)) {
+    const fs::path history = browsers::history_database(BrowserKind::Safari, profile);
+    if (path_exists(history)) jobs.push_back({{browsers::Engine::Safari, history, "Safari", {}}, "cw_safari_", SRC_SAFARI, {}});
+  }
+  const std::size_t first_firefox = jobs.size();
+  for (const auto& profile : browsers::installed_profiles(BrowserKind::Firefox)) {
+    const fs::path places = profile.folder / browsers::FIREFOX_HISTORY_FILE;
+    if (!path_exists(places)) continue;
+    // The snapshot is named after the profile's folder (one plain name), never
+    // after the name profiles.ini gives it.
+    const std::string folder = sanitize_utf8(profile.folder.filename().native());
+    jobs.push_back({{browsers::Engine::Firefox, places, "Firefox", profile.name}, "cw_ff_" + folder + "_", SRC_FIREFOX, {}});
+  }
+  run_spread(jobs.size(), [&](std::size_t i) {
+    read_history(jobs[i].store, jobs[i].prefix, jobs[i].source, jobs[i].found, deadline);
+  });
+
+  for (std::size_t i = 0; i < profiles.size(); ++i) {
+    const ChromiumProfile& profile = profiles[i];
+    if (chromium_job[i] != NONE) merge_into(scan, std::move(jobs[chromium_job[i]].found));
+    if (out_of_time(scan, deadline, profile.name + " AI-site traces")) continue;
     scan_indexeddb(profile, scan, deadline);
     scan_local_storage(profile, scan, deadline);
     if (!profile.cache_dir.empty() && is_folder(profile.cache_dir)) scan_disk_cache(profile, scan, deadline);
+    scan_typed_traces(browsers::Engine::Chromium, profile.profile_dir, profile.name, scan, deadline);
   }
-  if (passed(deadline) || at_cap(scan)) return;
-  using browsers::BrowserKind;
-  for (const auto& profile : browsers::installed_profiles(BrowserKind::Safari)) {
-    const fs::path history = browsers::history_database(BrowserKind::Safari, profile);
-    if (path_exists(history))
-      read_history({browsers::Engine::Safari, history, "Safari", {}}, "cw_safari_", SRC_SAFARI, scan, deadline);
+  // Safari's and Firefox's histories only while the candidate list has room.
+  auto take = [&](std::size_t from, std::size_t to, std::string_view label) {
+    if (from == to) return;
+    if (at_cap(scan)) return scan.cuts.note(Cut::CandidateCap, label);
+    for (std::size_t i = from; i < to; ++i) merge_into(scan, std::move(jobs[i].found));
+  };
+  take(first_safari, first_firefox, "Safari history");
+  take(first_firefox, jobs.size(), "Firefox history");
+  // Then what each Firefox profile keeps beside its history: typed text in
+  // its kept stores and the AI sites' storage.
+  for (const auto& profile : browsers::installed_profiles(BrowserKind::Firefox)) {
+    if (!path_exists(profile.folder / browsers::FIREFOX_HISTORY_FILE)) continue;
+    if (out_of_time(scan, deadline, "Firefox AI-site traces")) return;
+    scan_typed_traces(browsers::Engine::Firefox, profile.folder, "Firefox", scan, deadline);
+    scan_firefox_site_storage(profile.folder, scan, deadline);
   }
-  if (passed(deadline) || at_cap(scan)) return;
-  scan_firefox(scan, deadline);
 }
 
 }  // namespace cw::prompt_scan

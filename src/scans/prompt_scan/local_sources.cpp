@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 #include "scans/prompt_scan/ai_sites.h"
 #include "scans/prompt_scan/extract.h"
 #include "scans/prompt_scan/file_read.h"
 #include "ai_tools/caches.h"
+#include "ai_tools/tools.h"
 #include "base/files.h"
 #include "base/text.h"
 #include "base/json.h"
@@ -22,8 +24,12 @@ namespace cw::prompt_scan {
 namespace {
 
 constexpr std::string_view CHATGPT_CACHE_FOLDER_PREFIX = "conversations-v3-";
-constexpr SourceTag CHATGPT_DESKTOP{"chatgpt_desktop", "ChatGPT (Mac app)", "\U0001F4AD"};
-constexpr SourceTag CLAUDE_DESKTOP{"claude_desktop", "Claude (Mac app)", "\U0001F4AC"};
+// The desktop apps' findings carry their catalog row's finding label ("Claude
+// (Mac app)" on a Mac, "Claude desktop" on Linux).
+SourceTag app_tag(std::string_view source, std::string_view row_key, std::string_view emoji) {
+  const auto row = ai_tools::tool_row(row_key);
+  return SourceTag{source, row ? ai_tools::finding_label(*row) : row_key, emoji};
+}
 
 std::string date_or_dash(const std::optional<std::int64_t>& t) { return t ? utc_date(*t) : std::string("\u2014"); }
 
@@ -52,10 +58,11 @@ void add_chatgpt_cache_summary(AiPromptScan& scan) {
   }
   if (count == 0) return;
   scan.total_files_scanned += count;
+  const SourceTag chatgpt_tag = app_tag("chatgpt_desktop", "chatgpt", "\U0001F4AD");
   AiPrompt p;
-  p.source = CHATGPT_DESKTOP.source;
-  p.source_label = CHATGPT_DESKTOP.label;
-  p.source_emoji = CHATGPT_DESKTOP.emoji;
+  p.source = chatgpt_tag.source;
+  p.source_label = chatgpt_tag.label;
+  p.source_emoji = chatgpt_tag.emoji;
   p.project = "Encrypted on-disk cache";
   p.prompt = std::to_string(count) + " ChatGPT conversations cached locally on this Mac (encrypted, " +
              date_or_dash(oldest) + " \u2192 " + date_or_dash(newest) +
@@ -72,26 +79,37 @@ void add_chatgpt_cache_summary(AiPromptScan& scan) {
 void scan_claude_indexeddb(AiPromptScan& scan, Deadline deadline) {
   const auto root = platform::location(platform::Loc::ClaudeIndexedDb);
   if (!root || !is_folder(*root)) return;
+  const SourceTag claude_tag = app_tag("claude_desktop", "claude_desktop", "\U0001F4AC");
   for (const auto& entry : entries_newest_first(*root)) {
-    if (!gate_open(scan, deadline)) return;
+    // Entries that are not the app's stores are passed by whatever the gate.
     if (!is_folder(entry)) continue;
     if (lower_full(sanitize_utf8(entry.filename().string())).find("claude") == std::string::npos) continue;
-    if (!scan_leveldb_folder(entry, CLAUDE_DESKTOP, scan, deadline)) return;
+    if (!gate_open(scan, deadline, claude_tag.label)) return;
+    if (!scan_leveldb_folder(entry, claude_tag, scan, deadline)) return;
   }
 }
 
 void scan_app_folders(AiPromptScan& scan, Deadline deadline) {
   if (!platform::home_dir()) return;
+  // Once the gate is closed, every source still to come whose folder exists
+  // is noted as cut.
+  bool closed = false;
+  auto gate = [&](const std::optional<fs::path>& folder, std::string_view label) {
+    if (!closed && gate_open(std::as_const(scan), deadline)) return true;
+    closed = true;
+    if (folder && is_folder(*folder)) gate_open(scan, deadline, label);
+    return false;
+  };
   for (const auto& src : APP_SOURCES) {
-    if (!gate_open(scan, deadline)) return;
-    if (auto folder = platform::location(src.folder))
-      scan_directory_for_text(*folder, SourceTag{src.source, src.label, src.emoji}, scan, deadline);
+    const auto folder = platform::location(src.folder);
+    if (!gate(folder, app_source_label(src))) continue;
+    if (folder) scan_directory_for_text(*folder, SourceTag{src.source, app_source_label(src), src.emoji}, scan, deadline);
   }
   const auto cache = ai_tools::user_system_cache();
   if (!cache) return;
   for (std::size_t i = 0; i < SYSTEM_CACHE_SOURCES.size(); ++i) {
-    if (!gate_open(scan, deadline)) return;
     const SystemCacheSource& src = SYSTEM_CACHE_SOURCES[i];
+    if (!gate(*cache / ai_tools::SYSTEM_CACHE_FOLDERS[i], src.label)) continue;
     scan_directory_for_text(*cache / ai_tools::SYSTEM_CACHE_FOLDERS[i], SourceTag{src.source, src.label, src.emoji},
                             scan, deadline);
   }

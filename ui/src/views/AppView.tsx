@@ -3,7 +3,7 @@
 // Runs the full scan and keeps its results.
 
 import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
-import { callCommand, listenEvent } from '../bridge';
+import { callCommand, hasWindow, listenEvent } from '../bridge';
 import { nextFrame, runFullScan, ScanFailure, sleep, stepBoundMs, type FullScanResult } from '../lib/scanFlow';
 import { useScanProgressStore, type ListenFn } from '../store/useScanProgressStore';
 import { EraseDialog } from './EraseDialog';
@@ -82,8 +82,29 @@ export function AppView() {
     void startScan();
   }, [startScan]);
 
+  // The window's "Run new scan" (its tray menu, `clearwarden-app --scan`):
+  // a new scan unless one runs or the erase dialog is open.
+  const eraseOpenRef = useRef(eraseOpen);
+  eraseOpenRef.current = eraseOpen;
+  useEffect(() => {
+    if (!hasWindow()) return;
+    let unlisten: (() => void) | null = null;
+    let gone = false;
+    listenEvent('run-scan', () => {
+      if (!scanning.current && !eraseOpenRef.current) void startScan();
+    })
+      .then((u) => (gone ? u() : (unlisten = u)))
+      .catch(() => {});
+    return () => {
+      gone = true;
+      unlisten?.();
+    };
+  }, [startScan]);
+
   useEffect(() => {
     window.scrollTo(0, 0);
+    // Styles that depend on the screen (the results let endless animations rest).
+    document.documentElement.dataset.screen = screen;
   }, [screen]);
 
   return (

@@ -1,19 +1,25 @@
 // The erase dialog after confirming: a dry run lists exactly what will go,
 // per browser and category (with any browser that must be closed first);
 // "Erase now" performs it and shows what went and where the backup is.
-// Leaving that last step scans again, so the results never show what is gone.
+// Cancel has the focus, so Enter alone never erases; "Back" returns to the
+// selection; saved passwords need their own tick. Leaving the last step
+// scans again, so the results never show what is gone.
 
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { callCommand } from '../bridge';
 import { eraseCategories } from '../data/eraseCategories';
-import type { EraseSelection } from '../lib/eraseSelection';
+import { previewPasswords, previewTotal, type EraseSelection } from '../lib/eraseSelection';
 import { formatCount } from '../lib/format';
 import type { EraseProfileResult, EraseResult } from '../types';
 
 interface EraseRunProps {
   selection: EraseSelection;
+  /** The dry run of this selection that the dialog already counted with, if any. */
+  preview?: EraseResult | null;
   /** Closes the dialog without erasing. */
   onCancel: () => void;
+  /** Returns to the selection. */
+  onBack: () => void;
   /** Closes the dialog after an erase; the results are scanned again. */
   onErased: () => void;
   /** Called as the real erase starts (true) and once it has answered (false). */
@@ -39,6 +45,11 @@ function ProfileList({ result }: { result: EraseResult }) {
           <p class="erase-run-browser">
             {p.browser} <span class="erase-run-path">{p.profile}</span>
           </p>
+          {p.outcome !== 'refused' && p.outcome !== 'failed' && p.message && (
+            <p class="erase-run-message" role="note">
+              {p.message}
+            </p>
+          )}
           {p.outcome === 'refused' || p.outcome === 'failed' ? (
             <p class="erase-run-message" role="note">
               {p.outcome === 'refused' ? `Skipped: ${p.message}` : `Failed: ${p.message}`}
@@ -61,11 +72,13 @@ function ProfileList({ result }: { result: EraseResult }) {
   );
 }
 
-export function EraseRun({ selection, onCancel, onErased, onBusy }: EraseRunProps) {
-  const [step, setStep] = useState<Step>({ kind: 'checking' });
+export function EraseRun({ selection, preview, onCancel, onBack, onErased, onBusy }: EraseRunProps) {
+  const [step, setStep] = useState<Step>(preview ? { kind: 'preview', result: preview } : { kind: 'checking' });
+  const [passwordsConfirmed, setPasswordsConfirmed] = useState(false);
   const primary = useRef<HTMLButtonElement>(null);
 
   useEffect(() => {
+    if (preview) return;
     let live = true;
     callCommand('erase_browser_data', { selection, dryRun: true })
       .then((result) => live && setStep({ kind: 'preview', result }))
@@ -73,7 +86,7 @@ export function EraseRun({ selection, onCancel, onErased, onBusy }: EraseRunProp
     return () => {
       live = false;
     };
-  }, [selection]);
+  }, [selection, preview]);
 
   useEffect(() => primary.current?.focus({ preventScroll: true }), [step.kind]);
 
@@ -114,7 +127,9 @@ export function EraseRun({ selection, onCancel, onErased, onBusy }: EraseRunProp
   }
 
   if (step.kind === 'preview') {
-    const total = step.result.profiles.reduce((sum, p) => sum + (p.outcome === 'would_erase' ? itemsOf(p) : 0), 0);
+    const total = previewTotal(step.result);
+    const passwords = previewPasswords(step.result);
+    const unmatched = (step.result.kept ?? []).filter((k) => !k.matched).map((k) => k.host);
     return (
       <div class="erase-notice">
         <p class="eyebrow">Your selection</p>
@@ -122,18 +137,37 @@ export function EraseRun({ selection, onCancel, onErased, onBusy }: EraseRunProp
           Here is exactly what will go.
         </h2>
         <p class="erase-notice-text">
-          <strong>{formatCount(total)}</strong> items. Every file that changes is copied to a backup first.
+          <strong data-testid="preview-total">{formatCount(total)}</strong> items. Every file that changes is copied to a backup first.
         </p>
         {step.result.profiles.length === 0 ? (
           <p class="erase-notice-text">No installed browser was found.</p>
         ) : (
           <ProfileList result={step.result} />
         )}
+        {unmatched.length > 0 && (
+          <p class="erase-notice-text erase-run-unmatched" role="note">
+            No cookies matched {unmatched.join(', ')}: nothing is kept for {unmatched.length === 1 ? 'it' : 'them'}.
+          </p>
+        )}
+        {passwords > 0 && (
+          <label class="erase-run-passwords">
+            <input type="checkbox" checked={passwordsConfirmed} onChange={(e) => setPasswordsConfirmed(e.currentTarget.checked)} />
+            This also erases {formatCount(passwords)} saved {passwords === 1 ? 'password' : 'passwords'}
+          </label>
+        )}
         <div class="erase-actions erase-run-actions">
-          <button type="button" class="btn-secondary erase-cancel" onClick={onCancel}>
+          <button type="button" class="btn-secondary erase-back" onClick={onBack}>
+            Back
+          </button>
+          <button ref={primary} type="button" class="btn-secondary erase-cancel" onClick={onCancel}>
             Cancel
           </button>
-          <button ref={primary} type="button" class="btn-primary erase-confirm" disabled={total === 0} onClick={() => eraseNow(step.result)}>
+          <button
+            type="button"
+            class="btn-primary erase-confirm"
+            disabled={total === 0 || (passwords > 0 && !passwordsConfirmed)}
+            onClick={() => eraseNow(step.result)}
+          >
             Erase now
           </button>
         </div>
@@ -151,8 +185,8 @@ export function EraseRun({ selection, onCancel, onErased, onBusy }: EraseRunProp
       <ProfileList result={step.result} />
       {step.result.backup && (
         <p class="erase-notice-text erase-run-backup">
-          Backup: <strong>{step.result.backup}</strong>. Put it back with{' '}
-          <code>clearwarden restore {step.result.backup.split('/').pop()}</code>.
+          Backup: <strong>{step.result.backup}</strong>. It still holds everything that was erased: restore or delete it from
+          “Erase backups” on the results page, or with <code>clearwarden restore {step.result.backup.split('/').pop()}</code>.
         </p>
       )}
       <p class="erase-notice-text erase-run-rescan">Closing this scans your browsers again, so the results show what is left.</p>

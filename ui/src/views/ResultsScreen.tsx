@@ -11,7 +11,9 @@ import { AiFootprintSection } from './AiFootprintSection';
 import { AiPromptsSection } from './AiPromptsSection';
 import { BrowserCard } from './BrowserCard';
 import { ClosingPanel } from './ClosingPanel';
+import { EraseBackupsSection } from './EraseBackupsSection';
 import { FlaggedHistorySection } from './FlaggedHistorySection';
+import { KeptTracesSection } from './KeptTracesSection';
 import { RecentBrowsingSection } from './RecentBrowsingSection';
 import { RecentSearchesSection } from './RecentSearchesSection';
 import { ScoreCard } from './ScoreCard';
@@ -115,7 +117,9 @@ export function ResultsScreen({ scan, score, urlClassification, aiHistory, aiPro
       <TopSitesSection sites={data.topSites} />
       <RecentSearchesSection searches={data.searches} />
       <TrackersSection trackers={data.trackers} />
+      <KeptTracesSection browsers={installed} />
       <ClosingPanel traces={data.traces} lines={closingLines(scan, data)} checked={data.checked} installed={installed.length} onErase={onErase} />
+      <EraseBackupsSection onRescan={onRescan} />
     </main>
   );
 }
