@@ -159,7 +159,7 @@ void scan_local_storage(const ChromiumProfile& profile, AiPromptScan& scan, Dead
     if (!size || *size > MAX_FILE_BYTES) continue;
     ++scan.total_files_scanned;
     ReadBuffer buffer;
-    if (!read_whole_file(file, Links::Follow, deadline, buffer.bytes())) {
+    if (!read_whole_file(file, buffer.bytes(), scan_read_limits(deadline))) {
       if (out_of_time(scan, deadline, profile.name + " Local Storage")) return;
       continue;
     }
@@ -224,7 +224,7 @@ void scan_disk_cache(const ChromiumProfile& profile, AiPromptScan& scan, Deadlin
     const std::string label = via(*site, profile.name) + " cache";
     ReadBuffer buffer;
     const std::size_t before = scan.flagged.size();
-    if (read_whole_file(file, Links::Follow, deadline, buffer.bytes()))
+    if (read_whole_file(file, buffer.bytes(), scan_read_limits(deadline)))
       extract_stored_file(buffer.bytes(), file.filename().native(), SourceTag{SRC_HTTPCACHE, label, site->emoji}, {},
                           scan, deadline);
     else if (out_of_time(scan, deadline, label))

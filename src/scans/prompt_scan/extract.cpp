@@ -511,7 +511,7 @@ bool scan_leveldb_folder(const fs::path& folder, const SourceTag& tag, AiPromptS
   auto gate = [&] { return gate_open(scan, deadline, tag.label); };
   if (!extract_files_in_order(
           files.size(), gate,
-          [&](std::size_t i, std::string& bytes) { return read_whole_file(files[i], Links::Follow, deadline, bytes); },
+          [&](std::size_t i, std::string& bytes) { return read_whole_file(files[i], bytes, scan_read_limits(deadline)).ok; },
           [&](std::size_t i) { return std::string_view(names[i]); },
           [&](std::size_t i) { return files[i].string(); }, tag, scan, deadline))
     return false;
@@ -549,7 +549,7 @@ void scan_directory_for_text(const fs::path& root, const SourceTag& tag, AiPromp
     // are neither read nor counted.
     if (!extract_files_in_order(
             files.size(), [&] { return !out_of_time(scan, deadline, tag.label); },
-            [&](std::size_t i, std::string& bytes) { return read_whole_file_at(fd, files[i].c_str(), deadline, bytes); },
+            [&](std::size_t i, std::string& bytes) { return read_whole_file_at(fd, files[i].c_str(), bytes, scan_read_limits(deadline)).ok; },
             [&](std::size_t i) { return std::string_view(files[i]); }, [&](std::size_t) { return root.string(); },
             tag, scan, deadline))
       return;

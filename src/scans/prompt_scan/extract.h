@@ -2,6 +2,7 @@
 // that read like a person's sentence and touch a sensitive topic become
 // findings. Reads only regular files, never follows a link below the walked
 // root, never writes.
+// Format: docs/formats.md, "Printable text runs (stores read without a decoder)".
 #pragma once
 
 #include <cstdint>
