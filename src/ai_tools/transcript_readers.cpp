@@ -97,8 +97,14 @@ struct Out {
 
   void add(std::string text, std::uint64_t line, std::optional<std::string> session,
            std::optional<std::string> project, std::optional<std::int64_t> when, bool pasted = false) {
-    if (full()) return;
     if (injected(text)) return;
+    add_whole(std::move(text), line, std::move(session), std::move(project), when, pasted);
+  }
+
+  // Any text, injected context included (a settings file read whole).
+  void add_whole(std::string text, std::uint64_t line = 0, std::optional<std::string> session = {},
+                 std::optional<std::string> project = {}, std::optional<std::int64_t> when = {}, bool pasted = false) {
+    if (full()) return;
     TypedText t;
     t.tool = ctx.tool;
     t.source = ctx.source;
@@ -543,17 +549,7 @@ FileTexts read_texts(Reader reader, std::string_view bytes, const FileContext& c
       }
       break;
     case Reader::KeyFile:
-      if (purpose == TextsFor::Secrets) {
-        TypedText t;
-        t.tool = context.tool;
-        t.source = context.source;
-        t.label = context.label;
-        t.emoji = context.emoji;
-        t.file = context.file;
-        t.project = context.project;
-        t.text = sanitize_utf8(bytes);
-        found.texts.push_back(std::move(t));
-      }
+      if (purpose == TextsFor::Secrets) out.add_whole(std::string(bytes));
       break;
     case Reader::LlmLogs:
     case Reader::VscdbState: break;  // databases: read_database_texts

@@ -8,15 +8,6 @@
 
 namespace cw::secret_scan {
 
-namespace {
-
-template <typename T>
-Json optional_json(const std::optional<T>& v) {
-  return v ? Json(*v) : Json(nullptr);
-}
-
-}  // namespace
-
 Json to_json(const SecretFinding& f) {
   Json j = Json::object();
   j["kind"] = f.kind;
@@ -27,10 +18,10 @@ Json to_json(const SecretFinding& f) {
   j["source_label"] = f.source_label;
   j["source_emoji"] = f.source_emoji;
   j["file"] = f.file;
-  j["line"] = optional_json(f.line);
-  j["session_id"] = optional_json(f.session_id);
-  j["project"] = optional_json(f.project);
-  j["timestamp_unix"] = optional_json(f.timestamp_unix);
+  j["line"] = opt_json(f.line);
+  j["session_id"] = opt_json(f.session_id);
+  j["project"] = opt_json(f.project);
+  j["timestamp_unix"] = opt_json(f.timestamp_unix);
   j["masked"] = f.masked;
   j["occurrences"] = f.occurrences;
   return j;
