@@ -37,6 +37,8 @@ constexpr std::string_view CACHED_DATA_WHY = "the editor's start-up code cache; 
 constexpr std::string_view MAC_APP = "app caches";
 constexpr std::string_view MAC_APP_WHY = "the app's folder in the user's Caches folder, which the system may empty itself.";
 constexpr std::string_view MAC_BUNDLE_WHY = "the app's bundle-named Caches folder; the system may empty it itself.";
+constexpr std::string_view SYSTEM = "system cache";
+constexpr std::string_view SYSTEM_WHY = "the app's folder in the per-user system cache, which the system may empty itself.";
 
 }  // namespace
 
@@ -136,6 +138,25 @@ std::vector<fs::path> safe_cache_paths() {
     if (auto p = platform::location(c.loc)) out.push_back(std::move(*p));
   if (auto c = user_system_cache())
     for (std::string_view name : SYSTEM_CACHE_FOLDERS) out.push_back(*c / name);
+  return out;
+}
+
+Json to_json(const CacheFolder& f) { return Json{{"kind", f.kind}, {"reason", f.reason}, {"path", f.path}}; }
+
+std::vector<CacheFolder> cache_folders() {
+  std::vector<CacheFolder> out;
+  if (!platform::home_dir()) return out;
+  // On a Mac every folder is an app's Caches folder (the one kind cache_kinds names).
+  const bool mac = &platform::active_layout() == &platform::MACOS_LAYOUT;
+  for (const HomeCache& c : HOME_CACHES) {
+    auto p = platform::location(c.loc);
+    if (!p) continue;
+    if (mac) out.push_back({std::string(MAC_APP), std::string(c.kind == MAC_APP ? c.reason : MAC_APP_WHY), p->string()});
+    else out.push_back({std::string(c.kind), std::string(c.reason), p->string()});
+  }
+  if (auto c = user_system_cache())
+    for (std::string_view name : SYSTEM_CACHE_FOLDERS)
+      out.push_back({std::string(SYSTEM), std::string(SYSTEM_WHY), (*c / name).string()});
   return out;
 }
 

@@ -50,6 +50,20 @@ extern const std::array<HomeCache, 23> HOME_CACHES;
 // (for the interface to name what a clear empties); {"app caches"} on a Mac.
 std::vector<std::string> cache_kinds();
 
+// One folder a clear empties, as the interface lists it: its kind (as in
+// cache_kinds), why clearing it is safe, and its path.
+struct CacheFolder {
+  std::string kind;
+  std::string reason;
+  std::string path;
+};
+
+Json to_json(const CacheFolder& f);
+
+// The folders safe_cache_paths() names, with their kind and reason, in the
+// same order. Whether a folder exists is not tested.
+std::vector<CacheFolder> cache_folders();
+
 // The apps' folders inside the per-user system cache folder, in clearing
 // order.
 extern const std::array<std::string_view, 4> SYSTEM_CACHE_FOLDERS;

@@ -2,12 +2,13 @@
 // starting `clearwarden serve` on a fixture home, and launching the browser.
 
 import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium, type Browser, type Page } from 'playwright-core';
-import { makeHome } from './fixtures/make-home.mjs';
+import { makeHome, makeLinuxHome } from './fixtures/make-home.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const repoRoot = resolve(here, '..', '..');
@@ -39,14 +40,20 @@ const URL_LINE = /^(http:\/\/127\.0\.0\.1:\d+\/\?token=\S+)\s*$/m;
 export interface ServerOptions {
   /** Another copy of the program to serve from (the installer decides by its path). */
   binary?: string;
+  /** The layout the fixture home is shaped like (the Mac's unless told). */
+  layout?: 'macos' | 'linux';
 }
 
 /** Starts the server with HOME pointing at a freshly made fixture home. */
 export async function startServer(options: ServerOptions = {}): Promise<Server> {
   const home = mkdtempSync(join(tmpdir(), 'cw-ui-home-'));
-  makeHome(home);
-  // The fixture home is shaped like a Mac home.
-  const env = { ...process.env, HOME: home, CLEARWARDEN_LAYOUT: 'macos', TMPDIR: mkdtempSync(join(tmpdir(), 'cw-ui-tmp-')) };
+  const layout = options.layout ?? 'macos';
+  if (layout === 'linux') makeLinuxHome(home);
+  else makeHome(home);
+  const tmp = mkdtempSync(join(tmpdir(), 'cw-ui-tmp-'));
+  const env: NodeJS.ProcessEnv = { ...process.env, HOME: home, CLEARWARDEN_LAYOUT: layout, TMPDIR: tmp };
+  // A Linux home keeps its settings and caches where the XDG defaults say.
+  for (const name of ['XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'XDG_DATA_HOME']) delete env[name];
   const child: ChildProcess = useMock
     ? spawn(process.execPath, [join(here, 'mock-server.mjs')], { env, stdio: ['ignore', 'pipe', 'pipe'] })
     : spawn(options.binary ?? binary, ['serve'], { env, stdio: ['ignore', 'pipe', 'pipe'] });
@@ -82,7 +89,7 @@ export async function startServer(options: ServerOptions = {}): Promise<Server> 
         clearTimeout(timer);
       }
       rmSync(home, { recursive: true, force: true });
-      rmSync(env.TMPDIR, { recursive: true, force: true });
+      rmSync(tmp, { recursive: true, force: true });
     },
   };
 }
@@ -191,4 +198,37 @@ export async function settled(page: Page, frames = 6): Promise<void> {
     const frame = await page.evaluate(nextFrame);
     still = frame.moving || frame.changed ? 0 : still + 1;
   }
+}
+
+/** One WCAG 2.2 AA finding of axe: its rule and the markup of the nodes it names. */
+export interface AxeFinding {
+  id: string;
+  help: string;
+  nodes: string[];
+}
+
+/**
+ * Runs axe-core in the page (optionally only inside `selector`) against the
+ * WCAG 2.0-2.2 A and AA rules and returns what it found. Waits for the page
+ * to settle first, so colours are checked at their final values.
+ */
+export async function axeFindings(page: Page, selector?: string): Promise<AxeFinding[]> {
+  await settled(page);
+  const loaded = await page.evaluate(() => 'axe' in window);
+  // Evaluated through the debugging protocol, which the page's script policy does not govern.
+  if (!loaded) await page.evaluate(axeSource());
+  return page.evaluate(async (within) => {
+    const axe = (window as unknown as { axe: { run: (ctx: unknown, opts: unknown) => Promise<{ violations: { id: string; help: string; nodes: { html: string }[] }[] }> } }).axe;
+    const result = await axe.run(within ?? document, {
+      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
+      resultTypes: ['violations'],
+    });
+    return result.violations.map((v) => ({ id: v.id, help: v.help, nodes: v.nodes.map((n) => n.html.slice(0, 160)) }));
+  }, selector ?? null);
+}
+
+let axeText: string | null = null;
+function axeSource(): string {
+  axeText ??= readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+  return axeText;
 }

@@ -135,6 +135,7 @@ Json to_json(const AiHistoryScan& s) {
   j["installed_count"] = s.installed_count;
   j["layout"] = s.layout;
   j["cache_kinds"] = s.cache_kinds;
+  j["cache_folders"] = records_json(s.cache_folders);
   return j;
 }
 
@@ -144,6 +145,7 @@ AiHistoryScan scan_ai_history(const EventBus& events) {
   AiHistoryScan scan;
   scan.layout = std::string(platform::active_layout().name);
   scan.cache_kinds = ai_tools::cache_kinds();
+  scan.cache_folders = ai_tools::cache_folders();
   for (std::size_t i = 0; i + 1 < AI_TOOLS.size(); ++i)
     scan.tools.push_back(folder_row(AI_TOOLS[i], ai_tools::tool_folder(AI_TOOLS[i]), events));
   scan.tools.push_back(browser_row(AI_TOOLS.back()));

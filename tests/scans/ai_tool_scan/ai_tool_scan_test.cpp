@@ -40,7 +40,11 @@ class Inventory : public TempHome {
 
 TEST_F(Inventory, AHomeWithoutAnyToolGivesSixEmptyRowsAndTheDataDirEvents) {
   const AiHistoryScan s = scan();
-  EXPECT_EQ(dump_json(to_json(s)),
+  // The folders a clear would empty are listed whether or not they exist.
+  Json j = to_json(s);
+  EXPECT_EQ(j.at("cache_folders").size(), ai_tools::safe_cache_paths().size());
+  j.erase("cache_folders");
+  EXPECT_EQ(dump_json(j),
             R"j({"tools":[)j"
             R"j({"key":"claude_code","label":"Claude Code (CLI)","icon":"🤖","installed":false,"data_path":null,"disk_bytes":0,"conversation_count":0,"last_active_unix":null,"notes":[]},)j"
             R"j({"key":"claude_desktop","label":"Claude Desktop","icon":"💬","installed":false,"data_path":null,"disk_bytes":0,"conversation_count":0,"last_active_unix":null,"notes":[]},)j"

@@ -6,7 +6,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { callCommand } from '../bridge';
 import { eraseCategories } from '../data/eraseCategories';
-import type { EraseSelection } from '../lib/eraseSelection';
+import type { EraseSelection } from '../types';
 import { formatCount } from '../lib/format';
 import type { EraseProfileResult, EraseResult } from '../types';
 

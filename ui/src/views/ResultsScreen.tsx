@@ -2,10 +2,11 @@
 // score and totals, each browser, the AI sections, recent browsing, top
 // sites, searches, tracking companies and the closing call to erase.
 
-import { useMemo } from 'preact/hooks';
+import { useMemo, useState } from 'preact/hooks';
 import { deriveResults } from '../lib/results';
 import { closingLines, plural, statCards } from '../lib/resultsText';
 import type { LeftOut } from '../lib/scanFlow';
+import { sensitiveTexts } from '../lib/sensitive';
 import type { AiHistoryScan, AiPromptScan, ClassificationResult, FmClassifierStatus, MultiScan } from '../types';
 import { AiFootprintSection } from './AiFootprintSection';
 import { AiPromptsSection } from './AiPromptsSection';
@@ -15,6 +16,7 @@ import { FlaggedHistorySection } from './FlaggedHistorySection';
 import { RecentBrowsingSection } from './RecentBrowsingSection';
 import { RecentSearchesSection } from './RecentSearchesSection';
 import { ScoreCard } from './ScoreCard';
+import { RevealAllSwitch, SensitiveProvider } from './Sensitive';
 import { SectionTitle } from './SectionTitle';
 import { StatCard } from './StatCard';
 import { TopSitesSection } from './TopSitesSection';
@@ -46,8 +48,11 @@ export function ResultsScreen({ scan, score, urlClassification, aiHistory, aiPro
   const data = useMemo(() => deriveResults(scan), [scan]);
   const { installed } = data;
   const count = scan.installed_count ?? installed.length;
+  const [revealAll, setRevealAll] = useState(false);
+  const texts = useMemo(() => sensitiveTexts(urlClassification, aiPrompts), [urlClassification, aiPrompts]);
 
   return (
+    <SensitiveProvider value={{ revealAll, setRevealAll, texts }}>
     <main class="results">
       <header class="results-header">
         <div class="results-header-text">
@@ -66,6 +71,7 @@ export function ResultsScreen({ scan, score, urlClassification, aiHistory, aiPro
             CUSTOMIZE &amp; WIPE <span class="results-wipe-arrow">→</span>
             <span class="sheen" aria-hidden="true" />
           </button>
+          <RevealAllSwitch />
         </div>
       </header>
 
@@ -88,7 +94,7 @@ export function ResultsScreen({ scan, score, urlClassification, aiHistory, aiPro
       )}
 
       <div class="results-overview">
-        <ScoreCard score={score} />
+        <ScoreCard score={score} scan={scan} />
         <div class="results-stats" data-section="totals">
           {statCards(scan, data).map((card) => (
             <StatCard key={card.label} {...card} />
@@ -109,13 +115,14 @@ export function ResultsScreen({ scan, score, urlClassification, aiHistory, aiPro
 
       {aiHistory && <AiFootprintSection scan={aiHistory} />}
 
-      <AiPromptsSection scan={aiPrompts} browsers={data.checked} classifier={classifier} />
+      <AiPromptsSection scan={aiPrompts} browsers={data.checked} classifier={classifier} aiHistory={aiHistory} />
       <FlaggedHistorySection result={urlClassification} classifier={classifier} />
       <RecentBrowsingSection entries={data.recentDomains} />
       <TopSitesSection sites={data.topSites} />
       <RecentSearchesSection searches={data.searches} />
-      <TrackersSection trackers={data.trackers} />
+      <TrackersSection groups={data.trackerCompanyGroups} />
       <ClosingPanel traces={data.traces} lines={closingLines(scan, data)} checked={data.checked} installed={installed.length} onErase={onErase} />
     </main>
+    </SensitiveProvider>
   );
 }
