@@ -3,17 +3,21 @@
 #   make test   install what is missing, build, run every test (also under ASan+UBSan)
 #   make app    build and open the desktop window
 #   make fuzz   build the libFuzzer targets and run each for FUZZ_SECONDS (60)
+#   make install / make uninstall   the programs and their desktop files under
+#               PREFIX (/usr/local), honouring DESTDIR
+#   make deb    build the Debian package (in the build folder)
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
+PREFIX     ?= /usr/local
 CMAKE_GEN  := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # Optimised, with line tables for backtraces (full debug information costs a
 # quarter more compile time and is rarely needed; configure your own folder
 # with -g for a debugger).
 OPT_FLAGS  := -O2 -g1 -DNDEBUG
 
-.PHONY: all setup build build-asan run test test-unit test-asan test-ui test-fuzz fuzz app bench clean
+.PHONY: all setup build build-asan run test test-unit test-asan test-ui test-fuzz fuzz app bench clean install uninstall deb refresh-desktop-caches
 
 all: build
 
@@ -72,6 +76,26 @@ app: build
 
 bench: build
 	bash bench/run
+
+# The icon theme learns of the new icons where the system keeps a cache of
+# it (no cache is made where there was none); a staged install (DESTDIR)
+# leaves that to its packager.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@$(MAKE) --no-print-directory refresh-desktop-caches
+
+uninstall: build
+	DESTDIR="$(DESTDIR)" bash scripts/uninstall $(BUILD) "$(PREFIX)"
+	@$(MAKE) --no-print-directory refresh-desktop-caches
+
+refresh-desktop-caches:
+	@if [ -z "$(DESTDIR)" ]; then \
+	  if [ -f "$(PREFIX)/share/icons/hicolor/icon-theme.cache" ] && command -v gtk-update-icon-cache >/dev/null; then \
+	    gtk-update-icon-cache -q -t -f "$(PREFIX)/share/icons/hicolor" || true; fi; \
+	fi
+
+deb: build
+	bash scripts/make-deb $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -28,6 +28,7 @@
 #include "base/platform.h"
 #include "support/heavy_home.h"
 #include "support/sqlite_tool.h"
+#include "browsers/catalog.h"
 
 namespace {
 
@@ -225,10 +226,10 @@ void bench_heavy_home(const fs::path& dir, double scale) {
   add(fill(at(Loc::PerplexityCache), total / 20, 8, ""));
   add(fill(var_folders / "xy" / "abcdefgh" / "C" / "com.openai.chat", total / 20, 9, ""));
   add(fill(var_folders / "xy" / "abcdefgh" / "C" / "com.todesktop.230313mzl4w4u92", total / 20, 10, ""));
-  add(flat_fill(at(Loc::ChromeData) / "Default" / "IndexedDB" / "https_chatgpt.com_0.indexeddb.leveldb", total * 2 / 20, 11,
+  add(flat_fill(*cw::browsers::data_location(cw::browsers::BrowserKind::Chrome) / "Default" / "IndexedDB" / "https_chatgpt.com_0.indexeddb.leveldb", total * 2 / 20, 11,
                 ".ldb"));
-  add(flat_fill(at(Loc::ChromeData) / "Default" / "Local Storage" / "leveldb", total / 20, 12, ".ldb", "_https://claude.ai\0"));
-  add(flat_fill(at(Loc::ChromeCacheRoot) / "Default" / "Cache" / "Cache_Data", total * 3 / 20, 13, "_0", cache_header));
+  add(flat_fill(*cw::browsers::data_location(cw::browsers::BrowserKind::Chrome) / "Default" / "Local Storage" / "leveldb", total / 20, 12, ".ldb", "_https://claude.ai\0"));
+  add(flat_fill(*cw::browsers::cache_location(cw::browsers::BrowserKind::Chrome) / "Default" / "Cache" / "Cache_Data", total * 3 / 20, 13, "_0", cache_header));
   std::printf("\nheavy home (--scale=%.2f): %llu AI-cache files, %.0f MiB, plus browser stores; built in %.1f s\n"
               "  (figures are wall time: the run's budget is on the wall clock)\n",
               scale, static_cast<unsigned long long>(all.files), static_cast<double>(all.bytes) / MIB,

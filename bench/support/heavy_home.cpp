@@ -7,15 +7,19 @@
 
 #include "../../tests/fixtures/browser_fixtures.h"
 #include "base/platform.h"
+#include "browsers/catalog.h"
 
 namespace cw::bench {
 
 namespace {
 
 using namespace cw::fixtures;
-using platform::Loc;
+using browsers::BrowserKind;
 
-fs::path at(const fs::path& home, Loc loc) { return home / platform::active_layout().entries[static_cast<std::size_t>(loc)].path; }
+// A browser's native data folder (Safari: its history database) below `home` on the active layout.
+fs::path at(const fs::path& home, BrowserKind kind) {
+  return home / platform::path_on(browsers::info(kind).native.data, platform::active_layout());
+}
 
 // Host names with a long tail: a few hosts take most visits and cookies.
 class Hosts {
@@ -98,13 +102,13 @@ HeavySizes heavy_sizes(double scale) {
 std::vector<fs::path> build_heavy_home(const fs::path& home, const HeavySizes& n) {
   std::vector<fs::path> files;
   std::uint32_t seed = 1;
-  for (Loc loc : {Loc::ChromeData, Loc::EdgeData, Loc::BraveData, Loc::VivaldiData})
-    chromium_profile(at(home, loc) / "Default", n, seed++, files);
-  chromium_profile(at(home, Loc::OperaData), n, seed++, files);
+  for (BrowserKind kind : {BrowserKind::Chrome, BrowserKind::Edge, BrowserKind::Brave, BrowserKind::Vivaldi})
+    chromium_profile(at(home, kind) / "Default", n, seed++, files);
+  chromium_profile(at(home, BrowserKind::Opera), n, seed++, files);
 
   Hosts hosts(100);
   {
-    const fs::path file = at(home, Loc::SafariHistory);
+    const fs::path file = at(home, BrowserKind::Safari);
     auto s = create_safari_history(file);
     s.begin();
     const std::size_t items = std::max<std::size_t>(1, n.safari_visits / 5);
@@ -119,7 +123,7 @@ std::vector<fs::path> build_heavy_home(const fs::path& home, const HeavySizes& n
     files.push_back(file);
   }
   {
-    const fs::path file = at(home, Loc::FirefoxData) / "Profiles" / "heavy.default-release" / "places.sqlite";
+    const fs::path file = at(home, BrowserKind::Firefox) / "Profiles" / "heavy.default-release" / "places.sqlite";
     auto f = create_firefox_places(file);
     f.begin();
     for (std::size_t i = 0; i < n.firefox_places; ++i) {

@@ -74,45 +74,6 @@ fs::path below_home(const fs::path& home, std::string_view rel, bool follow_xdg)
 }  // namespace
 
 const Layout MACOS_LAYOUT = {"macos", {{
-    {Loc::ChromeData, "Library/Application Support/Google/Chrome", false},
-    {Loc::ChromiumData, "Library/Application Support/Chromium", false},
-    {Loc::EdgeData, "Library/Application Support/Microsoft Edge", false},
-    {Loc::BraveData, "Library/Application Support/BraveSoftware/Brave-Browser", false},
-    {Loc::OperaData, "Library/Application Support/com.operasoftware.Opera", false},
-    {Loc::VivaldiData, "Library/Application Support/Vivaldi", false},
-    {Loc::ArcData, "Library/Application Support/Arc/User Data", false},
-    {Loc::ChromeFlatpak, "", false},
-    {Loc::ChromiumFlatpak, "", false},
-    {Loc::ChromiumSnap, "", false},
-    {Loc::EdgeFlatpak, "", false},
-    {Loc::BraveFlatpak, "", false},
-    {Loc::BraveSnap, "", false},
-    {Loc::OperaFlatpak, "", false},
-    {Loc::OperaSnap, "", false},
-    {Loc::VivaldiFlatpak, "", false},
-    {Loc::VivaldiSnap, "", false},
-    {Loc::SafariHistory, "Library/Safari/History.db", false},
-    {Loc::FirefoxData, "Library/Application Support/Firefox", false},
-    {Loc::FirefoxXdg, "", false},
-    {Loc::FirefoxFlatpak, "", false},
-    {Loc::FirefoxSnap, "", false},
-    {Loc::ChromeCacheRoot, "Library/Caches/Google/Chrome", false},
-    {Loc::ChromiumCacheRoot, "Library/Caches/Chromium", false},
-    {Loc::BraveCacheRoot, "Library/Caches/BraveSoftware/Brave-Browser", false},
-    {Loc::ArcCacheRoot, "Library/Caches/Arc/User Data", false},
-    {Loc::EdgeCacheRoot, "Library/Caches/Microsoft Edge", false},
-    {Loc::OperaCacheRoot, "Library/Caches/com.operasoftware.Opera", false},
-    {Loc::VivaldiCacheRoot, "Library/Caches/Vivaldi", false},
-    {Loc::ChromeFlatpakCacheRoot, "", false},
-    {Loc::ChromiumFlatpakCacheRoot, "", false},
-    {Loc::ChromiumSnapCacheRoot, "", false},
-    {Loc::EdgeFlatpakCacheRoot, "", false},
-    {Loc::BraveFlatpakCacheRoot, "", false},
-    {Loc::BraveSnapCacheRoot, "", false},
-    {Loc::OperaFlatpakCacheRoot, "", false},
-    {Loc::OperaSnapCacheRoot, "", false},
-    {Loc::VivaldiFlatpakCacheRoot, "", false},
-    {Loc::VivaldiSnapCacheRoot, "", false},
     {Loc::ClaudeCodeDir, ".claude", false},
     {Loc::ClaudeDesktopDir, "Library/Application Support/Claude", false},
     {Loc::ChatGptDir, "Library/Application Support/ChatGPT", false},
@@ -154,56 +115,11 @@ const Layout MACOS_LAYOUT = {"macos", {{
     {Loc::SystemCacheRoot, "/private/var/folders", true},
     {Loc::ApplicationsDir, "/Applications", true},
     {Loc::BackupsDir, "Library/Application Support/Clearwarden/backups", false},
-}}};
+}}, &Place::on_macos};
 
-// Entries with an empty path do not exist on Linux: Safari, Arc, the ChatGPT
-// desktop app (no Linux build) and the Mac-only cache and WebKit folders.
-// Flatpak keeps an app's XDG folders below ~/.var/app/<app id>/; a Snap keeps
-// them below ~/snap/<name>/current/ (its revision's data), except where the
-// package moved the profile to the revision-independent common/ folder
-// (Chromium, Firefox).
+// Entries with an empty path do not exist on Linux: the ChatGPT desktop app
+// (no Linux build) and the Mac-only cache and WebKit folders.
 const Layout LINUX_LAYOUT = {"linux", {{
-    {Loc::ChromeData, ".config/google-chrome", false},
-    {Loc::ChromiumData, ".config/chromium", false},
-    {Loc::EdgeData, ".config/microsoft-edge", false},
-    {Loc::BraveData, ".config/BraveSoftware/Brave-Browser", false},
-    // Opera keeps its profile in this folder itself.
-    {Loc::OperaData, ".config/opera", false},
-    {Loc::VivaldiData, ".config/vivaldi", false},
-    {Loc::ArcData, "", false},
-    {Loc::ChromeFlatpak, ".var/app/com.google.Chrome/config/google-chrome", false},
-    {Loc::ChromiumFlatpak, ".var/app/org.chromium.Chromium/config/chromium", false},
-    {Loc::ChromiumSnap, "snap/chromium/common/chromium", false},
-    {Loc::EdgeFlatpak, ".var/app/com.microsoft.Edge/config/microsoft-edge", false},
-    {Loc::BraveFlatpak, ".var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser", false},
-    {Loc::BraveSnap, "snap/brave/current/.config/BraveSoftware/Brave-Browser", false},
-    {Loc::OperaFlatpak, ".var/app/com.opera.Opera/config/opera", false},
-    {Loc::OperaSnap, "snap/opera/current/.config/opera", false},
-    {Loc::VivaldiFlatpak, ".var/app/com.vivaldi.Vivaldi/config/vivaldi", false},
-    {Loc::VivaldiSnap, "snap/vivaldi/current/.config/vivaldi", false},
-    {Loc::SafariHistory, "", false},
-    {Loc::FirefoxData, ".mozilla/firefox", false},
-    // Where releases from 147 on create a new installation's profiles.
-    {Loc::FirefoxXdg, ".config/mozilla/firefox", false},
-    {Loc::FirefoxFlatpak, ".var/app/org.mozilla.firefox/.mozilla/firefox", false},
-    {Loc::FirefoxSnap, "snap/firefox/common/.mozilla/firefox", false},
-    {Loc::ChromeCacheRoot, ".cache/google-chrome", false},
-    {Loc::ChromiumCacheRoot, ".cache/chromium", false},
-    {Loc::BraveCacheRoot, ".cache/BraveSoftware/Brave-Browser", false},
-    {Loc::ArcCacheRoot, "", false},
-    {Loc::EdgeCacheRoot, ".cache/microsoft-edge", false},
-    {Loc::OperaCacheRoot, ".cache/opera", false},
-    {Loc::VivaldiCacheRoot, ".cache/vivaldi", false},
-    {Loc::ChromeFlatpakCacheRoot, ".var/app/com.google.Chrome/cache/google-chrome", false},
-    {Loc::ChromiumFlatpakCacheRoot, ".var/app/org.chromium.Chromium/cache/chromium", false},
-    {Loc::ChromiumSnapCacheRoot, "snap/chromium/common/.cache/chromium", false},
-    {Loc::EdgeFlatpakCacheRoot, ".var/app/com.microsoft.Edge/cache/microsoft-edge", false},
-    {Loc::BraveFlatpakCacheRoot, ".var/app/com.brave.Browser/cache/BraveSoftware/Brave-Browser", false},
-    {Loc::BraveSnapCacheRoot, "snap/brave/current/.cache/BraveSoftware/Brave-Browser", false},
-    {Loc::OperaFlatpakCacheRoot, ".var/app/com.opera.Opera/cache/opera", false},
-    {Loc::OperaSnapCacheRoot, "snap/opera/current/.cache/opera", false},
-    {Loc::VivaldiFlatpakCacheRoot, ".var/app/com.vivaldi.Vivaldi/cache/vivaldi", false},
-    {Loc::VivaldiSnapCacheRoot, "snap/vivaldi/current/.cache/vivaldi", false},
     {Loc::ClaudeCodeDir, ".claude", false},
     {Loc::ClaudeDesktopDir, ".config/Claude", false},
     {Loc::ChatGptDir, "", false},
@@ -248,7 +164,7 @@ const Layout LINUX_LAYOUT = {"linux", {{
     {Loc::SystemCacheRoot, "", true},
     {Loc::ApplicationsDir, "/usr/share/applications", true},
     {Loc::BackupsDir, ".local/share/clearwarden/backups", false},
-}}};
+}}, &Place::on_linux};
 
 const Layout& native_layout() {
 #if defined(__APPLE__)
@@ -324,24 +240,42 @@ std::optional<fs::path> exe_path() {
   return p;
 }
 
+namespace {
+
+// A home-relative path (or, when `absolute`, a path outside the home) on the
+// active layout, as location() documents it.
+std::optional<fs::path> resolve(const Layout& layout, std::string_view path, bool absolute) {
+  if (path.empty()) return std::nullopt;
+  if (absolute) {
+    if (!absolute_locations_apply()) return std::nullopt;
+    return fs::path(path);
+  }
+  auto home = home_dir();
+  if (!home) return std::nullopt;
+  // XDG variables describe the account's own home, not a selected copy.
+  const bool follow_xdg = &layout == &LINUX_LAYOUT && absolute_locations_apply();
+  return below_home(*home, path, follow_xdg);
+}
+
+}  // namespace
+
+std::string_view path_on(const Place& place, const Layout& layout) { return place.*layout.place_path; }
+
 std::optional<fs::path> location(Loc loc) {
   const auto idx = static_cast<std::size_t>(loc);
   const Layout& layout = active_layout();
   const LayoutEntry& e = layout.entries[idx];
   if (e.absolute) {
-    {
-      std::lock_guard lock(g_override_mutex);
-      if (g_overrides[idx]) return *g_overrides[idx];
-    }
-    if (e.path.empty() || !absolute_locations_apply()) return std::nullopt;
-    return fs::path(e.path);
+    std::lock_guard lock(g_override_mutex);
+    if (g_overrides[idx]) return *g_overrides[idx];
   }
-  if (e.path.empty()) return std::nullopt;
-  auto home = home_dir();
-  if (!home) return std::nullopt;
-  // XDG variables describe the account's own home, not a selected copy.
-  const bool follow_xdg = &layout == &LINUX_LAYOUT && absolute_locations_apply();
-  return below_home(*home, e.path, follow_xdg);
+  return resolve(layout, e.path, e.absolute);
+}
+
+std::optional<fs::path> location(const Place& place) {
+  const Layout& layout = active_layout();
+  const std::string_view path = path_on(place, layout);
+  return resolve(layout, path, path.starts_with('/'));
 }
 
 void override_absolute_location(Loc loc, const fs::path& path) {

@@ -1,7 +1,10 @@
 // The platform layer: where the user's home folder, the per-user temporary
-// folder and this executable are, and the layout tables: the one place every
-// location a scanner reads comes from. No scanner spells a path of its own;
-// it asks for a Loc, which the active layout maps to a path.
+// folder and this executable are, and how a location is resolved against the
+// active layout and home folder: the one place every location a scanner reads
+// comes from. No scanner joins a home folder and a path of its own; it asks
+// for a Loc (the layout tables below) or for a Place (a catalog row's own
+// per-layout path, such as a browser's data folder), and location() turns
+// either into a path.
 #pragma once
 
 #include <array>
@@ -25,56 +28,10 @@ fs::path temp_dir();
 // The running executable (resolved through /proc/self/exe).
 std::optional<fs::path> exe_path();
 
-// Every location read by a scanner. Locations marked "absolute" in the table
-// are not below the home folder.
+// Every location read by a scanner that is not a catalog row's Place (see
+// below). Locations marked "absolute" in the table are not below the home
+// folder.
 enum class Loc {
-  // Chromium-family browsers' user-data folders (the folder holding
-  // "Local State" and one folder per profile), in catalog order. Opera keeps
-  // its one profile in the user-data folder itself.
-  ChromeData,
-  ChromiumData,
-  EdgeData,
-  BraveData,
-  OperaData,
-  VivaldiData,
-  ArcData,
-  // The same browsers installed as Flatpak or Snap packages (Linux only).
-  ChromeFlatpak,
-  ChromiumFlatpak,
-  ChromiumSnap,
-  EdgeFlatpak,
-  BraveFlatpak,
-  BraveSnap,
-  OperaFlatpak,
-  OperaSnap,
-  VivaldiFlatpak,
-  VivaldiSnap,
-  // Other browsers. Firefox: the folder holding "profiles.ini".
-  SafariHistory,
-  FirefoxData,
-  FirefoxXdg,
-  FirefoxFlatpak,
-  FirefoxSnap,
-  // The folders below which a Chromium-family browser keeps each profile's
-  // disk cache ("<profile>/Cache/Cache_Data").
-  ChromeCacheRoot,
-  ChromiumCacheRoot,
-  BraveCacheRoot,
-  ArcCacheRoot,
-  EdgeCacheRoot,
-  OperaCacheRoot,
-  VivaldiCacheRoot,
-  // The same for the Flatpak and Snap installs (Linux only).
-  ChromeFlatpakCacheRoot,
-  ChromiumFlatpakCacheRoot,
-  ChromiumSnapCacheRoot,
-  EdgeFlatpakCacheRoot,
-  BraveFlatpakCacheRoot,
-  BraveSnapCacheRoot,
-  OperaFlatpakCacheRoot,
-  OperaSnapCacheRoot,
-  VivaldiFlatpakCacheRoot,
-  VivaldiSnapCacheRoot,
   // AI desktop tools.
   ClaudeCodeDir,
   ClaudeDesktopDir,
@@ -136,12 +93,34 @@ struct LayoutEntry {
   bool absolute;
 };
 
+// Where one thing a catalog row describes (a browser's data folder, its
+// cache folder, an AI tool's folder) lies on each layout, written in the row
+// itself so that adding the thing is one row and no edit here:
+//  - a path relative to the home folder ("Library/Caches/Google/Chrome",
+//    ".config/google-chrome");
+//  - or an absolute path (starting with "/"), read only where
+//    absolute_locations_apply();
+//  - or empty where that layout has no such place.
+// Rows are constant data; write them with designated initializers:
+//   constexpr platform::Place CHROME_DATA = {.on_macos = "Library/Application Support/Google/Chrome",
+//                                            .on_linux = ".config/google-chrome"};
+// location(place) resolves one exactly as a Loc entry of the same text is
+// resolved (home folder, XDG variables, absolute locations).
+struct Place {
+  std::string_view on_macos;
+  std::string_view on_linux;
+};
+
 // How one kind of system lays out the user's data: one row per Loc, in enum
-// order.
+// order, and which of a Place's paths applies.
 struct Layout {
   std::string_view name;
   std::array<LayoutEntry, LOC_COUNT> entries;
+  std::string_view Place::*place_path;
 };
+
+// The place's path text on `layout` (empty: the layout has no such place).
+std::string_view path_on(const Place& place, const Layout& layout);
 
 // Locations as laid out on a Mac.
 extern const Layout MACOS_LAYOUT;
@@ -183,6 +162,12 @@ bool absolute_locations_apply();
 // the home folder is unknown; absolute entries are absent unless
 // absolute_locations_apply() (a test override always applies).
 std::optional<fs::path> location(Loc loc);
+// The place's path on the active layout (path_on), resolved by the same rules:
+// absent when empty there, when the home folder is unknown, or (absolute
+// paths) unless absolute_locations_apply(); a home-relative Linux path below
+// ".config/", ".cache/" or ".local/share/" follows XDG_CONFIG_HOME,
+// XDG_CACHE_HOME or XDG_DATA_HOME for the account's own home.
+std::optional<fs::path> location(const Place& place);
 
 // Tests only: replace an absolute location (for example the system cache root)
 // with a fixture folder; an empty path restores the table's value.

@@ -58,6 +58,9 @@ std::string truncate_utf8(std::string_view text, std::size_t max_bytes);
 std::string terminal_safe(std::string_view text,
                           std::size_t max_chars = std::numeric_limits<std::size_t>::max());
 
+// A count with its thousands grouped by commas: 12345 -> "12,345".
+std::string grouped(std::uint64_t n);
+
 // The UTC calendar date of a Unix time, year-month-day ("2024-03-09"), for
 // any 64-bit time.
 std::string utc_date(std::int64_t unix_seconds);

@@ -12,30 +12,7 @@
 
 namespace cw::browsers {
 
-using platform::Loc;
-
 namespace {
-
-constexpr BrowserHome CHROME_HOMES[] = {{Loc::ChromeData, "", Loc::ChromeCacheRoot},
-                                        {Loc::ChromeFlatpak, "Flatpak", Loc::ChromeFlatpakCacheRoot}};
-constexpr BrowserHome CHROMIUM_HOMES[] = {{Loc::ChromiumData, "", Loc::ChromiumCacheRoot},
-                                          {Loc::ChromiumFlatpak, "Flatpak", Loc::ChromiumFlatpakCacheRoot},
-                                          {Loc::ChromiumSnap, "Snap", Loc::ChromiumSnapCacheRoot}};
-constexpr BrowserHome EDGE_HOMES[] = {{Loc::EdgeData, "", Loc::EdgeCacheRoot},
-                                      {Loc::EdgeFlatpak, "Flatpak", Loc::EdgeFlatpakCacheRoot}};
-constexpr BrowserHome BRAVE_HOMES[] = {{Loc::BraveData, "", Loc::BraveCacheRoot},
-                                       {Loc::BraveFlatpak, "Flatpak", Loc::BraveFlatpakCacheRoot},
-                                       {Loc::BraveSnap, "Snap", Loc::BraveSnapCacheRoot}};
-constexpr BrowserHome OPERA_HOMES[] = {{Loc::OperaData, "", Loc::OperaCacheRoot},
-                                       {Loc::OperaFlatpak, "Flatpak", Loc::OperaFlatpakCacheRoot},
-                                       {Loc::OperaSnap, "Snap", Loc::OperaSnapCacheRoot}};
-constexpr BrowserHome VIVALDI_HOMES[] = {{Loc::VivaldiData, "", Loc::VivaldiCacheRoot},
-                                         {Loc::VivaldiFlatpak, "Flatpak", Loc::VivaldiFlatpakCacheRoot},
-                                         {Loc::VivaldiSnap, "Snap", Loc::VivaldiSnapCacheRoot}};
-constexpr BrowserHome ARC_HOMES[] = {{Loc::ArcData, "", Loc::ArcCacheRoot}};
-constexpr BrowserHome SAFARI_HOMES[] = {{Loc::SafariHistory, ""}};
-constexpr BrowserHome FIREFOX_HOMES[] = {
-    {Loc::FirefoxData, ""}, {Loc::FirefoxXdg, "XDG"}, {Loc::FirefoxFlatpak, "Flatpak"}, {Loc::FirefoxSnap, "Snap"}};
 
 // Profile lists are small; a larger file is not one.
 constexpr std::uintmax_t MAX_LIST_BYTES = 16u << 20;
@@ -150,26 +127,187 @@ bool already_listed(const std::vector<BrowserProfile>& list, const fs::path& fol
 
 }  // namespace
 
-const std::array<BrowserInfo, 9> BROWSERS = {{
-    {BrowserKind::Chrome, "Chrome", "Chrome", Engine::Chromium, CHROME_HOMES},
-    {BrowserKind::Chromium, "Chromium", "Chromium", Engine::Chromium, CHROMIUM_HOMES},
-    {BrowserKind::Edge, "Microsoft Edge", "Edge", Engine::Chromium, EDGE_HOMES},
-    {BrowserKind::Brave, "Brave", "Brave", Engine::Chromium, BRAVE_HOMES},
-    {BrowserKind::Opera, "Opera", "Opera", Engine::Chromium, OPERA_HOMES},
-    {BrowserKind::Vivaldi, "Vivaldi", "Vivaldi", Engine::Chromium, VIVALDI_HOMES},
-    {BrowserKind::Arc, "Arc", "Arc", Engine::Chromium, ARC_HOMES},
-    {BrowserKind::Safari, "Safari", "Safari", Engine::Safari, SAFARI_HOMES},
-    {BrowserKind::Firefox, "Firefox", "Firefox", Engine::Firefox, FIREFOX_HOMES},
-}};
+namespace {
 
-const BrowserInfo& info(BrowserKind kind) { return BROWSERS[static_cast<std::size_t>(kind)]; }
+// Chromium keeps a profile's disk cache in the system's cache folder: on a
+// Mac "Library/Caches/<the data folder's path below Application Support>", on
+// Linux the data folder's path below ~/.config moved to ~/.cache
+// (chrome/common/chrome_paths_{mac,linux}.cc, GetUserCacheDirectory).
+// The rows: the spec's browsers first (their numbers are BrowserKind's
+// enumerators), then release channels and packages. docs/extending.md tells
+// how to add one.
+const BrowserInfo BUILTIN_BROWSERS[] = {
+    {.name = "Chrome",
+     .short_name = "Chrome",
+     .engine = Engine::Chromium,
+     .native = {.data = {.on_macos = "Library/Application Support/Google/Chrome", .on_linux = ".config/google-chrome"},
+                .cache = {.on_macos = "Library/Caches/Google/Chrome", .on_linux = ".cache/google-chrome"}},
+     .flatpak = {.data = {.on_linux = ".var/app/com.google.Chrome/config/google-chrome"},
+                 .cache = {.on_linux = ".var/app/com.google.Chrome/cache/google-chrome"}}},
+    {.name = "Chromium",
+     .short_name = "Chromium",
+     .engine = Engine::Chromium,
+     .native = {.data = {.on_macos = "Library/Application Support/Chromium", .on_linux = ".config/chromium"},
+                .cache = {.on_macos = "Library/Caches/Chromium", .on_linux = ".cache/chromium"}},
+     .flatpak = {.data = {.on_linux = ".var/app/org.chromium.Chromium/config/chromium"},
+                 .cache = {.on_linux = ".var/app/org.chromium.Chromium/cache/chromium"}},
+     // The snap keeps its profile in the revision-independent common/ folder.
+     .snap = {.data = {.on_linux = "snap/chromium/common/chromium"},
+              .cache = {.on_linux = "snap/chromium/common/.cache/chromium"}}},
+    {.name = "Microsoft Edge",
+     .short_name = "Edge",
+     .engine = Engine::Chromium,
+     .native = {.data = {.on_macos = "Library/Application Support/Microsoft Edge", .on_linux = ".config/microsoft-edge"},
+                .cache = {.on_macos = "Library/Caches/Microsoft Edge", .on_linux = ".cache/microsoft-edge"}},
+     .flatpak = {.data = {.on_linux = ".var/app/com.microsoft.Edge/config/microsoft-edge"},
+                 .cache = {.on_linux = ".var/app/com.microsoft.Edge/cache/microsoft-edge"}}},
+    {.name = "Brave",
+     .short_name = "Brave",
+     .engine = Engine::Chromium,
+     .native = {.data = {.on_macos = "Library/Application Support/BraveSoftware/Brave-Browser",
+                         .on_linux = ".config/BraveSoftware/Brave-Browser"},
+                .cache = {.on_macos = "Library/Caches/BraveSoftware/Brave-Browser",
+                          .on_linux = ".cache/BraveSoftware/Brave-Browser"}},
+     .flatpak = {.data = {.on_linux = ".var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser"},
+                 .cache = {.on_linux = ".var/app/com.brave.Browser/cache/BraveSoftware/Brave-Browser"}},
+     .snap = {.data = {.on_linux = "snap/brave/current/.config/BraveSoftware/Brave-Browser"},
+              .cache = {.on_linux = "snap/brave/current/.cache/BraveSoftware/Brave-Browser"}}},
+    // Opera keeps its one profile in its data folder itself.
+    {.name = "Opera",
+     .short_name = "Opera",
+     .engine = Engine::Chromium,
+     .native = {.data = {.on_macos = "Library/Application Support/com.operasoftware.Opera", .on_linux = ".config/opera"},
+                .cache = {.on_macos = "Library/Caches/com.operasoftware.Opera", .on_linux = ".cache/opera"}},
+     .flatpak = {.data = {.on_linux = ".var/app/com.opera.Opera/config/opera"},
+                 .cache = {.on_linux = ".var/app/com.opera.Opera/cache/opera"}},
+     .snap = {.data = {.on_linux = "snap/opera/current/.config/opera"},
+              .cache = {.on_linux = "snap/opera/current/.cache/opera"}}},
+    {.name = "Vivaldi",
+     .short_name = "Vivaldi",
+     .engine = Engine::Chromium,
+     .native = {.data = {.on_macos = "Library/Application Support/Vivaldi", .on_linux = ".config/vivaldi"},
+                .cache = {.on_macos = "Library/Caches/Vivaldi", .on_linux = ".cache/vivaldi"}},
+     .flatpak = {.data = {.on_linux = ".var/app/com.vivaldi.Vivaldi/config/vivaldi"},
+                 .cache = {.on_linux = ".var/app/com.vivaldi.Vivaldi/cache/vivaldi"}},
+     .snap = {.data = {.on_linux = "snap/vivaldi/current/.config/vivaldi"},
+              .cache = {.on_linux = "snap/vivaldi/current/.cache/vivaldi"}}},
+    // Mac only.
+    {.name = "Arc",
+     .short_name = "Arc",
+     .engine = Engine::Chromium,
+     .listing = Listing::TracesOnly,
+     .native = {.data = {.on_macos = "Library/Application Support/Arc/User Data"},
+                .cache = {.on_macos = "Library/Caches/Arc/User Data"}}},
+    // Mac only: the history database itself.
+    {.name = "Safari",
+     .short_name = "Safari",
+     .engine = Engine::Safari,
+     .native = {.data = {.on_macos = "Library/Safari/History.db"}}},
+    {.name = "Firefox",
+     .short_name = "Firefox",
+     .engine = Engine::Firefox,
+     .native = {.data = {.on_macos = "Library/Application Support/Firefox", .on_linux = ".mozilla/firefox"}},
+     // Where releases from 147 on create a new installation's profiles.
+     .xdg = {.data = {.on_linux = ".config/mozilla/firefox"}},
+     .flatpak = {.data = {.on_linux = ".var/app/org.mozilla.firefox/.mozilla/firefox"}},
+     .snap = {.data = {.on_linux = "snap/firefox/common/.mozilla/firefox"}}},
+    // Release channels and packages: a record where they are installed. Chrome's user-data folders per channel:
+    // docs/user_data_dir.md in the Chromium source.
+    {.name = "Chrome Beta",
+     .short_name = "Chrome Beta",
+     .engine = Engine::Chromium,
+     .listing = Listing::WhenInstalled,
+     .native = {.data = {.on_macos = "Library/Application Support/Google/Chrome Beta",
+                         .on_linux = ".config/google-chrome-beta"},
+                .cache = {.on_macos = "Library/Caches/Google/Chrome Beta", .on_linux = ".cache/google-chrome-beta"}}},
+    {.name = "Chrome Dev",
+     .short_name = "Chrome Dev",
+     .engine = Engine::Chromium,
+     .listing = Listing::WhenInstalled,
+     .native = {.data = {.on_macos = "Library/Application Support/Google/Chrome Dev",
+                         .on_linux = ".config/google-chrome-unstable"},
+                .cache = {.on_macos = "Library/Caches/Google/Chrome Dev", .on_linux = ".cache/google-chrome-unstable"}}},
+    {.name = "Microsoft Edge Beta",
+     .short_name = "Edge Beta",
+     .engine = Engine::Chromium,
+     .listing = Listing::WhenInstalled,
+     .native = {.data = {.on_macos = "Library/Application Support/Microsoft Edge Beta",
+                         .on_linux = ".config/microsoft-edge-beta"},
+                .cache = {.on_macos = "Library/Caches/Microsoft Edge Beta", .on_linux = ".cache/microsoft-edge-beta"}}},
+    {.name = "Microsoft Edge Dev",
+     .short_name = "Edge Dev",
+     .engine = Engine::Chromium,
+     .listing = Listing::WhenInstalled,
+     .native = {.data = {.on_macos = "Library/Application Support/Microsoft Edge Dev",
+                         .on_linux = ".config/microsoft-edge-dev"},
+                .cache = {.on_macos = "Library/Caches/Microsoft Edge Dev", .on_linux = ".cache/microsoft-edge-dev"}}},
+    // The Flathub package of ungoogled-chromium (Linux only; on a Mac it
+    // shares Chromium's folders).
+    {.name = "ungoogled-chromium",
+     .short_name = "ungoogled-chromium",
+     .engine = Engine::Chromium,
+     .listing = Listing::WhenInstalled,
+     .flatpak = {.data = {.on_linux = ".var/app/io.github.ungoogled_software.ungoogled_chromium/config/chromium"},
+                 .cache = {.on_linux = ".var/app/io.github.ungoogled_software.ungoogled_chromium/cache/chromium"}}},
+};
+
+static_assert(static_cast<std::size_t>(BrowserKind::Firefox) < std::size(BUILTIN_BROWSERS));
+
+std::deque<BrowserInfo>& rows() {
+  static std::deque<BrowserInfo> all(std::begin(BUILTIN_BROWSERS), std::end(BUILTIN_BROWSERS));
+  return all;
+}
+
+const Install* install_named(const BrowserInfo& row, std::string_view home_kind) {
+  for (const BrowserHome& h : homes(row))
+    if (h.kind == home_kind) return h.install;
+  return nullptr;
+}
+
+}  // namespace
+
+const std::deque<BrowserInfo>& catalog() { return rows(); }
+
+const BrowserInfo& info(BrowserKind kind) { return rows()[static_cast<std::size_t>(kind)]; }
 
 std::string_view display_name(BrowserKind kind) { return info(kind).name; }
 
+std::array<BrowserHome, 4> homes(const BrowserInfo& row) {
+  return {{{&row.native, ""}, {&row.xdg, "XDG"}, {&row.flatpak, "Flatpak"}, {&row.snap, "Snap"}}};
+}
+
+std::optional<fs::path> data_location(BrowserKind kind, std::string_view home_kind) {
+  const Install* install = install_named(info(kind), home_kind);
+  return install ? platform::location(install->data) : std::nullopt;
+}
+
+std::optional<fs::path> cache_location(BrowserKind kind, std::string_view home_kind) {
+  const Install* install = install_named(info(kind), home_kind);
+  return install ? platform::location(install->cache) : std::nullopt;
+}
+
+std::vector<BrowserKind> inventory_kinds() {
+  std::vector<BrowserKind> out;
+  const auto& all = rows();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const BrowserInfo& row = all[i];
+    const auto kind = static_cast<BrowserKind>(i);
+    if (row.listing == Listing::Always || (row.listing == Listing::WhenInstalled && !installed_homes(kind).empty()))
+      out.push_back(kind);
+  }
+  return out;
+}
+
+ExtraRowForTest::ExtraRowForTest(const BrowserInfo& row) : kind_(static_cast<BrowserKind>(rows().size())) {
+  rows().push_back(row);
+}
+
+ExtraRowForTest::~ExtraRowForTest() { rows().pop_back(); }
+
 std::vector<fs::path> installed_homes(BrowserKind kind) {
   std::vector<fs::path> out;
-  for (const BrowserHome& home : info(kind).homes) {
-    auto p = platform::location(home.data);
+  for (const BrowserHome& home : homes(info(kind))) {
+    auto p = platform::location(home.install->data);
     std::error_code ec;
     // Any kind of entry counts, including a dangling link.
     if (p && fs::exists(fs::symlink_status(*p, ec))) out.push_back(std::move(*p));
@@ -237,8 +375,8 @@ fs::path history_database(BrowserKind kind, const BrowserProfile& profile) {
 std::vector<BrowserProfile> installed_profiles(BrowserKind kind) {
   const BrowserInfo& b = info(kind);
   std::vector<BrowserProfile> out;
-  for (const BrowserHome& home : b.homes) {
-    const auto data = platform::location(home.data);
+  for (const BrowserHome& home : homes(b)) {
+    const auto data = platform::location(home.install->data);
     if (!data) continue;
     std::vector<BrowserProfile> found;
     switch (b.engine) {
@@ -252,7 +390,7 @@ std::vector<BrowserProfile> installed_profiles(BrowserKind kind) {
         if (path_exists(*data)) found.push_back({"Default", data->parent_path(), {}});
         break;
     }
-    const auto cache_root = home.cache ? platform::location(*home.cache) : std::nullopt;
+    const auto cache_root = platform::location(home.install->cache);
     for (auto& p : found) {
       if (already_listed(out, p.folder)) continue;
       if (cache_root) {

@@ -1,13 +1,15 @@
-// The one catalog of supported browsers: their display names, their engine,
-// where each one's data lives (every install home the layout knows: the
-// native one, then Flatpak, Snap and XDG homes) and which profiles each
-// install holds. Every scan that reads a browser finds it here; locations
-// themselves come from the platform layout table. Reads file status and the
+// The one catalog of supported browsers: one row per browser with its display
+// names, its engine and, per layout, where each install's data and cache lie
+// (the native one, then XDG, Flatpak and Snap homes), and which profiles each
+// install holds. Every scan that reads a browser finds it here; the rows'
+// places are resolved by platform::location(). Reads file status and the
 // browsers' small profile lists ("Local State", "profiles.ini"); never opens
 // a browser database and never writes.
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -21,49 +23,98 @@ namespace cw::browsers {
 
 namespace fs = std::filesystem;
 
-enum class BrowserKind { Chrome, Chromium, Edge, Brave, Opera, Vivaldi, Arc, Safari, Firefox };
+// A browser: the index of its row in the catalog. The browsers code names
+// have an enumerator (their rows' order, which erase backups record); the
+// rows after them (release channels, packages) need none.
+enum class BrowserKind : std::uint8_t { Chrome, Chromium, Edge, Brave, Opera, Vivaldi, Arc, Safari, Firefox };
 
 // How a browser stores its data (which statements and time base apply).
 enum class Engine { Chromium, Safari, Firefox };
 
-// One place a browser may be installed: its data folder and what the
-// install is called in profile labels ("" for the native install).
-struct BrowserHome {
-  platform::Loc data;
-  std::string_view kind;
-  // Chromium family: the folder below which each profile's disk cache lies
-  // ("<profile>/Cache/Cache_Data").
-  std::optional<platform::Loc> cache = std::nullopt;
+// Which scans read a browser.
+enum class Listing {
+  // One inventory record on every layout, installed or not (the browsers
+  // the interface has always shown), and the other scans.
+  Always,
+  // One inventory record where one of its data folders exists on this
+  // layout and home (release channels and packages: no "not installed"
+  // record on every machine), and the other scans.
+  WhenInstalled,
+  // Searched for AI traces only (Arc).
+  TracesOnly,
 };
 
+// One install of a browser: its data folder and, for the Chromium family,
+// the folder below which each profile's disk cache lies
+// ("<profile>/Cache/Cache_Data"). Empty places where there is none.
+struct Install {
+  platform::Place data;
+  platform::Place cache;
+};
+
+// One row of the catalog: everything that makes a browser. Adding a browser
+// (or a release channel, or a package) is adding a row to BUILTIN_BROWSERS
+// in catalog.cpp; every scan, the erase targets and the records follow.
 struct BrowserInfo {
-  BrowserKind kind;
   // The name in records, events and reports ("Microsoft Edge").
   std::string_view name;
   // The shorter name in the prompt scan's source labels ("Edge").
   std::string_view short_name;
   Engine engine;
-  // Chromium family: user-data folders. Safari: the history database.
-  // Firefox: folders holding "profiles.ini". Native install first.
-  std::span<const BrowserHome> homes;
+  Listing listing = Listing::Always;
+  // Chromium family: user-data folders (the folder holding "Local State" and
+  // one folder per profile; Opera keeps its one profile in the folder
+  // itself). Safari: the history database. Firefox: folders holding
+  // "profiles.ini". Flatpak keeps an app's XDG folders below
+  // ~/.var/app/<app id>/; a Snap below ~/snap/<name>/current/ (its
+  // revision's data), unless the package moved the profile to the
+  // revision-independent common/ folder. `xdg`: a second native home below
+  // ~/.config (Firefox from release 147).
+  Install native;
+  Install xdg = {};
+  Install flatpak = {};
+  Install snap = {};
 };
 
-// Catalog order.
-extern const std::array<BrowserInfo, 9> BROWSERS;
+// Every row, in catalog order (a kind's number is its row's index).
+const std::deque<BrowserInfo>& catalog();
 
 const BrowserInfo& info(BrowserKind kind);
 std::string_view display_name(BrowserKind kind);
 
-// The Chromium-family browsers of the browser inventory and the history run,
-// in their scan order (Arc is searched for AI traces only).
-inline constexpr std::array<BrowserKind, 6> INVENTORY_CHROMIUM_KINDS = {
-    BrowserKind::Chrome, BrowserKind::Chromium, BrowserKind::Edge,
-    BrowserKind::Brave,  BrowserKind::Opera,    BrowserKind::Vivaldi};
+// One install home of a row, as labelled in profile names ("" for native).
+struct BrowserHome {
+  const Install* install;
+  std::string_view kind;
+};
+// The row's installs in their search order: native, XDG, Flatpak, Snap.
+std::array<BrowserHome, 4> homes(const BrowserInfo& row);
 
-// Every browser of the inventory, in record order.
-inline constexpr std::array<BrowserKind, 8> INVENTORY_KINDS = {
-    BrowserKind::Chrome, BrowserKind::Chromium, BrowserKind::Edge,   BrowserKind::Brave,
-    BrowserKind::Opera,  BrowserKind::Vivaldi,  BrowserKind::Safari, BrowserKind::Firefox};
+// The data folder (Safari: the history database) and the cache folder of one
+// install of `kind` on the active layout and home; absent where the layout
+// has none. Fixtures write below these.
+std::optional<fs::path> data_location(BrowserKind kind, std::string_view home_kind = "");
+std::optional<fs::path> cache_location(BrowserKind kind, std::string_view home_kind = "");
+
+// The browsers of the inventory on the active layout and home, in record
+// order (catalog order): every Listing::Always row and every
+// Listing::WhenInstalled row with a data folder that exists
+// (installed_homes).
+std::vector<BrowserKind> inventory_kinds();
+
+// Tests only: a row appended to the catalog while the object lives (the
+// newest one first removed). Not thread-safe against scans in progress.
+class ExtraRowForTest {
+ public:
+  explicit ExtraRowForTest(const BrowserInfo& row);
+  ~ExtraRowForTest();
+  ExtraRowForTest(const ExtraRowForTest&) = delete;
+  ExtraRowForTest& operator=(const ExtraRowForTest&) = delete;
+  BrowserKind kind() const { return kind_; }
+
+ private:
+  BrowserKind kind_;
+};
 
 // One profile of an installed browser.
 struct BrowserProfile {

@@ -18,17 +18,40 @@ namespace cw::browsers {
 
 namespace {
 
-std::string_view rows_sql_head(Engine engine) {
+// A column with a text or blob value cut to its first `max_bytes` + 1 bytes
+// (append_cut tells a longer text by them); every other value, and the
+// value's type, as stored.
+std::string cut_column(std::string_view column, std::size_t max_bytes) {
+  const std::string c(column);
+  const std::string n = std::to_string(max_bytes + 1);
+  return "CASE typeof(" + c + ") WHEN 'text' THEN CAST(substr(CAST(" + c + " AS BLOB), 1, " + n +
+         ") AS TEXT) WHEN 'blob' THEN substr(" + c + ", 1, " + n + ") ELSE " + c + " END";
+}
+
+std::string rows_sql_head(Engine engine) {
+  const std::string url = cut_column(engine == Engine::Safari ? "i.url" : "url", MAX_READ_URL_BYTES);
   switch (engine) {
-    case Engine::Chromium: return "SELECT url, title, last_visit_time FROM urls ORDER BY last_visit_time DESC";
+    case Engine::Chromium:
+      return "SELECT " + url + ", " + cut_column("title", MAX_READ_TITLE_BYTES) +
+             ", last_visit_time FROM urls ORDER BY last_visit_time DESC";
     case Engine::Safari:
-      return "SELECT i.url, COALESCE(v.title, '') AS title, v.visit_time FROM history_items i "
+      return "SELECT " + url + ", " + cut_column("COALESCE(v.title, '')", MAX_READ_TITLE_BYTES) +
+             " AS title, v.visit_time FROM history_items i "
              "JOIN history_visits v ON v.history_item = i.id ORDER BY v.visit_time DESC";
     case Engine::Firefox:
-      return "SELECT url, COALESCE(title, ''), last_visit_date FROM moz_places "
-             "WHERE last_visit_date IS NOT NULL ORDER BY last_visit_date DESC";
+      return "SELECT " + url + ", " + cut_column("COALESCE(title, '')", MAX_READ_TITLE_BYTES) +
+             ", last_visit_date FROM moz_places WHERE last_visit_date IS NOT NULL ORDER BY last_visit_date DESC";
   }
   return {};
+}
+
+// A text as read, cut to `max_bytes` on a character boundary with "…" when
+// it is longer.
+void append_cut(std::string& text, std::string_view t, std::size_t max_bytes) {
+  if (t.size() <= max_bytes)
+    text.append(t);
+  else
+    text.append(truncate_utf8(t, max_bytes));
 }
 
 // The time column of the current row: whether it holds the engine's number
@@ -70,15 +93,15 @@ struct HistoryRows {
   std::optional<std::string> damage;
 };
 
-// Appends a text column to `text` (one longer than the form holds,
-// 4 GiB, is kept empty).
-void put_text(const Statement& s, int col, std::string& text, std::size_t& at, std::uint32_t& size, bool& has) {
+// Appends a text column to `text`, cut to `max_bytes`.
+void put_text(const Statement& s, int col, std::size_t max_bytes, std::string& text, std::size_t& at,
+              std::uint32_t& size, bool& has) {
   at = text.size();
   const auto t = s.text_view(col);
   has = t.has_value();
-  if (!t || t->size() > UINT32_MAX) return;
-  text.append(*t);
-  size = static_cast<std::uint32_t>(t->size());
+  if (!t) return;
+  append_cut(text, *t, max_bytes);
+  size = static_cast<std::uint32_t>(text.size() - at);
 }
 
 // The first `limit` rows of the engine's ordered statement.
@@ -89,12 +112,12 @@ HistoryRows newest_rows(sqlite3* db, Engine engine, std::uint64_t limit) {
   // writes and reads.
   sqlite3_exec(db, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
   {
-    Statement s(db, std::string(rows_sql_head(engine)) + " LIMIT ?");
+    Statement s(db, rows_sql_head(engine) + " LIMIT ?");
     if (bind_limit(s, limit)) {
       while (s.step()) {
         KeptRow r;
-        put_text(s, 0, out.text, r.url_at, r.url_size, r.has_url);
-        put_text(s, 1, out.text, r.title_at, r.title_size, r.has_title);
+        put_text(s, 0, MAX_READ_URL_BYTES, out.text, r.url_at, r.url_size, r.has_url);
+        put_text(s, 1, MAX_READ_TITLE_BYTES, out.text, r.title_at, r.title_size, r.has_title);
         r.time = time_at(s, 2, engine);
         out.rows.push_back(r);
       }
@@ -260,7 +283,7 @@ SharedHistoryRows::SharedHistoryRows(std::vector<std::uint64_t> reader_limits,
 SharedHistoryRows::~SharedHistoryRows() { active_rows().leave(); }
 
 std::string history_rows_sql(Engine engine, std::uint64_t limit) {
-  return std::string(rows_sql_head(engine)) + " LIMIT " + std::to_string(limit);
+  return rows_sql_head(engine) + " LIMIT " + std::to_string(limit);
 }
 
 std::optional<std::string> read_history_rows(sqlite3* db, const HistoryStore& store, const HistoryRead& read,
@@ -345,10 +368,12 @@ void read_recent_searches(sqlite3* db,
                           const std::function<void(std::string&& term, std::optional<std::int64_t> unix_time)>& each) {
   Statement s(db, SQL_HISTORY_SEARCHES);
   while (s.step()) {
-    auto term = s.text(0);
+    const auto term = s.text_view(0);
     const auto when = s.int64(1);
     if (!term || !when) continue;
-    each(std::move(*term), chromium_time_to_unix(*when));
+    std::string cut;
+    append_cut(cut, *term, MAX_READ_TITLE_BYTES);
+    each(std::move(cut), chromium_time_to_unix(*when));
   }
 }
 

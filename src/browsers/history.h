@@ -120,13 +120,23 @@ void read_visit_counts(sqlite3* db, Engine engine,
 // use).
 void read_recent_searches(sqlite3* db, const std::function<void(std::string&& term, std::optional<std::int64_t> unix_time)>& each);
 
+// Texts are cut where they are read, so that no row a store holds can make a
+// scan's memory or its report grow without bound: titles and search terms to
+// the length a finding shows (280 bytes), addresses to 1 KiB, each on a
+// character boundary with "…" appended when it was longer. The statements
+// already return at most one byte more than that, so even SQLite's sorter
+// never holds a longer text.
+inline constexpr std::size_t MAX_READ_TITLE_BYTES = 280;
+inline constexpr std::size_t MAX_READ_URL_BYTES = 1024;
+
 // The statements as run.
 inline constexpr std::string_view SQL_HISTORY_SPAN =
     "SELECT COUNT(*), MIN(last_visit_time), MAX(last_visit_time) FROM urls";
 inline constexpr std::string_view SQL_HISTORY_SITES = "SELECT url, visit_count FROM urls";
 inline constexpr std::string_view SQL_HISTORY_SEARCHES =
-    "SELECT term, MAX(u.last_visit_time) FROM keyword_search_terms k JOIN urls u ON u.id = k.url_id "
-    "GROUP BY term ORDER BY 2 DESC LIMIT 8";
+    "SELECT CASE typeof(term) WHEN 'text' THEN CAST(substr(CAST(term AS BLOB), 1, 281) AS TEXT) "
+    "WHEN 'blob' THEN substr(term, 1, 281) ELSE term END, MAX(u.last_visit_time) "
+    "FROM keyword_search_terms k JOIN urls u ON u.id = k.url_id GROUP BY 1 ORDER BY 2 DESC LIMIT 8";
 inline constexpr std::string_view SQL_SAFARI_SPAN =
     "SELECT COUNT(*), MIN(visit_time), MAX(visit_time) FROM history_visits";
 inline constexpr std::string_view SQL_SAFARI_SITES = "SELECT url, visit_count FROM history_items";

@@ -36,8 +36,12 @@ std::vector<std::string> most_visited_hosts(commands::CommandContext& ctx) {
       else it->second += visits;
     }
   std::stable_sort(totals.begin(), totals.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  // The scan's hosts carry their port ("127.0.0.1:18081"); cookies never do.
   std::vector<std::string> out;
-  for (std::size_t i = 0; i < totals.size() && i < DEFAULT_KEPT_SITES; ++i) out.push_back(totals[i].first);
+  for (std::size_t i = 0; i < totals.size() && out.size() < DEFAULT_KEPT_SITES; ++i) {
+    auto host = commands::kept_host(totals[i].first);
+    if (host.ok && std::find(out.begin(), out.end(), host.value) == out.end()) out.push_back(std::move(host.value));
+  }
   return out;
 }
 
@@ -46,14 +50,17 @@ const std::map<std::string, std::string> NOUNS = {
     {"cookies_first_party", "other cookies"}, {"search_history", "search terms"},
     {"autofill", "form entries"},           {"saved_logins", "saved logins"}};
 
-void print_summary(const Json& out, const std::vector<std::string>& kept) {
+void print_summary(const Json& out) {
   const bool dry = out.value("dry_run", false);
   std::cout << (dry ? "Dry run: nothing was changed.\n" : "");
-  if (!kept.empty()) {
-    std::cout << "Cookies kept for:";
-    for (const auto& h : kept) std::cout << " " << terminal_safe(h);
-    std::cout << "\n";
+  // Only the hosts that kept a cookie are said to keep one.
+  std::string matched, unmatched;
+  for (const auto& k : out.value("kept", Json::array())) {
+    std::string& list = k.value("matched", false) ? matched : unmatched;
+    list += (list.empty() ? "" : ", ") + k.value("host", "");
   }
+  if (!matched.empty()) std::cout << "Cookies kept for: " << terminal_safe(matched) << "\n";
+  if (!unmatched.empty()) std::cout << "Warning: no cookies matched " << terminal_safe(unmatched) << "\n";
   if (out["profiles"].empty()) std::cout << "No installed browser was found.\n";
   for (const auto& p : out["profiles"]) {
     std::cout << terminal_safe(p.value("browser", "")) << " (" << terminal_safe(p.value("profile", "")) << "): ";
@@ -65,7 +72,9 @@ void print_summary(const Json& out, const std::vector<std::string>& kept) {
     std::string parts;
     for (const auto& [key, n] : p["deleted"].items())
       parts += (parts.empty() ? "" : ", ") + std::to_string(n.get<std::uint64_t>()) + " " + NOUNS.at(key);
-    std::cout << (dry ? "would erase " : "erased ") << (parts.empty() ? "nothing" : parts) << "\n";
+    std::cout << (dry ? "would erase " : "erased ") << (parts.empty() ? "nothing" : parts);
+    if (const std::string message = p.value("message", ""); !message.empty()) std::cout << "; " << terminal_safe(message);
+    std::cout << "\n";
   }
   if (out["backup"].is_string()) {
     const std::string backup = out["backup"].get<std::string>();
@@ -95,7 +104,9 @@ int run_erase(const std::vector<std::string>& args, bool json, commands::Command
     } else if (a == "--keep") {
       auto v = value();
       if (!v) return usage_error("--keep needs a host");
-      kept.push_back(*v);
+      auto host = commands::kept_host(*v);
+      if (!host.ok) return usage_error("--keep: " + host.error);
+      kept.push_back(std::move(host.value));
       keep_given = true;
     } else if (a == "--browser") {
       auto v = value();
@@ -129,7 +140,7 @@ int run_erase(const std::vector<std::string>& args, bool json, commands::Command
     return 1;
   }
   if (json) std::cout << dump_json_pretty(result.value) << "\n";
-  else print_summary(result.value, kept);
+  else print_summary(result.value);
   std::cout.flush();
   return result.value["skipped"].empty() ? 0 : 1;
 }

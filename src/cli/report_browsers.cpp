@@ -32,17 +32,6 @@ const Json& member(const Json& object, const char* key) {
   return it == object.end() ? kNull : *it;
 }
 
-// 12345 -> "12,345".
-std::string grouped(std::uint64_t n) {
-  std::string digits = std::to_string(n);
-  std::string out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
 std::string date_of(const Json& unix_seconds) {
   return unix_seconds.is_number_integer() ? utc_date(unix_seconds.get<std::int64_t>()) : "-";
 }

@@ -96,7 +96,7 @@ const std::array<Row, 13> ROWS = {{
      [](const Json& args, CommandContext& ctx) -> Prepared {
        auto request = erase_request(args);
        if (!request.ok) return failure(request.error);
-       request.value.is_tracker = [](std::string_view host) { return inventory::matching_tracker(host).has_value(); };
+       request.value.is_tracker = [](std::string_view host) { return inventory::tracker_domain_of(host).has_value(); };
        request.value.events = &ctx.events;
        return Operation([req = std::move(request.value)] {
          return CommandResult::success(erase::to_json(erase::erase_browser_data(req)));

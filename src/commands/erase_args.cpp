@@ -1,7 +1,13 @@
 // Reading the erase command's arguments.
 #include "commands/erase_args.h"
 
+#include <algorithm>
+
+#include "base/text.h"
 #include "commands/args.h"
+#include "sensitivity/catalog.h"
+#include "sensitivity/classify.h"
+#include "url/url.h"
 
 namespace cw::commands {
 
@@ -31,13 +37,46 @@ Result<> read_selection(const Json& v, erase::Selection& sel) {
       if (!h.is_string())
         return failure(refuse("selection", "field keep_signed_in_hosts: invalid type: " + describe_value(h) +
                                                ", expected a string"));
-      sel.keep_signed_in_hosts.push_back(h.get<std::string>());
+      auto host = kept_host(h.get<std::string>());
+      if (!host.ok) return failure(refuse("selection", "field keep_signed_in_hosts: " + host.error));
+      if (std::find(sel.keep_signed_in_hosts.begin(), sel.keep_signed_in_hosts.end(), host.value) ==
+          sel.keep_signed_in_hosts.end())
+        sel.keep_signed_in_hosts.push_back(std::move(host.value));
     }
   }
   return {};
 }
 
+bool is_ipv4(std::string_view host) {
+  return !host.empty() && host.find_first_not_of("0123456789.") == std::string_view::npos;
+}
+
 }  // namespace
+
+Result<std::string> kept_host(std::string_view value) {
+  const std::string_view given = trim_ascii(value);
+  const std::string shown = "'" + sanitize_utf8(std::string(given)) + "'";
+  if (given.empty()) return failure("an empty value names no site");
+  std::string input(given);
+  if (input.find("://") == std::string::npos) input = "http://" + input;
+  const auto parsed = url::parse(input);
+  if (!parsed || parsed->hostname.empty() || (parsed->protocol != "http:" && parsed->protocol != "https:"))
+    return failure(shown + " is not a host name");
+  std::string host = parsed->hostname;
+  if (host.front() == '[' || is_ipv4(host)) return host;  // an address: kept exactly
+  while (!host.empty() && host.back() == '.') host.pop_back();
+  host = std::string(sensitivity::strip_www(host));
+  auto label_char = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_'; };
+  bool name = !host.empty() && host.front() != '.' && host.find("..") == std::string::npos;
+  for (char c : host) name = name && (c == '.' || label_char(c));
+  if (!name) return failure(shown + " is not a host name");
+  const bool one_label = host.find('.') == std::string::npos;
+  if ((one_label && host != "localhost") ||
+      std::find(sensitivity::TWO_LABEL_SUFFIXES.begin(), sensitivity::TWO_LABEL_SUFFIXES.end(), host) !=
+          sensitivity::TWO_LABEL_SUFFIXES.end())
+    return failure(shown + " is a public suffix: it would keep the cookies of every site under it");
+  return host;
+}
 
 Result<erase::Request> erase_request(const Json& args) {
   erase::Request req;

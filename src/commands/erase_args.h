@@ -15,6 +15,15 @@ namespace cw::commands {
 inline constexpr std::string_view ERASE_BROWSER_DATA = "erase_browser_data";
 
 // The request without its tracker test and event bus, or the refusal text.
+// Kept hosts arrive as kept_host() makes them; one it refuses refuses the
+// request.
 Result<erase::Request> erase_request(const Json& args);
+
+// A keep value as the host that cookie hosts are matched against: scheme,
+// user, port, path and leading "www." labels dropped, lower-case, a Unicode
+// name in its ASCII (punycode) form, an IP address as it is. Refused, with
+// the reason: an empty value, one that is no host name, and a public suffix
+// ("co.uk", "test"), which would keep every site below it.
+Result<std::string> kept_host(std::string_view value);
 
 }  // namespace cw::commands

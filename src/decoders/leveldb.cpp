@@ -6,6 +6,7 @@
 #include <snappy.h>
 #include <zstd.h>
 
+#include <memory>
 #include <string>
 
 #include "decoders/byte_reader.h"
@@ -37,12 +38,36 @@ std::optional<BlockHandle> read_handle(ByteReader& r) {
 enum BlockCompression : std::uint8_t { RAW = 0, SNAPPY = 1, ZSTD = 2 };
 constexpr std::size_t BLOCK_TRAILER = 5;  // compression type, masked CRC-32C
 
+// A block's bytes: a raw block is a view of the file; a compressed one is
+// decompressed into room that is reused from block to block and never
+// filled beyond what the decompressor writes.
+class BlockBytes {
+ public:
+  char* room(std::size_t n) {
+    if (n > capacity_) {
+      data_.reset(new char[n]);  // default-initialised: no zero fill
+      capacity_ = n;
+    }
+    view_ = std::string_view(data_.get(), n);
+    return data_.get();
+  }
+  void refer(std::string_view bytes) { view_ = bytes; }
+  std::string_view view() const { return view_; }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t capacity_ = 0;
+  std::string_view view_;
+};
+
 // Reads one block into `out` (decompressed when needed). `budget` is what
-// may still be decoded from this file; it is reduced by the block's size.
+// may still be decoded from this file; a compressed block is charged its
+// claimed size before room is made for it, and stays charged when it then
+// fails to decompress.
 enum class BlockRead { Ok, BadChecksum, Damaged, Capped };
 
 BlockRead read_block(std::string_view file, const BlockHandle& h, const LevelDbLimits& limits, std::size_t& budget,
-                     std::string& out) {
+                     BlockBytes& out) {
   if (h.offset > file.size() || h.size > file.size() - h.offset || file.size() - h.offset - h.size < BLOCK_TRAILER)
     return BlockRead::Damaged;
   const auto at = static_cast<std::size_t>(h.offset);
@@ -53,33 +78,40 @@ BlockRead read_block(std::string_view file, const BlockHandle& h, const LevelDbL
     const std::uint32_t stored = load_le32(file, at + n + 1);
     if (crc32c_extend(crc32c(contents), file.substr(at + n, 1)) != crc32c_unmask(stored)) return BlockRead::BadChecksum;
   }
+  auto charge = [&budget](std::size_t len) {
+    if (len > budget) return false;
+    budget -= len;
+    return true;
+  };
   switch (type) {
     case RAW:
-      if (n > budget) return BlockRead::Capped;
-      out.assign(contents);
-      break;
+      if (!charge(n)) return BlockRead::Capped;
+      out.refer(contents);
+      return BlockRead::Ok;
     case SNAPPY: {
       std::size_t len = 0;
       if (!snappy::GetUncompressedLength(contents.data(), contents.size(), &len)) return BlockRead::Damaged;
-      if (len > budget) return BlockRead::Capped;
-      out.resize(len);
-      if (!snappy::RawUncompress(contents.data(), contents.size(), out.data())) return BlockRead::Damaged;
-      break;
+      if (!charge(len)) return BlockRead::Capped;
+      if (!snappy::RawUncompress(contents.data(), contents.size(), out.room(len))) return BlockRead::Damaged;
+      return BlockRead::Ok;
     }
     case ZSTD: {
       const unsigned long long len = ZSTD_getFrameContentSize(contents.data(), contents.size());
       if (len == ZSTD_CONTENTSIZE_ERROR || len == ZSTD_CONTENTSIZE_UNKNOWN) return BlockRead::Damaged;
-      if (len > budget) return BlockRead::Capped;
-      out.resize(static_cast<std::size_t>(len));
-      const std::size_t got = ZSTD_decompress(out.data(), out.size(), contents.data(), contents.size());
-      if (ZSTD_isError(got) || got != out.size()) return BlockRead::Damaged;
-      break;
+      if (len > budget || !charge(static_cast<std::size_t>(len))) return BlockRead::Capped;
+      const auto size = static_cast<std::size_t>(len);
+      const std::size_t got = ZSTD_decompress(out.room(size), size, contents.data(), contents.size());
+      if (ZSTD_isError(got) || got != size) return BlockRead::Damaged;
+      return BlockRead::Ok;
     }
     default:
       return BlockRead::Damaged;
   }
-  budget -= out.size();
-  return BlockRead::Ok;
+}
+
+bool deadline_passed(const LevelDbLimits& limits) {
+  return limits.deadline != std::chrono::steady_clock::time_point::max() &&
+         std::chrono::steady_clock::now() >= limits.deadline;
 }
 
 // Walks the entries of a decoded block. Keys share a prefix with the
@@ -134,8 +166,17 @@ LevelDbStats read_log_records(std::string_view file, const RecordSink& sink, con
   };
 
   std::size_t pos = 0;
+  std::size_t checked_block = SIZE_MAX;
   while (pos < file.size()) {
-    const std::size_t block_end = std::min(file.size(), (pos / LEVELDB_BLOCK_SIZE + 1) * LEVELDB_BLOCK_SIZE);
+    const std::size_t block = pos / LEVELDB_BLOCK_SIZE;
+    if (block != checked_block) {
+      checked_block = block;
+      if (deadline_passed(limits)) {
+        stats.timed_out = true;
+        return stats;
+      }
+    }
+    const std::size_t block_end = std::min(file.size(), (block + 1) * LEVELDB_BLOCK_SIZE);
     if (block_end - pos < LEVELDB_LOG_HEADER) {  // block trailer: zero filler
       pos = block_end;
       continue;
@@ -269,7 +310,7 @@ LevelDbStats read_table_file(std::string_view file, const EntrySink& sink, const
     return stats;
   }
   std::size_t budget = limits.max_decoded_bytes;
-  std::string index_block;
+  BlockBytes index_block;
   switch (read_block(file, *index, limits, budget, index_block)) {
     case BlockRead::Ok: break;
     case BlockRead::BadChecksum: ++stats.bad_checksums; return stats;
@@ -278,9 +319,14 @@ LevelDbStats read_table_file(std::string_view file, const EntrySink& sink, const
   }
 
   std::string index_key;
-  std::string data_block;
+  BlockBytes data_block;
   std::string key;
-  const bool index_ok = for_each_block_entry(index_block, index_key, [&](std::string_view, std::string_view handle_bytes) {
+  const std::string_view index_bytes = index_block.view();
+  const bool index_ok = for_each_block_entry(index_bytes, index_key, [&](std::string_view, std::string_view handle_bytes) {
+    if (deadline_passed(limits)) {
+      stats.timed_out = true;
+      return false;
+    }
     ByteReader hr(handle_bytes);
     const auto handle = read_handle(hr);
     if (!handle) {
@@ -294,7 +340,8 @@ LevelDbStats read_table_file(std::string_view file, const EntrySink& sink, const
       case BlockRead::Capped: stats.capped = true; return false;
     }
     ++stats.records;
-    const bool block_ok = for_each_block_entry(data_block, key, [&](std::string_view internal_key, std::string_view value) {
+    const std::string_view block_bytes = data_block.view();
+    const bool block_ok = for_each_block_entry(block_bytes, key, [&](std::string_view internal_key, std::string_view value) {
       if (internal_key.size() < 8) {
         ++stats.damaged;
         return true;

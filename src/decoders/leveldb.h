@@ -12,9 +12,11 @@
 // order (a later entry for the same key in a log supersedes an earlier one;
 // this reader reports both). Damaged, truncated or hostile input never makes
 // it read outside the buffer: the damaged record or block is skipped and
-// counted, and decoding stops at `max_decoded_bytes`.
+// counted, and decoding stops at `max_decoded_bytes` and at the deadline; no
+// room is made for more than a block's charge.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -28,8 +30,13 @@ inline constexpr std::size_t LEVELDB_FOOTER_SIZE = 48;
 inline constexpr std::uint64_t LEVELDB_TABLE_MAGIC = 0xdb4775248b80fb57ull;
 
 struct LevelDbLimits {
-  // Reassembled log records plus decompressed table blocks, per file.
+  // Reassembled log records plus decompressed table blocks, per file. A
+  // compressed block is charged its claimed size before any room is made for
+  // it, whether or not it then decompresses.
   std::size_t max_decoded_bytes = std::size_t{64} << 20;
+  // Checked before every table block and every 32 KiB log block; once it
+  // has passed, reading stops (`timed_out`).
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
   // Skip log fragments and table blocks whose stored CRC-32C does not match.
   bool verify_checksums = true;
 };
@@ -50,6 +57,7 @@ struct LevelDbStats {
   std::uint64_t bad_checksums = 0;  // fragments or blocks skipped for their CRC
   std::uint64_t damaged = 0;        // malformed fragments, batches, blocks or entries skipped
   bool capped = false;              // stopped at max_decoded_bytes
+  bool timed_out = false;           // stopped at the deadline
   bool stopped = false;             // the sink asked to stop
   bool not_a_table = false;         // table: no valid footer
 };

@@ -32,21 +32,53 @@ struct Fd {
   }
 };
 
-Result<> make_private_dirs(const fs::path& dir) {
-  std::error_code ec;
-  if (fs::is_directory(dir, ec)) return {};
+void give(int fd, FileOwner owner) {
+  if (owner.uid != NO_UID || owner.gid != NO_GID) (void)::fchown(fd, owner.uid, owner.gid);
+}
+
+Result<> make_private_dirs(const fs::path& dir, FileOwner owner) {
+  struct stat st{};
+  if (::lstat(dir.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return {};
+    return failure(sanitize_utf8(dir.string()) + " is not a folder");
+  }
   if (!dir.parent_path().empty() && dir.parent_path() != dir) {
-    auto up = make_private_dirs(dir.parent_path());
+    auto up = make_private_dirs(dir.parent_path(), owner);
     if (!up.ok) return up;
   }
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return failure(errno_text("cannot create", dir));
+  if (::mkdir(dir.c_str(), 0700) != 0) {
+    if (errno == EEXIST) return {};
+    return failure(errno_text("cannot create", dir));
+  }
+  if (owner.uid != NO_UID && ::lchown(dir.c_str(), owner.uid, owner.gid) != 0)
+    return failure(errno_text("cannot give", dir));
   return {};
 }
 
-Result<> copy_file_exact(const fs::path& from, const fs::path& to, mode_t mode) {
-  Fd in{::open(from.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (in.fd < 0) return failure(errno_text("cannot read", from));
-  Fd out{::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode)};
+// Opens a plain file for reading: not a link, a regular file with one name.
+Result<int> open_plain(const fs::path& file, struct stat& st) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ELOOP) return failure(sanitize_utf8(file.string()) + " is a link");
+    return failure(errno_text("cannot read", file));
+  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return failure(sanitize_utf8(file.string()) + " is not a regular file");
+  }
+  if (st.st_nlink > 1) {
+    ::close(fd);
+    return failure(sanitize_utf8(file.string()) + " has another hard link");
+  }
+  return fd;
+}
+
+Result<> copy_file_exact(const fs::path& from, const fs::path& to, mode_t mode, FileOwner owner) {
+  struct stat st{};
+  auto opened = open_plain(from, st);
+  if (!opened.ok) return failure(opened.error);
+  Fd in{opened.value};
+  Fd out{::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)};
   if (out.fd < 0) return failure(errno_text("cannot create", to));
   std::array<char, 1 << 16> buf{};
   for (;;) {
@@ -65,6 +97,7 @@ Result<> copy_file_exact(const fs::path& from, const fs::path& to, mode_t mode) 
       done += w;
     }
   }
+  give(out.fd, owner);
   if (::fchmod(out.fd, mode) != 0 || ::fsync(out.fd) != 0) return failure(errno_text("cannot write", to));
   return {};
 }
@@ -117,12 +150,12 @@ Result<> remove_if_there(const fs::path& p) {
 }
 
 // Copies `from` next to `to` and renames it over `to`.
-Result<> put_back(const fs::path& from, const fs::path& to, mode_t mode) {
+Result<> put_back(const fs::path& from, const fs::path& to, mode_t mode, FileOwner owner) {
   fs::path tmp = to;
   tmp += ".clearwarden-restore";
   auto gone = remove_if_there(tmp);
   if (!gone.ok) return gone;
-  auto copied = copy_file_exact(from, tmp, mode);
+  auto copied = copy_file_exact(from, tmp, mode, owner);
   if (!copied.ok) {
     (void)remove_if_there(tmp);
     return copied;
@@ -137,8 +170,36 @@ Result<> put_back(const fs::path& from, const fs::path& to, mode_t mode) {
 
 }  // namespace
 
-Result<fs::path> create_backup_folder(const fs::path& root) {
-  auto made = make_private_dirs(root);
+std::optional<std::string> unsafe_store(const fs::path& profile, const fs::path& file) {
+  const fs::path rel = file.lexically_relative(profile);
+  fs::path at = profile;
+  std::string shown;
+  auto problem = [&](const fs::path& p, bool folder) -> std::optional<std::string> {
+    struct stat st{};
+    if (::lstat(p.c_str(), &st) != 0) return std::nullopt;
+    if (S_ISLNK(st.st_mode)) return shown + " is a link";
+    if (folder) return S_ISDIR(st.st_mode) ? std::nullopt : std::optional<std::string>(shown + " is not a folder");
+    if (!S_ISREG(st.st_mode)) return shown + " is not a regular file";
+    if (st.st_nlink > 1) return shown + " has another hard link";
+    return std::nullopt;
+  };
+  std::size_t left = std::distance(rel.begin(), rel.end());
+  for (const auto& part : rel) {
+    at /= part;
+    shown = sanitize_utf8(part.string());
+    if (auto p = problem(at, --left > 0)) return p;
+  }
+  for (const char* suffix : {"-wal", "-journal", "-shm"}) {
+    fs::path c = file;
+    c += suffix;
+    shown = sanitize_utf8(c.filename().string());
+    if (auto p = problem(c, false)) return p;
+  }
+  return std::nullopt;
+}
+
+Result<fs::path> create_backup_folder(const fs::path& root, FileOwner owner) {
+  auto made = make_private_dirs(root, owner);
   if (!made.ok) return failure(made.error);
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
@@ -149,6 +210,8 @@ Result<fs::path> create_backup_folder(const fs::path& root) {
     fs::path dir = root / (n == 1 ? std::string(stamp) : std::string(stamp) + "-" + std::to_string(n));
     if (::mkdir(dir.c_str(), 0700) == 0) {
       ::chmod(dir.c_str(), 0700);
+      if (owner.uid != NO_UID && ::lchown(dir.c_str(), owner.uid, owner.gid) != 0)
+        return failure(errno_text("cannot give", dir));
       return dir;
     }
     if (errno != EEXIST) return failure(errno_text("cannot create", dir));
@@ -156,19 +219,21 @@ Result<fs::path> create_backup_folder(const fs::path& root) {
   return failure("cannot create a backup folder in " + sanitize_utf8(root.string()));
 }
 
-Result<BackupFile> copy_with_companions(const fs::path& original, const fs::path& folder, const std::string& stored) {
-  auto made = make_private_dirs(folder);
+Result<BackupFile> copy_with_companions(const fs::path& original, const fs::path& folder, const std::string& stored,
+                                        FileOwner owner) {
+  auto made = make_private_dirs(folder, owner);
   if (!made.ok) return failure(made.error);
   struct stat st{};
-  if (::stat(original.c_str(), &st) != 0) return failure(errno_text("cannot read", original));
-  BackupFile file{original, stored, static_cast<mode_t>(st.st_mode & 07777), {}};
-  auto main = copy_file_exact(original, folder / stored, 0600);
+  if (::lstat(original.c_str(), &st) != 0) return failure(errno_text("cannot read", original));
+  BackupFile file{original, stored, static_cast<mode_t>(st.st_mode & 0777), st.st_uid, st.st_gid, {}};
+  auto main = copy_file_exact(original, folder / stored, 0600, owner);
   if (!main.ok) return failure(main.error);
   for (const char* suffix : COMPANIONS) {
     fs::path companion = original;
     companion += suffix;
-    if (!path_exists(companion)) continue;
-    auto c = copy_file_exact(companion, folder / (stored + suffix), 0600);
+    struct stat cst{};
+    if (::lstat(companion.c_str(), &cst) != 0) continue;
+    auto c = copy_file_exact(companion, folder / (stored + suffix), 0600, owner);
     if (!c.ok) return failure(c.error);
     file.companions.emplace_back(suffix);
   }
@@ -176,7 +241,7 @@ Result<BackupFile> copy_with_companions(const fs::path& original, const fs::path
 }
 
 Result<std::string> read_whole_file(const fs::path& file) {
-  Fd in{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
+  Fd in{::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
   if (in.fd < 0) return failure(errno_text("cannot read", file));
   std::string text;
   std::array<char, 1 << 16> buf{};
@@ -189,7 +254,7 @@ Result<std::string> read_whole_file(const fs::path& file) {
   }
 }
 
-Result<> replace_file(const fs::path& target, std::string_view bytes, mode_t mode) {
+Result<> replace_file(const fs::path& target, std::string_view bytes, mode_t mode, FileOwner owner) {
   fs::path tmp = target;
   tmp += ".clearwarden-erase";
   (void)remove_if_there(tmp);
@@ -206,6 +271,7 @@ Result<> replace_file(const fs::path& target, std::string_view bytes, mode_t mod
       }
       done += static_cast<std::size_t>(w);
     }
+    give(out.fd, owner);
     if (::fchmod(out.fd, mode) != 0 || ::fsync(out.fd) != 0) {
       auto err = errno_text("cannot write", tmp);
       (void)remove_if_there(tmp);
@@ -221,7 +287,7 @@ Result<> replace_file(const fs::path& target, std::string_view bytes, mode_t mod
 }
 
 bool same_bytes(const fs::path& a, const fs::path& b) {
-  Fd fa{::open(a.c_str(), O_RDONLY | O_CLOEXEC)}, fb{::open(b.c_str(), O_RDONLY | O_CLOEXEC)};
+  Fd fa{::open(a.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)}, fb{::open(b.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
   if (fa.fd < 0 || fb.fd < 0) return false;
   std::array<char, 1 << 16> ba{}, bb{};
   for (;;) {
@@ -241,7 +307,7 @@ bool same_bytes(const fs::path& a, const fs::path& b) {
   }
 }
 
-Result<> write_manifest(const fs::path& backup, const Manifest& manifest) {
+Result<> write_manifest(const fs::path& backup, const Manifest& manifest, FileOwner owner) {
   Json entries = Json::array();
   for (const auto& e : manifest.entries) {
     Json files = Json::array();
@@ -249,6 +315,8 @@ Result<> write_manifest(const fs::path& backup, const Manifest& manifest) {
       files.push_back(Json{{"original", path_json(f.original)},
                            {"stored", f.stored},
                            {"mode", static_cast<unsigned>(f.mode)},
+                           {"uid", static_cast<unsigned>(f.uid)},
+                           {"gid", static_cast<unsigned>(f.gid)},
                            {"companions", f.companions}});
     entries.push_back(Json{{"browser", std::string(browsers::display_name(e.kind))},
                            {"kind", static_cast<int>(e.kind)},
@@ -258,7 +326,7 @@ Result<> write_manifest(const fs::path& backup, const Manifest& manifest) {
   }
   const std::string text =
       dump_json_pretty(Json{{"created_unix", manifest.created_unix}, {"entries", std::move(entries)}});
-  return replace_file(backup / MANIFEST_NAME, text, 0600);
+  return replace_file(backup / MANIFEST_NAME, text, 0600, owner);
 }
 
 Result<Manifest> read_manifest(const fs::path& backup) {
@@ -277,7 +345,7 @@ Result<Manifest> read_manifest(const fs::path& backup) {
     const int kind = e["kind"].get<int>();
     auto profile = path_from_json(e.value("profile", Json()));
     std::string folder = e["folder"].get<std::string>();
-    if (kind < 0 || kind >= static_cast<int>(browsers::BROWSERS.size()) || !profile || !plain_name(folder))
+    if (kind < 0 || kind >= static_cast<int>(browsers::catalog().size()) || !profile || !plain_name(folder))
       return failure(bad);
     BackupEntry entry{static_cast<browsers::BrowserKind>(kind), *profile, folder, {}};
     for (const auto& f : e["files"]) {
@@ -287,7 +355,10 @@ Result<Manifest> read_manifest(const fs::path& backup) {
       auto original = path_from_json(f.value("original", Json()));
       std::string stored = f["stored"].get<std::string>();
       if (!original || !plain_name(stored)) return failure(bad);
-      BackupFile file{*original, stored, static_cast<mode_t>(f["mode"].get<unsigned>() & 07777), {}};
+      // Only permission bits: a manifest can never make a set-id file.
+      BackupFile file{*original, stored, static_cast<mode_t>(f["mode"].get<unsigned>() & 0777), NO_UID, NO_GID, {}};
+      if (f.contains("uid") && f["uid"].is_number_unsigned()) file.uid = static_cast<uid_t>(f["uid"].get<unsigned>());
+      if (f.contains("gid") && f["gid"].is_number_unsigned()) file.gid = static_cast<gid_t>(f["gid"].get<unsigned>());
       for (const auto& c : f.value("companions", Json::array())) {
         const std::string s = c.is_string() ? c.get<std::string>() : "";
         if (std::find_if(std::begin(COMPANIONS), std::end(COMPANIONS), [&](const char* k) { return s == k; }) ==
@@ -303,13 +374,15 @@ Result<Manifest> read_manifest(const fs::path& backup) {
 }
 
 Result<> restore_file(const fs::path& entry_folder, const BackupFile& file) {
-  auto main = put_back(entry_folder / file.stored, file.original, file.mode);
+  const FileOwner owner{file.uid, file.gid};
+  const mode_t mode = file.mode & 0777;
+  auto main = put_back(entry_folder / file.stored, file.original, mode, owner);
   if (!main.ok) return main;
   for (const char* suffix : COMPANIONS) {
     fs::path target = file.original;
     target += suffix;
     const bool had = std::find(file.companions.begin(), file.companions.end(), suffix) != file.companions.end();
-    auto r = had ? put_back(entry_folder / (file.stored + suffix), target, file.mode) : remove_if_there(target);
+    auto r = had ? put_back(entry_folder / (file.stored + suffix), target, mode, owner) : remove_if_there(target);
     if (!r.ok) return r;
   }
   // The WAL index describes the log that was there; SQLite rebuilds it.
@@ -320,8 +393,13 @@ Result<> restore_file(const fs::path& entry_folder, const BackupFile& file) {
 
 std::vector<fs::path> list_backups(const fs::path& root) {
   std::vector<fs::path> out;
-  for (auto& entry : list_folder(root))
+  const uid_t me = ::geteuid();
+  for (auto& entry : list_folder(root)) {
+    struct stat st{};
+    if (::lstat(entry.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;  // a link is not one of these backups
+    if (me != 0 && st.st_uid != me) continue;
     if (path_exists(entry / MANIFEST_NAME)) out.push_back(std::move(entry));
+  }
   std::sort(out.begin(), out.end(), [](const fs::path& a, const fs::path& b) { return a.filename() > b.filename(); });
   return out;
 }

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -32,16 +33,20 @@ Result<> commit_hook(const fs::path& db) {
   return g_commit_hook ? g_commit_hook(db) : Result<>{};
 }
 
+// The file itself (a link put in its place is another file).
 struct FileStamp {
   off_t size = -1;
   std::int64_t mtime_ns = 0;
+  ino_t inode = 0;
+  dev_t device = 0;
   bool operator==(const FileStamp&) const = default;
 };
 
 FileStamp stamp_of(const fs::path& p) {
   struct stat st{};
-  if (::stat(p.c_str(), &st) != 0) return {};
-  return {st.st_size, static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  if (::lstat(p.c_str(), &st) != 0) return {};
+  return {st.st_size, static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, st.st_ino,
+          st.st_dev};
 }
 
 // One store of a profile that the selection touches.
@@ -53,9 +58,18 @@ struct Work {
   FileStamp before;
   BackupFile backup;
   std::string new_bytes;  // stores that are not databases: what replaces them
+  Deleted deleted{};      // this store's rows, counted once
 };
 
-std::vector<Work> works_for(browsers::Engine engine, const fs::path& profile, const Selection& sel) {
+void add_counts(Deleted& into, const Deleted& from) {
+  for (std::size_t i = 0; i < CATEGORY_COUNT; ++i)
+    if (from[i]) into[i] = into[i].value_or(0) + *from[i];
+}
+
+// The stores to erase; one that must not be written through is named in
+// `skipped` ("History is a link") and left alone.
+std::vector<Work> works_for(browsers::Engine engine, const fs::path& profile, const Selection& sel,
+                            std::vector<std::string>& skipped) {
   std::vector<Work> out;
   for (const auto& spec : stores_for(engine)) {
     bool wanted = false;
@@ -63,11 +77,16 @@ std::vector<Work> works_for(browsers::Engine engine, const fs::path& profile, co
     if (!wanted) continue;
     for (auto rel : spec.files) {
       const fs::path file = profile / rel;
-      if (!path_exists(file)) continue;
+      struct stat st{};
+      if (::lstat(file.c_str(), &st) != 0) continue;
+      if (auto bad = unsafe_store(profile, file)) {
+        skipped.push_back(std::move(*bad));
+        break;
+      }
       std::string stored(rel);
       for (auto& ch : stored)
         if (ch == '/') ch = '_';
-      out.push_back(Work{&spec, file, stored, nullptr, {}, {}});
+      out.push_back(Work{&spec, file, stored, nullptr, {}, {}, {}, {}});
       break;
     }
   }
@@ -76,17 +95,71 @@ std::vector<Work> works_for(browsers::Engine engine, const fs::path& profile, co
 
 Result<SqliteDb> open_rw(const fs::path& file) {
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int rc =
+      sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
   SqliteDb db(raw);
   if (rc != SQLITE_OK) return failure(raw ? sanitize_utf8(sqlite3_errmsg(raw)) : "out of memory");
   sqlite3_busy_timeout(raw, 0);
   return db;
 }
 
+std::string collapse_spaces(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\r';
+    if (space && (out.empty() || out.back() == ' ')) continue;
+    out += space ? ' ' : c;
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// The triggers kept in the database (not the connection's) other than the
+// browser's own, by name.
+Result<std::vector<std::string>> foreign_triggers(sqlite3* db, const StoreSpec& spec) {
+  auto names = query_column(db, "SELECT name FROM sqlite_master WHERE type = 'trigger' ORDER BY name");
+  auto texts = query_column(db, "SELECT coalesce(sql, '') FROM sqlite_master WHERE type = 'trigger' ORDER BY name");
+  if (!names.ok) return failure(names.error);
+  if (!texts.ok) return failure(texts.error);
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < names.value.size() && i < texts.value.size(); ++i) {
+    const std::string text = collapse_spaces(texts.value[i]);
+    bool own = false;
+    for (auto known : spec.own_triggers) own = own || collapse_spaces(known) == text;
+    if (!own) out.push_back(names.value[i]);
+  }
+  return out;
+}
+
+struct TriggerWatch {
+  const std::vector<std::string>* triggers;
+  std::string fired;
+};
+
+// Refuses every statement that would run one of the database's triggers: a
+// trigger could keep or copy what the erase deletes.
+int refuse_triggers(void* data, int, const char*, const char*, const char*, const char* inner) {
+  auto* watch = static_cast<TriggerWatch*>(data);
+  if (!inner) return SQLITE_OK;
+  for (const auto& t : *watch->triggers)
+    if (t == inner) {
+      if (watch->fired.empty()) watch->fired = t;
+      return SQLITE_DENY;
+    }
+  return SQLITE_OK;
+}
+
 // Runs the store's statements inside an open transaction and checks the
 // database; the caller commits or rolls back.
-Result<> apply_and_check(Work& w, const EraseContext& ctx, Deleted& deleted) {
-  auto applied = w.spec->apply(w.db.get(), ctx, deleted);
+Result<> apply_and_check(Work& w, const EraseContext& ctx) {
+  auto triggers = foreign_triggers(w.db.get(), *w.spec);
+  if (!triggers.ok) return failure(triggers.error);
+  TriggerWatch watch{&triggers.value, {}};
+  sqlite3_set_authorizer(w.db.get(), refuse_triggers, &watch);
+  auto applied = w.spec->apply(w.db.get(), ctx, w.deleted);
+  sqlite3_set_authorizer(w.db.get(), nullptr, nullptr);
+  if (!watch.fired.empty())
+    return failure("refused: its trigger " + sanitize_utf8(watch.fired) + " would run on the rows the erase changes");
   if (!applied.ok) return applied;
   auto check = query_text(w.db.get(), "PRAGMA integrity_check");
   if (!check.ok) return failure(check.error);
@@ -101,10 +174,10 @@ void emit_store(const Request& req, const ProfileResult& r, const Work& w) {
 }
 
 // A store that is not a database: its new bytes, read from `file`.
-Result<> rewrite(Work& w, const fs::path& file, const EraseContext& ctx, Deleted& deleted) {
+Result<> rewrite(Work& w, const fs::path& file, const EraseContext& ctx) {
   auto bytes = read_whole_file(file);
   if (!bytes.ok) return failure(bytes.error);
-  auto out = w.spec->rewrite(bytes.value, ctx, deleted);
+  auto out = w.spec->rewrite(bytes.value, ctx, w.deleted);
   if (!out.ok) return failure(out.error);
   w.new_bytes = std::move(out.value);
   return {};
@@ -127,14 +200,14 @@ void dry_run(const Request& req, const EraseContext& ctx, std::vector<Work>& wor
     auto copy = copy_with_companions(w.file, dir, w.stored);
     Result<> step = copy.ok ? Result<>{} : Result<>(failure(copy.error));
     if (step.ok && w.spec->rewrite) {
-      step = rewrite(w, dir / w.stored, ctx, deleted);
+      step = rewrite(w, dir / w.stored, ctx);
     } else if (step.ok) {
       auto db = open_rw(dir / w.stored);
       if (!db.ok) step = failure(db.error);
       else {
         w.db = std::move(db.value);
         auto begun = run_statement(w.db.get(), "BEGIN");
-        step = begun.ok ? apply_and_check(w, ctx, deleted) : Result<>(failure(begun.error));
+        step = begun.ok ? apply_and_check(w, ctx) : Result<>(failure(begun.error));
         w.db.reset();
       }
     }
@@ -143,6 +216,7 @@ void dry_run(const Request& req, const EraseContext& ctx, std::vector<Work>& wor
       r.message = store_name(w) + ": " + step.error;
       break;
     }
+    add_counts(deleted, w.deleted);
   }
   std::error_code ec;
   fs::remove_all(dir, ec);
@@ -153,12 +227,18 @@ void dry_run(const Request& req, const EraseContext& ctx, std::vector<Work>& wor
 }
 
 // Puts a database back from its backup when the file no longer matches it.
+// An empty companion that went (SQLite removes an empty rollback journal)
+// is no change.
 std::string put_back_if_changed(const fs::path& entry_folder, const Work& w) {
   bool same = same_bytes(w.file, entry_folder / w.backup.stored);
   for (const auto& suffix : w.backup.companions) {
     fs::path c = w.file;
     c += suffix;
-    same = same && same_bytes(c, entry_folder / (w.backup.stored + suffix));
+    const fs::path copy = entry_folder / (w.backup.stored + suffix);
+    struct stat live{}, kept{};
+    const bool gone_empty = ::lstat(c.c_str(), &live) != 0 && errno == ENOENT && ::lstat(copy.c_str(), &kept) == 0 &&
+                            S_ISREG(kept.st_mode) && kept.st_size == 0;
+    same = same && (gone_empty || same_bytes(c, copy));
   }
   if (same) return "rolled back";
   auto restored = restore_file(entry_folder, w.backup);
@@ -173,14 +253,16 @@ class Eraser {
   Report run() {
     Report report;
     report.dry_run = req_.dry_run;
-    EraseContext ctx{req_.selection, {}, req_.is_tracker};
+    EraseContext ctx{req_.selection, {}, req_.is_tracker, {}};
     for (const auto& h : req_.selection.keep_signed_in_hosts)
-      if (auto n = normalize_kept_host(h); !n.empty()) ctx.kept.push_back(std::move(n));
+      if (auto n = normalize_kept_host(h); !n.empty() && std::find(ctx.kept.begin(), ctx.kept.end(), n) == ctx.kept.end())
+        ctx.kept.push_back(std::move(n));
+    ctx.kept_matched.assign(ctx.kept.size(), false);
     if (req_.events) emit_progress(*req_.events, started(stage::ERASE, std::string(ERASE_TITLE)));
     for (const auto& target : installed_targets(req_.browsers)) {
-      ProfileResult r{target.kind, std::string(browsers::display_name(target.kind)), target.profile, Outcome::Erased, {}, {}};
+      ProfileResult r{target.kind, std::string(browsers::display_name(target.kind)), target.profile, Outcome::Erased, {}, {}, {}};
       const auto engine = browsers::info(target.kind).engine;
-      auto works = works_for(engine, target.profile, req_.selection);
+      auto works = works_for(engine, target.profile, req_.selection, r.skipped);
       if (stop_requested()) {
         fail(r, std::string(STOPPED) + "; nothing was erased");
       } else if (works.empty()) {
@@ -192,6 +274,11 @@ class Eraser {
       } else {
         erase_profile(ctx, works, r);
       }
+      if (!r.skipped.empty() && r.outcome != Outcome::Refused) {
+        std::string names;
+        for (const auto& s : r.skipped) names += (names.empty() ? "" : "; ") + s;
+        r.message = r.message.empty() ? "skipped: " + names : r.message + "; skipped: " + names;
+      }
       report.profiles.push_back(std::move(r));
     }
     if (backup_ && manifest_.entries.empty()) {
@@ -199,6 +286,7 @@ class Eraser {
       fs::remove_all(*backup_, ec);  // only this run's own, unused copies
       backup_.reset();
     }
+    for (std::size_t i = 0; i < ctx.kept.size(); ++i) report.kept.push_back({ctx.kept[i], ctx.kept_matched[i]});
     report.backup = backup_;
     if (req_.events) emit_progress(*req_.events, done(stage::ERASE));
     return report;
@@ -216,13 +304,26 @@ class Eraser {
   }
 
   void erase_profile(const EraseContext& ctx, std::vector<Work>& works, ProfileResult& r) {
+    // Another user's profile only as root (as with sudo on that user's home);
+    // the backup then belongs to that user, so that they can restore it.
+    struct stat pst{};
+    if (::stat(r.profile.c_str(), &pst) != 0) return fail(r, "cannot read the profile folder; nothing was erased");
+    const uid_t me = ::geteuid();
+    if (me != 0 && pst.st_uid != me)
+      return fail(r, "the profile belongs to another user; run as that user; nothing was erased");
+    const FileOwner owner = me == 0 && pst.st_uid != 0 ? FileOwner{pst.st_uid, pst.st_gid} : FileOwner{};
     if (!backup_) {
       auto root = platform::location(platform::Loc::BackupsDir);
       if (!root) return fail(r, "no folder for backups (home folder unknown); nothing was erased");
-      auto made = create_backup_folder(*root);
+      auto made = create_backup_folder(*root, owner);
       if (!made.ok) return fail(r, made.error + "; nothing was erased");
       backup_ = made.value;
+      backup_uid_ = pst.st_uid;
+      owner_ = owner;
       manifest_.created_unix = static_cast<std::int64_t>(std::time(nullptr));
+    } else if (pst.st_uid != backup_uid_) {
+      return fail(r, "the profile belongs to another user than this erase's other profiles; erase it on its own; "
+                     "nothing was erased");
     }
     const std::string folder = std::to_string(++entry_no_) + "-" + r.browser;
     const fs::path entry_folder = *backup_ / folder;
@@ -234,7 +335,7 @@ class Eraser {
     // sure nothing changed them in between.
     for (auto& w : works) {
       w.before = stamp_of(w.file);
-      auto copy = copy_with_companions(w.file, entry_folder, w.stored);
+      auto copy = copy_with_companions(w.file, entry_folder, w.stored, owner_);
       if (!copy.ok) {
         drop_copies();
         return fail(r, "backup of " + store_name(w) + ": " + copy.error + "; nothing was erased");
@@ -275,7 +376,7 @@ class Eraser {
     }
     manifest_.entries.push_back(BackupEntry{r.kind, r.profile, folder, {}});
     for (auto& w : works) manifest_.entries.back().files.push_back(w.backup);
-    if (auto written = write_manifest(*backup_, manifest_); !written.ok) {
+    if (auto written = write_manifest(*backup_, manifest_, owner_); !written.ok) {
       release();
       manifest_.entries.pop_back();
       drop_copies();
@@ -291,11 +392,10 @@ class Eraser {
       fail(r, why + " (" + outcome + "); nothing was erased");
     };
     // Every database of the profile is changed and checked before any commits.
-    Deleted deleted{};
     for (auto& w : works) {
-      auto step = w.spec->rewrite ? (stamp_of(w.file) == w.before ? rewrite(w, w.file, ctx, deleted)
+      auto step = w.spec->rewrite ? (stamp_of(w.file) == w.before ? rewrite(w, w.file, ctx)
                                                                    : Result<>(failure("changed while erasing")))
-                                  : apply_and_check(w, ctx, deleted);
+                                  : apply_and_check(w, ctx);
       if (!step.ok) return abandon(store_name(w) + ": " + step.error);
     }
     if (stop_requested()) return abandon(std::string(STOPPED));
@@ -304,7 +404,8 @@ class Eraser {
     for (auto& w : works) {
       auto hook = commit_hook(w.file);
       Result<> commit = hook;
-      if (commit.ok && w.spec->rewrite) commit = replace_file(w.file, w.new_bytes, w.backup.mode);
+      if (commit.ok && w.spec->rewrite)
+        commit = replace_file(w.file, w.new_bytes, w.backup.mode, FileOwner{w.backup.uid, w.backup.gid});
       else if (commit.ok) {
         auto done = run_statement(w.db.get(), "COMMIT");
         if (!done.ok) commit = failure(done.error);
@@ -318,10 +419,7 @@ class Eraser {
       }
       w.db.reset();
       kept_going += (kept_going.empty() ? "" : ", ") + store_name(w);
-      for (auto c : w.spec->categories) {
-        const auto i = static_cast<std::size_t>(c);
-        if (deleted[i]) committed[i] = committed[i].value_or(0) + *deleted[i];
-      }
+      add_counts(committed, w.deleted);
     }
     r.deleted = committed;
     if (!failures.empty()) {
@@ -331,6 +429,8 @@ class Eraser {
 
   const Request& req_;
   std::optional<fs::path> backup_;
+  uid_t backup_uid_ = 0;
+  FileOwner owner_;
   Manifest manifest_;
   int entry_no_ = 0;
 };
@@ -368,16 +468,21 @@ std::string normalize_kept_host(std::string_view host) {
   return std::string(v);
 }
 
-bool is_kept_cookie_host(std::string_view cookie_host, const std::vector<std::string>& kept) {
+std::optional<std::size_t> kept_cookie_host(std::string_view cookie_host, const std::vector<std::string>& kept) {
   while (!cookie_host.empty() && cookie_host.front() == '.') cookie_host.remove_prefix(1);
   const std::string host = ascii_lower(cookie_host);
-  for (const auto& k : kept) {
-    if (host == k) return true;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    const auto& k = kept[i];
+    if (host == k) return i;
     if (host.size() > k.size() && host.compare(host.size() - k.size(), k.size(), k) == 0 &&
         host[host.size() - k.size() - 1] == '.')
-      return true;
+      return i;
   }
-  return false;
+  return std::nullopt;
+}
+
+bool is_kept_cookie_host(std::string_view cookie_host, const std::vector<std::string>& kept) {
+  return kept_cookie_host(cookie_host, kept).has_value();
 }
 
 void set_commit_hook_for_tests(CommitHook hook) {

@@ -79,11 +79,23 @@ struct ProfileResult {
   std::array<std::optional<std::uint64_t>, CATEGORY_COUNT> deleted{};
   // "close Chrome first", or what failed; empty when all went well.
   std::string message;
+  // Chosen stores left alone because they could only be written through a
+  // link ("History is a link", "History has another hard link").
+  std::vector<std::string> skipped;
+};
+
+// A kept host and whether any cookie of a profile the erase reached was
+// kept for it.
+struct KeptHost {
+  std::string host;
+  bool matched = false;
 };
 
 struct Report {
   bool dry_run = false;
   std::vector<ProfileResult> profiles;
+  // The selection's kept hosts as matched, in its order.
+  std::vector<KeptHost> kept;
   // The backup folder made for this erase; none on a dry run or when nothing
   // was written.
   std::optional<fs::path> backup;
@@ -98,8 +110,9 @@ inline constexpr std::string_view STOPPED = "stopped by an interrupt";
 Report erase_browser_data(const Request& request);
 
 // The answer record: {"dry_run", "profiles": [{"browser", "profile", "outcome",
-// "deleted": {category: rows, ...}, "message"}], "skipped": [{"browser",
-// "profile", "reason"}], "backup"}. Paths that are not UTF-8 are repaired.
+// "deleted": {category: rows, ...}, "message", "skipped_stores"}],
+// "skipped": [{"browser", "profile", "reason"}], "kept": [{"host",
+// "matched"}], "backup"}. Paths that are not UTF-8 are repaired.
 Json to_json(const Report& report);
 // The browser called `name` in records ("Microsoft Edge"), not Arc.
 std::optional<browsers::BrowserKind> browser_named(std::string_view name);
@@ -109,6 +122,8 @@ std::optional<browsers::BrowserKind> browser_named(std::string_view name);
 std::string normalize_kept_host(std::string_view host);
 // Whether a cookie host (leading dots allowed) is a kept host or lies below one.
 bool is_kept_cookie_host(std::string_view cookie_host, const std::vector<std::string>& normalized_kept);
+// Which kept host a cookie host is or lies below, by its index.
+std::optional<std::size_t> kept_cookie_host(std::string_view cookie_host, const std::vector<std::string>& normalized_kept);
 
 // Tests only: called before each database of a real erase is committed; a
 // failure it answers is handled as a failed commit of that database.

@@ -20,19 +20,24 @@ Json to_json(const Report& report) {
                             {"profile", path_text(p.profile)},
                             {"outcome", std::string(to_string(p.outcome))},
                             {"deleted", std::move(deleted)},
-                            {"message", p.message}});
-    if (p.outcome == Outcome::Refused || p.outcome == Outcome::Failed)
+                            {"message", p.message},
+                            {"skipped_stores", p.skipped}});
+    if (p.outcome == Outcome::Refused || p.outcome == Outcome::Failed || !p.skipped.empty())
       skipped.push_back(Json{{"browser", p.browser}, {"profile", path_text(p.profile)}, {"reason", p.message}});
   }
+  Json kept = Json::array();
+  for (const auto& k : report.kept) kept.push_back(Json{{"host", k.host}, {"matched", k.matched}});
   return Json{{"dry_run", report.dry_run},
               {"profiles", std::move(profiles)},
               {"skipped", std::move(skipped)},
+              {"kept", std::move(kept)},
               {"backup", report.backup ? path_text(*report.backup) : Json()}};
 }
 
 std::optional<browsers::BrowserKind> browser_named(std::string_view name) {
-  for (const auto& info : browsers::BROWSERS)
-    if (info.kind != browsers::BrowserKind::Arc && info.name == name) return info.kind;
+  const auto& rows = browsers::catalog();
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].listing != browsers::Listing::TracesOnly && rows[i].name == name) return static_cast<browsers::BrowserKind>(i);
   return std::nullopt;
 }
 

@@ -59,8 +59,10 @@ void add(Deleted& d, Category c, std::uint64_t n) {
 
 // ---- Chromium family ---------------------------------------------------------
 
+// Search terms hang off URL rows: erasing history erases them too, and they
+// are counted as search history whether or not it was chosen.
 Result<> chromium_history(sqlite3* db, const EraseContext& ctx, Deleted& d) {
-  if (ctx.selection.search_history) {
+  if (ctx.selection.search_history || ctx.selection.history) {
     auto n = clear_tables(db, {{"keyword_search_terms", "DELETE FROM keyword_search_terms"}});
     if (!n.ok) return failure(n.error);
     add(d, Category::SearchHistory, n.value);
@@ -73,7 +75,6 @@ Result<> chromium_history(sqlite3* db, const EraseContext& ctx, Deleted& d) {
   // to no URL row and are left alone.
   auto rest = clear_tables(db, {{"visits", "DELETE FROM visits"},
                                 {"visit_source", "DELETE FROM visit_source"},
-                                {"keyword_search_terms", "DELETE FROM keyword_search_terms"},
                                 {"segments", "DELETE FROM segments"},
                                 {"segment_usage", "DELETE FROM segment_usage"},
                                 {"visited_links", "DELETE FROM visited_links"},
@@ -103,9 +104,13 @@ Result<> erase_cookies(sqlite3* db, const EraseContext& ctx, Deleted& d, std::st
       const std::string_view host_key =
           text ? std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(st.s, 1)))
                : std::string_view();
-      if (is_kept_cookie_host(host_key, ctx.kept)) continue;
-      std::string_view host = host_key;
-      while (!host.empty() && host.front() == '.') host.remove_prefix(1);
+      if (auto k = kept_cookie_host(host_key, ctx.kept)) {
+        ctx.kept_matched[*k] = true;
+        continue;
+      }
+      std::string_view bare = host_key;
+      while (!bare.empty() && bare.front() == '.') bare.remove_prefix(1);
+      const std::string host = ascii_lower(bare);
       const bool tracker = ctx.is_tracker && ctx.is_tracker(host);
       if (tracker ? third : first) doomed.emplace_back(sqlite3_column_int64(st.s, 0), tracker);
     }
@@ -212,6 +217,29 @@ Result<std::string> firefox_logins(const std::string& bytes, const EraseContext&
   return j.dump();
 }
 
+// logins.db (the Rust logins store): local logins, their synced mirror and
+// the breach records of their passwords. Counted: the logins the browser
+// shows (local ones not deleted, mirrored ones not overridden). Sync's own
+// bookkeeping stays.
+Result<> firefox_logins_db(sqlite3* db, const EraseContext&, Deleted& d) {
+  auto local = table_exists(db, "loginsL");
+  auto mirror = table_exists(db, "loginsM");
+  if (!local.ok) return failure(local.error);
+  if (!mirror.ok) return failure(mirror.error);
+  if (!local.value && !mirror.value) return failure("not a saved-logins store this program knows");
+  std::string count;
+  if (local.value) count = "SELECT guid FROM loginsL WHERE is_deleted = 0";
+  if (mirror.value) count += std::string(count.empty() ? "" : " UNION ") + "SELECT guid FROM loginsM WHERE is_overridden = 0";
+  auto shown = query_text(db, "SELECT COUNT(*) FROM (" + count + ")");
+  if (!shown.ok) return failure(shown.error);
+  auto rest = clear_tables(db, {{"loginsL", "DELETE FROM loginsL"},
+                                {"loginsM", "DELETE FROM loginsM"},
+                                {"breachesL", "DELETE FROM breachesL"}});
+  if (!rest.ok) return failure(rest.error);
+  add(d, Category::SavedLogins, std::stoull(shown.value.empty() ? "0" : shown.value));
+  return {};
+}
+
 // ---- Safari --------------------------------------------------------------------
 
 // Counted: visits (the entries the results page counts for Safari).
@@ -255,6 +283,20 @@ Result<std::string> query_text(sqlite3* db, std::string_view sql) {
   return failure(db_error(db, sql));
 }
 
+Result<std::vector<std::string>> query_column(sqlite3* db, std::string_view sql) {
+  Stmt st;
+  auto p = prepare(db, sql, st);
+  if (!p.ok) return failure(p.error);
+  std::vector<std::string> out;
+  int rc;
+  while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+    const auto* t = sqlite3_column_text(st.s, 0);
+    out.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+  }
+  if (rc != SQLITE_DONE) return failure(db_error(db, sql));
+  return out;
+}
+
 const std::vector<StoreSpec>& stores_for(browsers::Engine engine) {
   using C = Category;
   static const std::vector<StoreSpec> CHROMIUM = {
@@ -269,9 +311,18 @@ const std::vector<StoreSpec>& stores_for(browsers::Engine engine) {
       {"Cookie jar", {"cookies.sqlite"}, {C::CookiesThirdParty, C::CookiesFirstParty}, firefox_cookies},
       {"Form-data store", {"formhistory.sqlite"}, {C::SearchHistory, C::Autofill}, firefox_form_history},
       {"Login store", {"logins.json"}, {C::SavedLogins}, nullptr, firefox_logins},
+      {"Login store", {"logins.db"}, {C::SavedLogins}, firefox_logins_db},
   };
   static const std::vector<StoreSpec> SAFARI = {
-      {"History database", {"History.db"}, {C::History}, safari_history},
+      {"History database",
+       {"History.db"},
+       {C::History},
+       safari_history,
+       nullptr,
+       {"CREATE TRIGGER decrement_count_on_delete BEFORE DELETE ON history_items_to_tags BEGIN UPDATE history_tags "
+        "SET item_count = item_count - 1 WHERE id = OLD.tag_id;END",
+        "CREATE TRIGGER increment_count_on_insert AFTER INSERT ON history_items_to_tags BEGIN UPDATE history_tags "
+        "SET item_count = item_count + 1 WHERE id = NEW.tag_id;END"}},
   };
   switch (engine) {
     case browsers::Engine::Chromium: return CHROMIUM;

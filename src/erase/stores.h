@@ -24,6 +24,8 @@ struct EraseContext {
   const Selection& selection;
   std::vector<std::string> kept;  // normalized
   const TrackerTest& is_tracker;
+  // Per kept host: whether a cookie was kept for it.
+  mutable std::vector<bool> kept_matched;
 };
 
 using Applier = Result<> (*)(sqlite3* db, const EraseContext& ctx, Deleted& deleted);
@@ -39,6 +41,9 @@ struct StoreSpec {
   // Exactly one of the two.
   Applier apply = nullptr;
   Rewriter rewrite = nullptr;
+  // The browser's own triggers, as its schema creates them (whitespace
+  // aside); any other trigger that the statements would run refuses the store.
+  std::vector<std::string_view> own_triggers = {};
 };
 
 // The stores of a profile of this engine, in the order they are erased.
@@ -48,5 +53,7 @@ const std::vector<StoreSpec>& stores_for(browsers::Engine engine);
 Result<std::uint64_t> run_statement(sqlite3* db, std::string_view sql, const std::vector<std::string>& params = {});
 // The first column of the first row of a fixed statement, as text.
 Result<std::string> query_text(sqlite3* db, std::string_view sql);
+// The first column of every row of a fixed statement, as text.
+Result<std::vector<std::string>> query_column(sqlite3* db, std::string_view sql);
 
 }  // namespace cw::erase

@@ -51,6 +51,15 @@ struct App {
   int saved_x = 0;
   int saved_y = 0;
 
+  // The Linux layout's window: a GTK header bar with the desktop's own
+  // controls (the macOS layout keeps the overlay title bar).
+  bool native_frame = false;
+  GtkWidget* hide_button = nullptr;  // in the header bar; shown while a tray is there
+  bool tray_present = false;         // a status-item host is on the session bus
+  bool scan_at_start = false;        // started with --scan
+  WindowState state;                 // size, position, notices (window_state_path())
+  std::string trace_path;            // CW_SHELL_TRACE: where tests read what happened
+
   std::unique_ptr<WebBridge, void (*)(WebBridge*)> bridge{nullptr, nullptr};
   std::unique_ptr<StatusItem, void (*)(StatusItem*)> status_item{nullptr, nullptr};
   std::string self_test_report;  // where the self-test writes, when asked
@@ -61,15 +70,31 @@ void create_main_window(App& app);
 WindowPort main_window_port(App& app);
 Result<> start_window_drag(App& app);
 void request_quit(App& app);  // main thread
+void show_about(App& app);
+// The page's Hide control and Ctrl+H (hide_or_minimise with the tray's presence).
+Result<> hide_main_window(App& app);
+void load_window_state(App& app);
+void save_window_state(App& app);
+// One line to CW_SHELL_TRACE, when set (the integration tests wait on it).
+void shell_trace(const App& app, const std::string& line);
 
 // web_bridge.cpp
 WebBridge* web_bridge_new(App& app, WebKitWebContext* context, WebKitUserContentManager* content);
 void web_bridge_attach(WebBridge* bridge, WebKitWebView* view);
 void web_bridge_free(WebBridge* bridge);
+// Asks the page for a new scan: delivered as the "run-scan" event once the
+// page listens to it (kept until then).
+void web_bridge_request_scan(WebBridge* bridge);
 
 // status_item.cpp
 StatusItem* status_item_new(App& app);
 void status_item_free(StatusItem* item);
+// Whether a status-item host can show the item: a StatusNotifier watcher with
+// a host on the session bus, or an X11 system tray. Asks on every call.
+bool tray_host_available();
+// Keeps app.tray_present (and the header bar's Hide control) up to date as
+// a StatusNotifier watcher comes and goes.
+void watch_tray_host(App& app);
 
 // self_test.cpp
 void self_test_prepare(App& app, WebKitUserContentManager* content);

@@ -2,9 +2,11 @@
 // application and runs its event loop: the URL opener, the status item, the
 // hide-on-close window, the command handler and the built-in configuration
 // (built on a startup thread with an 8 MiB stack). It quits through the
-// status item's "Quit Clearwarden", Ctrl+Q, or after a self-install; on
-// SIGINT, SIGTERM or SIGHUP it removes its snapshots and icon folder, ends the
-// classifier helper and ends by that signal.
+// status item's "Quit Clearwarden", Ctrl+Q, a close where no tray can keep it,
+// or after a self-install. One instance runs per session: a second start
+// hands over to it (brings the window back, or with --scan starts a scan)
+// and ends at once. On SIGINT, SIGTERM or SIGHUP it removes its snapshots and
+// icon folder, ends the classifier helper and ends by that signal.
 #include <glib-unix.h>
 #include <pthread.h>
 #include <signal.h>
@@ -66,14 +68,27 @@ Result<> open_in_browser(const std::string& url) {
   return failure(std::move(message));
 }
 
-void on_startup(GApplication*, gpointer data) {
+// Where the page learns how its window is framed: with the desktop's own
+// title bar (the Linux layout) the page draws none of its own.
+constexpr const char* kNativeFrameScript = "window.__cwShell = Object.freeze({ frame: 'native' });";
+
+void on_startup(GApplication* gapp, gpointer data) {
   App& app = *static_cast<App*>(data);
+  // Only the first instance runs; hidden windows keep it running.
+  g_application_hold(gapp);
+  load_window_state(app);
 
   WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new_ephemeral();
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data_manager);
   g_object_unref(data_manager);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   self_test_prepare(app, content);
+  if (app.native_frame) {
+    WebKitUserScript* script = webkit_user_script_new(kNativeFrameScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  }
   app.bridge = {web_bridge_new(app, context, content), web_bridge_free};
 
   app.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
@@ -88,18 +103,41 @@ void on_startup(GApplication*, gpointer data) {
 
   create_main_window(app);
   webkit_web_view_load_uri(app.view, std::string(APP_START_URI).c_str());
+  if (app.scan_at_start) web_bridge_request_scan(app.bridge.get());
 
   // The status item comes once the loop runs.
   g_idle_add([](gpointer d) -> gboolean {
     App& a = *static_cast<App*>(d);
     a.status_item = {status_item_new(a), status_item_free};
+    watch_tray_host(a);
     return G_SOURCE_REMOVE;
   }, &app);
 }
 
 void on_activate(GApplication*, gpointer data) {
   // Started again while running: bring the window back.
-  show_main(main_window_port(*static_cast<App*>(data)));
+  App& app = *static_cast<App*>(data);
+  shell_trace(app, "activated");
+  show_main(main_window_port(app));
+}
+
+// `--scan`: a new scan, in the running instance when there is one (this
+// process then ends at once), else in this one once its page is up.
+gint on_local_options(GApplication* gapp, GVariantDict* options, gpointer data) {
+  App& app = *static_cast<App*>(data);
+  if (!g_variant_dict_contains(options, "scan")) return -1;
+  GError* err = nullptr;
+  if (!g_application_register(gapp, nullptr, &err)) {
+    std::fprintf(stderr, "clearwarden-app: %s\n", err ? err->message : "cannot register the application");
+    g_clear_error(&err);
+    return 1;
+  }
+  if (g_application_get_is_remote(gapp)) {
+    g_action_group_activate_action(G_ACTION_GROUP(gapp), "run-scan", nullptr);
+    return 0;
+  }
+  app.scan_at_start = true;
+  return -1;
 }
 
 // The loop's own signal sources (the signals stay unblocked, so programs the
@@ -126,6 +164,9 @@ int main(int argc, char** argv) {
                  "clearwarden-app: cannot open a display; `clearwarden serve` shows the interface in a browser\n");
     return 1;
   }
+  // The window's class, as the launcher entry's StartupWMClass names it.
+  gdk_set_program_class("Clearwarden");
+  g_set_application_name("Clearwarden");
 
   // What killed earlier runs left behind goes first.
   cw::sweep_stale_snapshots();
@@ -133,7 +174,7 @@ int main(int argc, char** argv) {
 
   App app;
   app.ctx.hooks.open_url = open_in_browser;
-  app.ctx.hooks.tray_hide_window = [&app] { return tray_hide_window(main_window_port(app)); };
+  app.ctx.hooks.tray_hide_window = [&app] { return hide_main_window(app); };
   app.ctx.hooks.start_window_drag = [&app] { return start_window_drag(app); };
 
   Result<AppConfig> built;
@@ -152,13 +193,24 @@ int main(int argc, char** argv) {
     return 101;
   }
   app.config = std::move(built.value);
+  app.native_frame = cw::platform::active_layout().name == "linux";
+  if (const char* trace = std::getenv("CW_SHELL_TRACE")) app.trace_path = trace;
+  // The window's icon, also where no icon theme holds the installed one.
+  if (GdkPixbufLoader* loader = gdk_pixbuf_loader_new()) {
+    if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(app.config.icon_png.data()),
+                                app.config.icon_png.size(), nullptr) &&
+        gdk_pixbuf_loader_close(loader, nullptr))
+      gtk_window_set_default_icon(gdk_pixbuf_loader_get_pixbuf(loader));
+    g_object_unref(loader);
+  }
 
   const bool self_test = std::getenv("CW_SELFTEST_REPORT") != nullptr;
   app.gtk_app = gtk_application_new(kBundleId, self_test ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS);
   g_signal_connect(app.gtk_app, "startup", G_CALLBACK(on_startup), &app);
   g_signal_connect(app.gtk_app, "activate", G_CALLBACK(on_activate), &app);
-  // Hidden windows keep the application running.
-  g_application_hold(G_APPLICATION(app.gtk_app));
+  g_signal_connect(app.gtk_app, "handle-local-options", G_CALLBACK(on_local_options), &app);
+  g_application_add_main_option(G_APPLICATION(app.gtk_app), "scan", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE,
+                                "Start a new scan (in the running window, when there is one)", nullptr);
 
   // After a self-install the program ends from the installer's thread.
   cw::installer::set_exit_handler([gtk_app = app.gtk_app] {
@@ -176,6 +228,7 @@ int main(int argc, char** argv) {
 
   // The loop no longer runs: the signals' default action holds again.
   for (const guint id : stop_sources) g_source_remove(id);
+  if (app.window != nullptr) save_window_state(app);
   cw::installer::set_exit_handler(nullptr);
   app.status_item.reset();
   if (app.window != nullptr) {

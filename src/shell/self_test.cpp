@@ -228,6 +228,7 @@ void step_min_size() {
 
 void step_after_menu_show() {
   App& app = *g_test.app;
+
   g_test.report["window"]["visible_after_run_new_scan"] = gtk_widget_get_visible(app.window) != FALSE;
   gtk_window_resize(GTK_WINDOW(app.window), 100, 100);
   // Shrinking stops at the window's minimum size; wait until it has left 1180x880.
@@ -266,7 +267,14 @@ void on_page_report(GObject* source, GAsyncResult* result, gpointer) {
   // The page's last call hid the window; "Show Clearwarden" brings it back.
   on_menu_entry("show", main_window_port(app), [&app](int) { request_quit(app); });
   g_test.report["window"]["visible_after_show"] = gtk_widget_get_visible(app.window) != FALSE;
-  // The close button hides the window.
+  g_test.report["tray"] = app.tray_present;
+  g_test.report["window"]["header_bar"] = GTK_IS_HEADER_BAR(gtk_window_get_titlebar(GTK_WINDOW(app.window))) != FALSE;
+  // Where a tray keeps the program, the close button hides the window (with
+  // none it quits, which the integration test checks from outside).
+  if (!app.tray_present) {
+    step_after_menu_show();
+    return;
+  }
   gtk_window_close(GTK_WINDOW(app.window));
   when("the close button to hide the window", window_hidden, step_after_close);
 }

@@ -2,7 +2,10 @@
 // "Clearwarden 2026 — running" and the menu Show / Run new scan / Quit. Where
 // the indicator cannot report a plain click, its secondary activation shows
 // the window instead. With no indicator host (or no session bus) the item is
-// simply not shown; it never blocks or ends the program.
+// simply not shown; it never blocks or ends the program, and the window's
+// close then quits (app_window.cpp asks tray_host_available()).
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 #include <libayatana-appindicator/app-indicator.h>
 
 #include <string>
@@ -22,6 +25,40 @@ struct StatusItem {
 namespace {
 
 constexpr const char* kIconName = "clearwarden-status";
+constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
+
+// The watcher answers whether a host (a panel's tray) has registered.
+bool watcher_has_host(GDBusConnection* bus) {
+  GError* err = nullptr;
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, kWatcherName, "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties", "Get",
+      g_variant_new("(ss)", kWatcherName, "IsStatusNotifierHostRegistered"), G_VARIANT_TYPE("(v)"),
+      G_DBUS_CALL_FLAGS_NO_AUTO_START, 1000, nullptr, &err);
+  if (reply == nullptr) {
+    g_clear_error(&err);
+    return false;
+  }
+  GVariant* value = nullptr;
+  g_variant_get(reply, "(v)", &value);
+  const bool has = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
+  g_variant_unref(value);
+  g_variant_unref(reply);
+  return has;
+}
+
+// An X11 system tray (the indicator library's fallback shows the item there).
+bool x11_tray_present() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) return false;
+  Display* x = GDK_DISPLAY_XDISPLAY(display);
+  const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(x));
+  return XGetSelectionOwner(x, XInternAtom(x, selection.c_str(), False)) != None;
+}
+
+void update_tray_presence(App& app) {
+  app.tray_present = tray_host_available();
+  if (app.hide_button != nullptr) gtk_widget_set_visible(app.hide_button, app.tray_present);
+}
 
 void on_menu_item(GtkMenuItem* item, gpointer data) {
   auto& app = *static_cast<App*>(data);
@@ -76,6 +113,33 @@ StatusItem* status_item_new(App& app) {
   if (show_entry != nullptr) app_indicator_set_secondary_activate_target(item->indicator, show_entry);
   app_indicator_set_status(item->indicator, APP_INDICATOR_STATUS_ACTIVE);
   return item;
+}
+
+bool tray_host_available() {
+  if (x11_tray_present()) return true;
+  GError* err = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &err);
+  if (bus == nullptr) {
+    g_clear_error(&err);
+    return false;
+  }
+  const bool has = watcher_has_host(bus);
+  g_object_unref(bus);
+  return has;
+}
+
+static void on_watcher_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer data) {
+  update_tray_presence(*static_cast<App*>(data));
+}
+
+static void on_watcher_vanished(GDBusConnection*, const gchar*, gpointer data) {
+  update_tray_presence(*static_cast<App*>(data));
+}
+
+void watch_tray_host(App& app) {
+  update_tray_presence(app);
+  g_bus_watch_name(G_BUS_TYPE_SESSION, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE, on_watcher_appeared,
+                   on_watcher_vanished, &app, nullptr);
 }
 
 void status_item_free(StatusItem* item) {

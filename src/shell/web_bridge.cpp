@@ -28,9 +28,12 @@ struct WebBridge {
   std::string csp;
   int subscription = 0;
   App* app = nullptr;
+  bool scan_requested = false;  // a "run-scan" waiting for the page to listen
 };
 
 namespace {
+
+constexpr std::string_view kRunScanEvent = "run-scan";
 
 void evaluate(WebKitWebView* view, const std::string& script) {
   webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
@@ -106,7 +109,10 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
     reply(commands::CommandResult::failure(call->refusal));
     return;
   }
+  shell_trace(*bridge->app, "call " + call->cmd);
   handle_call(call->cmd, call->args, bridge->app->ctx, &core->listens, reply);
+  // A scan asked for before the page listened goes out once it does.
+  if (bridge->scan_requested && core->listens.wants(kRunScanEvent)) web_bridge_request_scan(bridge);
 }
 
 bool is_web_address(const char* uri) {
@@ -187,6 +193,15 @@ void web_bridge_attach(WebBridge* bridge, WebKitWebView* view) {
   g_signal_connect(view, "create", G_CALLBACK(on_create), bridge);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), bridge);
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), bridge);
+}
+
+void web_bridge_request_scan(WebBridge* bridge) {
+  if (bridge == nullptr) return;
+  auto& core = *bridge->core;
+  bridge->scan_requested = core.view == nullptr || !core.listens.wants(kRunScanEvent);
+  if (bridge->scan_requested) return;
+  evaluate(core.view, event_script(kRunScanEvent, "{}"));
+  shell_trace(*bridge->app, "run-scan delivered");
 }
 
 void web_bridge_free(WebBridge* bridge) {

@@ -1,7 +1,10 @@
 // What the main window, its close button, the status item's menu and clicks
 // do, as plain functions over a small window interface, so the rules can be
-// checked without a display. Window failures in show_main and on close are
-// ignored; nothing here ever quits except the "quit" menu entry.
+// checked without a display; and the window state kept between runs (size,
+// position, whether the no-tray notice was given; never any scan result).
+// Window failures in show_main and on close are ignored; nothing here ever
+// quits except the "quit" menu entry and a close where no tray can keep the
+// program.
 #pragma once
 
 #include "base/result.h"
@@ -44,6 +47,9 @@ struct WindowPort {
   WindowOp unminimise;
   WindowOp focus;
   WindowOp hide;
+  WindowOp minimise;
+  // Asks the page to start a new scan (unset: nothing to ask).
+  std::function<void()> run_scan;
 };
 
 // Shows, un-minimises and focuses the main window; each step runs even when
@@ -54,11 +60,20 @@ void show_main(const WindowPort& window);
 // cancelled.
 bool on_close_request(const WindowPort& window);
 
+// What closing the window does: where a tray keeps the program reachable it
+// hides the window; where none does it quits, the first time after saying so.
+enum class CloseAction { Hide, Quit, NoticeThenQuit };
+CloseAction close_action(bool tray_present, bool no_tray_notice_given);
+
 // The command: succeeds when there is no main window or hiding worked.
 Result<> tray_hide_window(const WindowPort& window);
 
-// The status-item menu: "show" and "scan" show the window (no scan is
-// started), "quit" exits with status 0; other ids are ignored.
+// The page's Hide control and Ctrl+H: hidden to the tray where there is one,
+// else minimised (a hidden window with no tray could never come back).
+Result<> hide_or_minimise(const WindowPort& window, bool tray_present);
+
+// The status-item menu: "show" shows the window, "scan" shows it and asks the
+// page for a new scan, "quit" exits with status 0; other ids are ignored.
 void on_menu_entry(std::string_view id, const WindowPort& window, const std::function<void(int status)>& exit_app);
 
 // A pointer event on the status item: only the release of the left button
@@ -67,5 +82,17 @@ void on_menu_entry(std::string_view id, const WindowPort& window, const std::fun
 enum class PointerKind { Press, Release, DoubleClick, Enter, Move, Leave };
 enum class PointerButton { Left, Middle, Right };
 void on_tray_pointer(PointerKind kind, PointerButton button, const WindowPort& window);
+
+// The window state file (~/.config/clearwarden/window.ini): `key=value`
+// lines under a "[window]" header. Unknown keys, comments and bad values are
+// skipped; a size below the minimum is not kept.
+struct WindowState {
+  std::optional<int> width, height;  // the inner size, when not maximised
+  std::optional<int> x, y;           // the position, when not maximised
+  bool maximised = false;
+  bool no_tray_notice_given = false;
+};
+WindowState parse_window_state(std::string_view text);
+std::string format_window_state(const WindowState& state);
 
 }  // namespace cw::shell

@@ -58,6 +58,12 @@ class Selection {
   }
 };
 
+// Catalog rows' places, as a browser row writes them.
+constexpr Place CHROME_DATA = {.on_macos = "Library/Application Support/Google/Chrome",
+                               .on_linux = ".config/google-chrome"};
+constexpr Place CHROME_CACHE = {.on_macos = "Library/Caches/Google/Chrome", .on_linux = ".cache/google-chrome"};
+constexpr Place SAFARI_HISTORY = {.on_macos = "Library/Safari/History.db"};
+
 TEST(Platform, LayoutRowsMatchTheirEnumAndResolveBelowHome) {
   EnvGuard g("HOME"), e("CLEARWARDEN_LAYOUT");
   unsetenv("CLEARWARDEN_LAYOUT");
@@ -75,7 +81,7 @@ TEST(Platform, LayoutRowsMatchTheirEnumAndResolveBelowHome) {
     }
   }
   Selection mac(&MACOS_LAYOUT, {});
-  EXPECT_EQ(location(Loc::ChromeData), fs::path("/h/Library/Application Support/Google/Chrome"));
+  EXPECT_EQ(location(CHROME_DATA), fs::path("/h/Library/Application Support/Google/Chrome"));
   // The Mac's absolute folders are not this Linux machine's.
   EXPECT_EQ(location(Loc::SystemCacheRoot), std::nullopt);
   override_absolute_location(Loc::SystemCacheRoot, "/fixture/folders");
@@ -163,12 +169,12 @@ TEST(Platform, LinuxLocationsFollowXdgBaseFoldersOnlyForTheOwnHome) {
   EXPECT_EQ(location(Loc::BackupsDir), fs::path("/h/.local/share/clearwarden/backups"));
   setenv("XDG_DATA_HOME", "/x/data", 1);
   EXPECT_EQ(location(Loc::BackupsDir), fs::path("/x/data/clearwarden/backups"));
-  EXPECT_EQ(location(Loc::ChromeCacheRoot), fs::path("/h/.cache/google-chrome"));
+  EXPECT_EQ(location(CHROME_CACHE), fs::path("/h/.cache/google-chrome"));
   setenv("XDG_CONFIG_HOME", "/x/conf", 1);
   setenv("XDG_CACHE_HOME", "/x/cache", 1);
   EXPECT_EQ(location(Loc::CursorDir), fs::path("/x/conf/Cursor"));
   EXPECT_EQ(location(Loc::ApplicationSupport), fs::path("/x/conf"));
-  EXPECT_EQ(location(Loc::ChromeCacheRoot), fs::path("/x/cache/google-chrome"));
+  EXPECT_EQ(location(CHROME_CACHE), fs::path("/x/cache/google-chrome"));
   EXPECT_EQ(location(Loc::ClaudeCodeDir), fs::path("/h/.claude"));
   // Relative values are ignored, as the XDG base directory rules say.
   setenv("XDG_CONFIG_HOME", "conf", 1);
@@ -178,8 +184,41 @@ TEST(Platform, LinuxLocationsFollowXdgBaseFoldersOnlyForTheOwnHome) {
   select_home("/mnt/other");
   EXPECT_EQ(location(Loc::CursorDir), fs::path("/mnt/other/.config/Cursor"));
   // Locations Linux does not have answer nothing.
-  EXPECT_EQ(location(Loc::SafariHistory), std::nullopt);
+  EXPECT_EQ(location(SAFARI_HISTORY), std::nullopt);
   EXPECT_EQ(location(Loc::ChatGptDir), std::nullopt);
+}
+
+// A catalog row's place resolves by the layout's rules: its path on the active
+// layout, below the selected home, absolute ones only on this machine's own
+// layout and home.
+TEST(Platform, PlacesResolveOnTheActiveLayout) {
+  EnvGuard g("HOME"), e("CLEARWARDEN_LAYOUT"), c("XDG_CONFIG_HOME"), k("XDG_CACHE_HOME");
+  unsetenv("CLEARWARDEN_LAYOUT");
+  unsetenv("XDG_CONFIG_HOME");
+  unsetenv("XDG_CACHE_HOME");
+  const fs::path own = fs::temp_directory_path();
+  setenv("HOME", own.c_str(), 1);
+  constexpr Place SYSTEM = {.on_macos = "/Library/Thing", .on_linux = "/usr/share/thing"};
+  {
+    Selection linux(&LINUX_LAYOUT, {});
+    EXPECT_EQ(path_on(CHROME_DATA, active_layout()), ".config/google-chrome");
+    EXPECT_EQ(location(CHROME_DATA), own / ".config/google-chrome");
+    EXPECT_EQ(location(SYSTEM), fs::path("/usr/share/thing"));
+    setenv("XDG_CONFIG_HOME", "/x/conf", 1);
+    EXPECT_EQ(location(CHROME_DATA), fs::path("/x/conf/google-chrome"));
+    unsetenv("XDG_CONFIG_HOME");
+  }
+  {
+    Selection other(&LINUX_LAYOUT, "/mnt/other");
+    EXPECT_EQ(location(CHROME_DATA), fs::path("/mnt/other/.config/google-chrome"));
+    EXPECT_EQ(location(SYSTEM), std::nullopt);
+  }
+  {
+    Selection mac(&MACOS_LAYOUT, {});
+    EXPECT_EQ(path_on(CHROME_CACHE, active_layout()), "Library/Caches/Google/Chrome");
+    EXPECT_EQ(location(SAFARI_HISTORY), own / "Library/Safari/History.db");
+    EXPECT_EQ(location(SYSTEM), std::nullopt);
+  }
 }
 
 TEST(Json, SanitizeUtf8ReplacesEachMaximalInvalidSubpart) {

@@ -52,6 +52,10 @@ TEST(TextHelpers, TrimsTruncationAndCase) {
   EXPECT_EQ(ascii_lower("\xc3\x89T\xc3\x89"), "\xc3\x89t\xc3\x89");
   EXPECT_EQ(lower_full("\xc3\x89T\xc3\x89 ODOS \xce\x9f\xce\xa3"), "\xc3\xa9t\xc3\xa9 odos \xce\xbf\xcf\x82");
   EXPECT_EQ(first_code_points("\xc3\xa9\xffxy", 3), "\xc3\xa9\xffx");
+  for (const auto& [n, text] : std::vector<std::pair<std::uint64_t, std::string>>{
+           {0, "0"}, {999, "999"}, {1000, "1,000"}, {19455, "19,455"}, {1234567, "1,234,567"},
+           {18446744073709551615u, "18,446,744,073,709,551,615"}})
+    EXPECT_EQ(grouped(n), text);
 }
 
 }  // namespace

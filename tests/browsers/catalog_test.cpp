@@ -47,10 +47,119 @@ std::vector<std::string> names(const std::vector<BrowserProfile>& profiles) {
 TEST(Catalog, DisplayNamesAndOrder) {
   EXPECT_EQ(display_name(BrowserKind::Edge), "Microsoft Edge");
   EXPECT_EQ(display_name(BrowserKind::Chromium), "Chromium");
-  EXPECT_EQ(INVENTORY_CHROMIUM_KINDS.front(), BrowserKind::Chrome);
-  EXPECT_EQ(INVENTORY_CHROMIUM_KINDS[1], BrowserKind::Chromium);
-  EXPECT_EQ(INVENTORY_CHROMIUM_KINDS.back(), BrowserKind::Vivaldi);
-  EXPECT_EQ(INVENTORY_KINDS.back(), BrowserKind::Firefox);
+  // Without installed release channels the inventory is the spec's eight, on both layouts.
+  FixtureHome home;
+  for (const platform::Layout* layout : {&platform::LINUX_LAYOUT, &platform::MACOS_LAYOUT}) {
+    LayoutScope scope(*layout);
+    EXPECT_EQ(inventory_kinds(), (std::vector<BrowserKind>{BrowserKind::Chrome, BrowserKind::Chromium, BrowserKind::Edge,
+                                                           BrowserKind::Brave, BrowserKind::Opera, BrowserKind::Vivaldi,
+                                                           BrowserKind::Safari, BrowserKind::Firefox}))
+        << layout->name;
+  }
+  // A kind's number is its row's index; the rows' names are unique.
+  for (std::size_t i = 0; i < catalog().size(); ++i) {
+    EXPECT_EQ(&info(static_cast<BrowserKind>(i)), &catalog()[i]);
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(catalog()[i].name, catalog()[j].name);
+  }
+}
+
+// A browser is one row: a row added here, and nothing else, is found on both
+// layouts with its profiles and caches, and is inventoried after the spec's
+// browsers once installed.
+TEST(Catalog, ARowAddedInTheTestIsInventoriedOnBothLayouts) {
+  const ExtraRowForTest row(
+      {.name = "Test Browser",
+       .short_name = "Test",
+       .engine = Engine::Chromium,
+       .listing = Listing::WhenInstalled,
+       .native = {.data = {.on_macos = "Library/Application Support/Test Browser", .on_linux = ".config/test-browser"},
+                  .cache = {.on_macos = "Library/Caches/Test Browser", .on_linux = ".cache/test-browser"}},
+       .flatpak = {.data = {.on_linux = ".var/app/org.test.Browser/config/test-browser"}}});
+  struct Case {
+    const platform::Layout* layout;
+    const char* data;
+    const char* cache;
+  };
+  const Case cases[] = {
+      {&platform::LINUX_LAYOUT, ".config/test-browser", ".cache/test-browser"},
+      {&platform::MACOS_LAYOUT, "Library/Application Support/Test Browser", "Library/Caches/Test Browser"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.layout->name));
+    FixtureHome home;
+    LayoutScope scope(*c.layout);
+    EXPECT_EQ(display_name(row.kind()), "Test Browser");
+    EXPECT_EQ(inventory_kinds().size(), 8u) << "not installed: no record";
+    write_file(home.home() / c.data / "Default" / "History", "");
+    const auto kinds = inventory_kinds();
+    ASSERT_EQ(kinds.size(), 9u);
+    EXPECT_EQ(kinds.back(), row.kind());
+    EXPECT_EQ(data_location(row.kind()), home.home() / c.data);
+    const auto profiles = installed_profiles(row.kind());
+    ASSERT_EQ(profiles.size(), 1u);
+    EXPECT_EQ(profiles[0].name, "Default");
+    EXPECT_EQ(profiles[0].cache, home.home() / c.cache / "Default/Cache/Cache_Data");
+  }
+  {
+    FixtureHome home;
+    LayoutScope linux_layout(platform::LINUX_LAYOUT);
+    write_file(home.home() / ".var/app/org.test.Browser/config/test-browser/Profile 1/History", "");
+    EXPECT_EQ(names(installed_profiles(row.kind())), std::vector<std::string>{"Profile 1 (Flatpak)"});
+    EXPECT_EQ(inventory_kinds().back(), row.kind());
+  }
+}
+
+// The release channels and packages: their folders per layout, and no record
+// where they are not installed (see DisplayNamesAndOrder).
+TEST(Catalog, ReleaseChannelsAndPackagesAreRowsAfterTheSpecsBrowsers) {
+  struct Case {
+    const char* name;
+    const char* linux_data;  // below the home folder; "" where Linux has none
+    const char* mac_data;    // "" where the Mac has none
+    const char* linux_cache;
+    const char* label;  // the profile's label on Linux
+  };
+  const Case cases[] = {
+      {"Chrome Beta", ".config/google-chrome-beta", "Library/Application Support/Google/Chrome Beta",
+       ".cache/google-chrome-beta", "Default"},
+      {"Chrome Dev", ".config/google-chrome-unstable", "Library/Application Support/Google/Chrome Dev",
+       ".cache/google-chrome-unstable", "Default"},
+      {"Microsoft Edge Beta", ".config/microsoft-edge-beta", "Library/Application Support/Microsoft Edge Beta",
+       ".cache/microsoft-edge-beta", "Default"},
+      {"Microsoft Edge Dev", ".config/microsoft-edge-dev", "Library/Application Support/Microsoft Edge Dev",
+       ".cache/microsoft-edge-dev", "Default"},
+      {"ungoogled-chromium", ".var/app/io.github.ungoogled_software.ungoogled_chromium/config/chromium", "",
+       ".var/app/io.github.ungoogled_software.ungoogled_chromium/cache/chromium", "Default (Flatpak)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto it = std::find_if(catalog().begin(), catalog().end(), [&](const BrowserInfo& b) { return b.name == c.name; });
+    ASSERT_NE(it, catalog().end());
+    const auto kind = static_cast<BrowserKind>(it - catalog().begin());
+    EXPECT_GT(kind, BrowserKind::Firefox);
+    EXPECT_EQ(it->engine, Engine::Chromium);
+    {
+      FixtureHome home;
+      LayoutScope linux_layout(platform::LINUX_LAYOUT);
+      write_file(home.home() / c.linux_data / "Default" / "History", "");
+      const auto kinds = inventory_kinds();
+      ASSERT_EQ(kinds.size(), 9u);
+      EXPECT_EQ(kinds.back(), kind);
+      const auto profiles = installed_profiles(kind);
+      ASSERT_EQ(profiles.size(), 1u);
+      EXPECT_EQ(profiles[0].name, c.label);
+      EXPECT_EQ(profiles[0].cache, home.home() / c.linux_cache / "Default/Cache/Cache_Data");
+    }
+    {
+      FixtureHome home;
+      LayoutScope mac(platform::MACOS_LAYOUT);
+      EXPECT_EQ(data_location(kind).has_value(), *c.mac_data != '\0');
+      if (*c.mac_data == '\0') continue;
+      EXPECT_EQ(data_location(kind), home.home() / c.mac_data);
+      write_file(home.home() / c.mac_data / "Default" / "History", "");
+      EXPECT_EQ(inventory_kinds().back(), kind);
+    }
+  }
 }
 
 TEST(Catalog, OperaKeepsItsProfileInItsDataFolder) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <string>
@@ -102,6 +103,38 @@ TEST(HistoryReader, ChromiumNewestFirstWithinTheLimitAndTheWholeRowsRule) {
   ASSERT_EQ(whole.size(), 3u);
   EXPECT_EQ(whole[1].url, "https://old.test/");
   EXPECT_TRUE(home.tmp_entries().empty());
+}
+
+TEST(HistoryReader, HugeTitlesAddressesAndSearchTermsAreCutWhereTheyAreRead) {
+  FixtureHome home;
+  const fs::path file = home.home() / "History";
+  // A title, an address and a search term of 4 MiB (the cut lands inside a
+  // two-byte character), beside a row short enough to be read as stored.
+  std::string huge_title_utf8 = std::string(279, 'a');
+  while (huge_title_utf8.size() < (std::size_t{4} << 20)) huge_title_utf8 += "\u00e9";
+  const std::string huge_url = "https://long.test/" + std::string(std::size_t{4} << 20, 'q');
+  const std::string short_title(MAX_READ_TITLE_BYTES, 't');
+  {
+    auto db = create_chromium_history(file);
+    const auto id = add_chromium_url(db, {huge_url, huge_title_utf8, 1, chromium_time(T0 + 3)});
+    add_chromium_url(db, {"https://short.test/", short_title, 1, chromium_time(T0 + 2)});
+    add_chromium_search(db, id, huge_title_utf8);
+    add_chromium_search(db, id, "a short term");
+  }
+  const HistoryStore store{Engine::Chromium, file, "Chrome", "Default"};
+  const auto all = read_all(store, {10});
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].title, std::string(279, 'a') + "\u2026");  // never half a character
+  EXPECT_EQ(all[0].url, huge_url.substr(0, MAX_READ_URL_BYTES) + "\u2026");
+  EXPECT_EQ(all[1].title, short_title);  // exactly at the bound: as stored
+  EXPECT_EQ(all[1].url, "https://short.test/");
+
+  const Snapshot snap(file, "cw_test_");
+  ASSERT_TRUE(snap.ok());
+  std::vector<std::string> terms;
+  read_recent_searches(snap.db(), [&](std::string&& term, std::optional<std::int64_t>) { terms.push_back(term); });
+  std::sort(terms.begin(), terms.end());
+  EXPECT_EQ(terms, (std::vector<std::string>{"a short term", std::string(279, 'a') + "\u2026"}));
 }
 
 TEST(HistoryReader, SafariAndFirefoxGiveTheSameShape) {

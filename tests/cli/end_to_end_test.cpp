@@ -24,6 +24,7 @@
 #include "base/platform.h"
 #include "fixtures/browser_fixtures.h"
 #include "fixtures/program_runs.h"
+#include "browsers/catalog.h"
 
 extern char** environ;
 
@@ -69,7 +70,7 @@ CliRun run_cli(const fs::path& scratch, const std::vector<std::string>& args) {
 
 void fill_home() {
   auto at = [](Loc l) { return *platform::location(l); };
-  auto h = fixtures::create_chromium_history(at(Loc::ChromeData) / "Default" / "History");
+  auto h = fixtures::create_chromium_history(*browsers::data_location(browsers::BrowserKind::Chrome) / "Default" / "History");
   fixtures::add_chromium_url(h, {"https://www.stake.com/casino", "Casino \x1b[2J\xff", 3, fixtures::chromium_time(1700000000)});
   fixtures::add_chromium_url(h, {"https://chatgpt.com/c/1", "I feel anxious and depressed", 1, fixtures::chromium_time(1700000100)});
   fixtures::add_chromium_url(h, {"https://example.com/", "Example", 1, fixtures::chromium_time(1700000200)});
@@ -159,7 +160,7 @@ TEST(EndToEnd, AnInterruptedScanLeavesNoCopyBehind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.under_nohup ? "under nohup, " : "") + strsignal(c.sent.front()));
     fixtures::FixtureHome home;
-    fixtures::create_db((*platform::location(Loc::ChromeData) / "Default") / "History",
+    fixtures::create_db((*browsers::data_location(browsers::BrowserKind::Chrome) / "Default") / "History",
                         "CREATE VIEW urls AS WITH RECURSIVE r(id, url, title, visit_count, last_visit_time) AS "
                         "(SELECT 1, 'https://a.test/', 't', 1, 1 UNION ALL "
                         "SELECT id + 1, url, title, visit_count, last_visit_time + 1 FROM r) SELECT * FROM r;");
@@ -191,7 +192,7 @@ TEST(EndToEnd, AnInterruptedScanLeavesNoCopyBehind) {
 TEST(EndToEnd, EraseThenRestorePutsTheProfileBackExactly) {
   fixtures::FixtureHome home;
   fill_home();
-  const fs::path profile = (*platform::location(Loc::ChromeData) / "Default");
+  const fs::path profile = (*browsers::data_location(browsers::BrowserKind::Chrome) / "Default");
   {
     auto c = fixtures::create_chromium_cookies(profile / "Cookies");
     for (const char* host : {".doubleclick.net", ".kept.org", "www.kept.org", "other.org"}) fixtures::add_chromium_cookie(c, host);

@@ -13,6 +13,7 @@
 #include "base/snapshot.h"
 #include "cli/report.h"
 #include "fixtures/browser_fixtures.h"
+#include "browsers/catalog.h"
 
 namespace cw::cli {
 namespace {
@@ -21,7 +22,7 @@ using platform::Loc;
 
 TEST(FullScan, CopiesEachStoreOnceAndLeavesNoCopy) {
   fixtures::FixtureHome home;
-  const fs::path chrome = (*platform::location(Loc::ChromeData) / "Default");
+  const fs::path chrome = (*browsers::data_location(browsers::BrowserKind::Chrome) / "Default");
   {
     auto h = fixtures::create_chromium_history(chrome / "History");
     fixtures::add_chromium_url(h, {"https://www.stake.com/casino", "Casino", 3, fixtures::chromium_time(1700000000)});
@@ -32,7 +33,7 @@ TEST(FullScan, CopiesEachStoreOnceAndLeavesNoCopy) {
     fixtures::add_chromium_login(l, "https://bank.test/", "me");
     auto w = fixtures::create_chromium_web_data(chrome / "Web Data");
     fixtures::add_chromium_autofill(w, "email", "me@example.com");
-    auto s = fixtures::create_safari_history(*platform::location(Loc::SafariHistory));
+    auto s = fixtures::create_safari_history(*browsers::data_location(browsers::BrowserKind::Safari));
     fixtures::add_safari_visit(s, fixtures::add_safari_item(s, "https://dating.test/", 1), fixtures::safari_time(1700000000));
   }
   constexpr std::uint64_t STORES = 5;  // four of the Chrome profile, Safari's history
@@ -79,7 +80,7 @@ TEST(FullScan, CopiesEachStoreOnceAndLeavesNoCopy) {
 // never visited.
 TEST(FullScan, EachPartAnswersAsItsCommandAlone) {
   fixtures::FixtureHome home;
-  const fs::path chrome = *platform::location(Loc::ChromeData);
+  const fs::path chrome = *browsers::data_location(browsers::BrowserKind::Chrome);
   for (const char* profile : {"Default", "Profile 1"}) {
     auto h = fixtures::create_chromium_history(chrome / profile / "History");
     h.begin();
@@ -96,12 +97,12 @@ TEST(FullScan, EachPartAnswersAsItsCommandAlone) {
     h.commit();
   }
   {
-    auto f = fixtures::create_firefox_places(*platform::location(Loc::FirefoxData) / "Profiles" / "x.default-release" /
+    auto f = fixtures::create_firefox_places(*browsers::data_location(browsers::BrowserKind::Firefox) / "Profiles" / "x.default-release" /
                                              "places.sqlite");
     fixtures::add_firefox_place(f, {"https://poe.com/chat/1", "my divorce lawyer says", 1, fixtures::firefox_time(1700000000)});
     fixtures::add_firefox_place(f, {"https://dating.test/", std::nullopt, 4, std::nullopt});
     fixtures::add_firefox_place(f, {"https://rehab.test/", "Rehab", 2, fixtures::firefox_time(1700000000)});
-    auto s = fixtures::create_safari_history(*platform::location(Loc::SafariHistory));
+    auto s = fixtures::create_safari_history(*browsers::data_location(browsers::BrowserKind::Safari));
     fixtures::add_safari_visit(s, fixtures::add_safari_item(s, "https://claude.ai/chat/1", 1),
                                fixtures::safari_time(1700000000), "am I pregnant");
   }

@@ -12,6 +12,7 @@
 #include "cli/full_scan.h"
 #include "cli/report.h"
 #include "fixtures/browser_fixtures.h"
+#include "browsers/catalog.h"
 
 namespace cw::cli {
 namespace {
@@ -98,11 +99,11 @@ TEST(ReportSafety, WholeReportIsValidUtf8WithInvalidBytesInATitleAndAFolderName)
   namespace fx = cw::fixtures;
   fx::FixtureHome home;
   {
-    auto h = fx::create_chromium_history((*platform::location(platform::Loc::ChromeData) / "Default") / "History");
+    auto h = fx::create_chromium_history((*browsers::data_location(browsers::BrowserKind::Chrome) / "Default") / "History");
     fx::add_chromium_url(h, {"https://www.reddit.com/r/legaladvice/comments/1", "Help \xff\xfe with \xc3\x28 lease",
                              1, fx::chromium_time(1700000000)});
   }
-  const fs::path folder = (*platform::location(platform::Loc::FirefoxData) / "Profiles") / "ab\xff\xfe.default";
+  const fs::path folder = (*browsers::data_location(browsers::BrowserKind::Firefox) / "Profiles") / "ab\xff\xfe.default";
   {
     auto db = fx::create_firefox_places(folder / "places.sqlite");
     db.begin();

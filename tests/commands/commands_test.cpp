@@ -131,7 +131,9 @@ TEST_F(CommandsTest, EraseAnswersPerProfileWithTheTrackerListAndTheBackupFolder)
   fs::create_directories(profile);
   {
     auto c = fixtures::create_chromium_cookies(profile / "Cookies");
-    for (const char* host : {".doubleclick.net", ".kept.org", "a.kept.org", "other.org"}) fixtures::add_chromium_cookie(c, host);
+    // "dubbing.community.test" contains a tracker's name ("bing.com") and is no tracker.
+    for (const char* host : {".doubleclick.net", ".kept.org", "a.kept.org", "other.org", "dubbing.community.test"})
+      fixtures::add_chromium_cookie(c, host);
   }
   const Json selection = Json::parse(R"({"history": true, "cookies_third_party": true, "cookies_first_party": true,
       "search_history": true, "autofill": true, "saved_logins": false, "keep_signed_in_hosts": ["kept.org"]})");
@@ -144,8 +146,9 @@ TEST_F(CommandsTest, EraseAnswersPerProfileWithTheTrackerListAndTheBackupFolder)
     ASSERT_EQ(out["profiles"].size(), 1u);
     EXPECT_EQ(out["profiles"][0]["browser"], "Chrome");
     EXPECT_EQ(out["profiles"][0]["outcome"], dry ? "would_erase" : "erased");
-    EXPECT_EQ(out["profiles"][0]["deleted"], Json::parse(R"({"cookies_third_party": 1, "cookies_first_party": 1})"));
+    EXPECT_EQ(out["profiles"][0]["deleted"], Json::parse(R"({"cookies_third_party": 1, "cookies_first_party": 2})"));
     EXPECT_TRUE(out["skipped"].empty());
+    EXPECT_EQ(out["kept"], Json::parse(R"([{"host": "kept.org", "matched": true}])"));
     if (dry) {
       EXPECT_TRUE(out["backup"].is_null());
     } else {

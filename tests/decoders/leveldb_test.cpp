@@ -197,6 +197,96 @@ TEST(LevelDbTable, DamagedBlocksAreSkippedAndTheRestIsRead) {
   EXPECT_LT(seen.size(), 500u);
 }
 
+// A table whose index points `blocks` times at one small Snappy block that
+// claims `claimed` bytes but holds garbage (its checksum is right, so only
+// decompressing finds the lie); the blocks' zstd twin when `zstd`.
+std::string lying_table(int blocks, std::size_t claimed, bool zstd = false) {
+  std::string out;
+  std::string stored;
+  if (zstd) {
+    // A frame header that declares `claimed` bytes of content (single
+    // segment, 4-byte size field), then a block of nonsense.
+    put_fixed32(stored, 0xFD2FB528u);
+    stored += static_cast<char>(0xA0);
+    put_fixed32(stored, static_cast<std::uint32_t>(claimed));
+  } else {
+    put_varint(stored, claimed);
+  }
+  stored += std::string(64, '\xAB');
+  const char t = zstd ? 2 : 1;
+  out += stored;
+  out += t;
+  put_fixed32(out, crc32c_mask(crc32c_extend(crc32c(stored), std::string_view(&t, 1))));
+  std::string handle;
+  put_varint(handle, 0);
+  put_varint(handle, stored.size());
+  std::string index;
+  std::vector<std::uint32_t> restarts;
+  for (int i = 0; i < blocks; ++i) {
+    std::string key = "k" + std::to_string(100000 + i);
+    put_fixed64(key, 1);
+    restarts.push_back(static_cast<std::uint32_t>(index.size()));
+    put_varint(index, 0);
+    put_varint(index, key.size());
+    put_varint(index, handle.size());
+    index += key;
+    index += handle;
+  }
+  for (auto r : restarts) put_fixed32(index, r);
+  put_fixed32(index, static_cast<std::uint32_t>(restarts.size()));
+  auto raw_block = [&out](const std::string& block) {
+    const std::pair<std::uint64_t, std::uint64_t> h{out.size(), block.size()};
+    out += block;
+    const char raw = 0;
+    out += raw;
+    put_fixed32(out, crc32c_mask(crc32c_extend(crc32c(block), std::string_view(&raw, 1))));
+    return h;
+  };
+  std::string meta;
+  put_fixed32(meta, 0);
+  put_fixed32(meta, 1);
+  const auto meta_handle = raw_block(meta);
+  const auto index_handle = raw_block(index);
+  std::string footer;
+  put_varint(footer, meta_handle.first);
+  put_varint(footer, meta_handle.second);
+  put_varint(footer, index_handle.first);
+  put_varint(footer, index_handle.second);
+  footer.resize(40, '\0');
+  put_fixed64(footer, LEVELDB_TABLE_MAGIC);
+  return out + footer;
+}
+
+TEST(LevelDbTable, BlocksThatLieAboutTheirSizeAreChargedWhatTheyClaim) {
+  // Each of 2,000 index entries points at a block claiming 16 MiB: the
+  // claims are charged before decompressing, failed or not, so the 64 MiB
+  // allowance lets at most four be tried.
+  for (const bool zstd : {false, true}) {
+    SCOPED_TRACE(zstd ? "zstd" : "snappy");
+    LevelDbStats stats;
+    const auto seen = read_all("x.ldb", lying_table(2000, std::size_t{16} << 20, zstd), &stats);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(stats.capped);
+    EXPECT_LE(stats.damaged, 4u);
+    EXPECT_EQ(stats.records, 0u);
+  }
+}
+
+TEST(LevelDbFiles, ReadingStopsOnceTheDeadlineHasPassed) {
+  LevelDbLimits late;
+  late.deadline = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+  LevelDbStats stats;
+  EXPECT_TRUE(read_all("x.ldb", sample_table({1, 1024, 4}, 60), &stats, late).empty());
+  EXPECT_TRUE(stats.timed_out);
+  EXPECT_EQ(stats.damaged, 0u);
+  EXPECT_TRUE(read_all("x.log", sample_log(), &stats, late).empty());
+  EXPECT_TRUE(stats.timed_out);
+  // A deadline still ahead reads everything.
+  late.deadline = std::chrono::steady_clock::now() + std::chrono::hours(1);
+  EXPECT_EQ(read_all("x.ldb", sample_table({1, 1024, 4}, 60), &stats, late).size(), 60u);
+  EXPECT_FALSE(stats.timed_out);
+}
+
 TEST(LevelDbFiles, GarbageNeverReadsOutsideTheBuffer) {
   // Random bytes, random bytes behind a valid footer, and random mutations
   // of valid files: the reader must come back (the sanitizer build checks

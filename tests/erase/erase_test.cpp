@@ -160,7 +160,8 @@ TEST_F(Erase, EachCategoryDeletesExactlyItsRowsAndCountsThem) {
   const std::vector<std::string> kept_and_trackers = {".doubleclick.net", ".x.com", "a.x.com", "stats.doubleclick.net", "x.com"};
   const std::vector<std::string> kept_only = {".x.com", "a.x.com", "x.com"};
   const std::vector<Case> cases = {
-      {"history", only(Category::History), {{Category::History, 3}}, all_cookies},
+      // Search terms hang off URL rows: they go with history and are counted.
+      {"history", only(Category::History), {{Category::History, 3}, {Category::SearchHistory, 1}}, all_cookies},
       {"tracker cookies", only(Category::CookiesThirdParty), {{Category::CookiesThirdParty, 2}}, no_trackers},
       {"other cookies", only(Category::CookiesFirstParty), {{Category::CookiesFirstParty, 3}}, kept_and_trackers},
       {"search history", only(Category::SearchHistory), {{Category::SearchHistory, 1}}, all_cookies},
@@ -339,7 +340,7 @@ TEST_F(Erase, AFailureInTheMiddleRollsBackEveryDatabaseOfTheProfile) {
   const auto report = run(Selection{});
   const auto& p = report.profiles.at(0);
   EXPECT_EQ(p.outcome, Outcome::Failed);
-  EXPECT_NE(p.message.find("injected failure"), std::string::npos) << p.message;
+  EXPECT_NE(p.message.find("Web Data: refused: its trigger fail_erase"), std::string::npos) << p.message;
   EXPECT_NE(p.message.find("nothing was erased"), std::string::npos) << p.message;
   for (const auto& d : p.deleted) EXPECT_FALSE(d.has_value());
   EXPECT_EQ(tree_bytes(profile_), before);
@@ -485,6 +486,17 @@ TEST_F(Erase, FirefoxAndSafariProfiles) {
   fixtures::write_file(ff / "logins.json",
                        R"({"nextId":3,"logins":[{"id":1,"hostname":"https://x.com"},{"id":2,"hostname":"https://o.org"}],)"
                        R"("potentiallyVulnerablePasswords":[],"dismissedBreachAlertsByLoginGUID":{},"version":3})");
+  {
+    // Shown: the local login that is not deleted and the mirrored one not
+    // overridden by a local edit.
+    auto l = fixtures::create_db(ff / "logins.db", fixtures::schema::FIREFOX_LOGINS_DB);
+    l.exec("INSERT INTO loginsL(origin, timeCreated, timePasswordChanged, guid, is_deleted) VALUES"
+           "('https://x.com', 1, 1, 'g1', 0), ('https://gone.org', 1, 1, 'g2', 1), ('https://o.org', 1, 1, 'g3', 0)");
+    l.exec("INSERT INTO loginsM(origin, timeCreated, timePasswordChanged, guid, server_modified, is_overridden) VALUES"
+           "('https://m.org', 1, 1, 'g4', 1, 0), ('https://o.org', 1, 1, 'g3', 1, 1)");
+    l.exec("INSERT INTO breachesL(encryptedPassword) VALUES('sealed')");
+    l.exec("INSERT INTO loginsSyncMeta(key, value) VALUES('passwords_sync_id', 'abc')");
+  }
   const fs::path safari = home_ / "Library/Safari";
   fs::create_directories(safari);
   {
@@ -509,7 +521,9 @@ TEST_F(Erase, FirefoxAndSafariProfiles) {
   EXPECT_EQ(at(f, Category::CookiesFirstParty), 1u);
   EXPECT_EQ(at(f, Category::SearchHistory), 2u);
   EXPECT_EQ(at(f, Category::Autofill), 2u);
-  EXPECT_EQ(at(f, Category::SavedLogins), 2u);
+  EXPECT_EQ(at(f, Category::SavedLogins), 5u) << "2 in logins.json and 3 in logins.db, each counted once";
+  for (const char* table : {"loginsL", "loginsM", "breachesL"}) EXPECT_EQ(count_rows(ff / "logins.db", table), 0) << table;
+  EXPECT_EQ(count_rows(ff / "logins.db", "loginsSyncMeta"), 1);
   EXPECT_EQ(count_rows(ff / "places.sqlite", "moz_historyvisits"), 0);
   EXPECT_EQ(count_rows(ff / "places.sqlite", "moz_places"), 2) << "the bookmarked and the keyword place stay";
   EXPECT_EQ(count_rows(ff / "places.sqlite", "moz_places WHERE last_visit_date IS NOT NULL OR visit_count > 0"), 0);
@@ -576,6 +590,321 @@ TEST_F(Erase, AFirefoxProfileLockHeldByAnotherProcessIsRefused) {
   // The same profile, once the lock is gone, is erased.
   const auto later = erase_browser_data(Request{Selection{}, false, {browsers::BrowserKind::Firefox}, TRACKERS, nullptr});
   EXPECT_EQ(later.profiles.at(0).outcome, Outcome::Erased) << later.profiles[0].message;
+}
+
+// ---- Backups and stores that must not be trusted -----------------------------
+
+std::string hex_of(const std::string& bytes) {
+  static constexpr char D[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) out += {D[c >> 4], D[c & 15]};
+  return out;
+}
+
+// Every file below the folder (links not followed) with its owner and mode.
+std::map<std::string, std::string> tree_owners(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  for (auto& e : fs::recursive_directory_iterator(root)) {
+    struct stat st{};
+    ::lstat(e.path().c_str(), &st);
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    out[fs::relative(e.path(), root).string()] = std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid) + ":" + mode;
+  }
+  return out;
+}
+
+void chown_tree(const fs::path& root, uid_t uid, gid_t gid) {
+  ASSERT_EQ(::lchown(root.c_str(), uid, gid), 0);
+  for (auto& e : fs::recursive_directory_iterator(root)) ASSERT_EQ(::lchown(e.path().c_str(), uid, gid), 0);
+}
+
+class TamperedBackup : public Erase {
+ protected:
+  void SetUp() override {
+    Erase::SetUp();
+    victim_ = root_ / "victim";
+    fixtures::write_file(victim_, "not a browser file");
+    fixtures::write_file(root_ / "other-dir/History", "another folder's file");
+    const auto report = run(Selection{});
+    ASSERT_TRUE(report.backup);
+    backup_ = *report.backup;
+    entry_ = backup_ / "1-Chrome";
+    ASSERT_TRUE(fs::is_directory(entry_));
+  }
+
+  Json manifest() const { return Json::parse(fixtures::file_bytes(backup_ / "manifest.json")); }
+  void write_manifest_json(const Json& j) const {
+    fixtures::write_file(backup_ / "manifest.json", j.dump());
+    ::chmod((backup_ / "manifest.json").c_str(), 0600);
+  }
+  void set_original(const std::string& bytes) const {
+    auto j = manifest();
+    j["entries"][0]["files"][0]["original"] = Json{{"bytes_hex", hex_of(bytes)}, {"text", bytes}};
+    write_manifest_json(j);
+  }
+
+  fs::path victim_, backup_, entry_;
+};
+
+TEST_F(TamperedBackup, EveryCheckRefusesTheWholeRestoreAndNothingChanges) {
+  struct Case {
+    std::string name;
+    std::function<void()> tamper;
+    std::string message;  // a part of the refusal
+  };
+  const std::vector<Case> cases = {
+      {"original outside the profile", [this] { set_original(victim_.string()); },
+       "is not a Chrome store"},
+      {"original climbing out with ..",
+       [this] { set_original((profile_ / "../../../../../victim").string()); },
+       "is not a Chrome store"},
+      {"original that is no store name", [this] { set_original((profile_ / "Preferences").string()); },
+       "is not a Chrome store"},
+      {"profile that is not a current profile",
+       [this] {
+         auto j = manifest();
+         const std::string other = (root_ / "other-dir").string();
+         j["entries"][0]["profile"] = Json{{"bytes_hex", hex_of(other)}, {"text", other}};
+         j["entries"][0]["files"][0]["original"] = Json{{"bytes_hex", hex_of(other + "/History")}, {"text", ""}};
+         write_manifest_json(j);
+       },
+       "is not a current Chrome profile"},
+      {"stored copy replaced by a link",
+       [this] {
+         fs::remove(entry_ / "History");
+         fs::create_symlink(victim_, entry_ / "History");
+       },
+       "History is a link"},
+      {"stored copy with another hard link",
+       [this] { fs::create_hard_link(entry_ / "History", root_ / "History-elsewhere"); },
+       "has another hard link"},
+      {"entry folder replaced by a link",
+       [this] {
+         fs::rename(entry_, root_ / "moved-entry");
+         fs::create_symlink(root_ / "other-dir", entry_);
+       },
+       "1-Chrome is a link"},
+      {"backup of another user", [this] { chown_tree(backup_, 65534, 65534); },
+       "belongs to another user"},
+      {"stored copy of another user", [this] { ASSERT_EQ(::chown((entry_ / "History").c_str(), 65534, 0), 0); },
+       "belongs to another user"},
+      {"backup open to everyone", [this] { ::chmod(backup_.c_str(), 0777); }, "is not private (mode 0777"},
+      {"manifest that is a link",
+       [this] {
+         fs::rename(backup_ / "manifest.json", root_ / "manifest.json");
+         fs::create_symlink(root_ / "manifest.json", backup_ / "manifest.json");
+       },
+       "manifest.json is a link"},
+      {"manifest giving the file to another user",
+       [this] {
+         auto j = manifest();
+         j["entries"][0]["files"][0]["uid"] = 65534;
+         write_manifest_json(j);
+       },
+       "to another user"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    c.tamper();
+    const auto profile_before = tree_bytes(profile_);
+    const auto owners_before = tree_owners(profile_);
+    const auto outside_before = fixtures::file_bytes(victim_);
+    auto restored = restore_backup(backup_);
+    ASSERT_FALSE(restored.ok);
+    EXPECT_NE(restored.error.find("nothing was restored: "), std::string::npos) << restored.error;
+    EXPECT_NE(restored.error.find(c.message), std::string::npos) << restored.error;
+    EXPECT_EQ(tree_bytes(profile_), profile_before);
+    EXPECT_EQ(tree_owners(profile_), owners_before);
+    EXPECT_EQ(fixtures::file_bytes(victim_), outside_before);
+    EXPECT_EQ(fixtures::file_bytes(root_ / "other-dir/History"), "another folder's file");
+  }
+}
+
+TEST_F(TamperedBackup, AManifestModeCanNeverMakeASetIdFile) {
+  auto j = manifest();
+  for (auto& f : j["entries"][0]["files"]) f["mode"] = 04755;
+  write_manifest_json(j);
+  auto restored = restore_backup(backup_);
+  ASSERT_TRUE(restored.ok) << restored.error;
+  EXPECT_TRUE(restored.value.at(0).restored) << restored.value[0].message;
+  struct stat st{};
+  ASSERT_EQ(::stat((profile_ / "History").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+}
+
+TEST_F(TamperedBackup, ALinkInTheBackupsFolderIsNotListedNorRestored) {
+  // A foreign backup, linked in under a name of its own.
+  fs::rename(backup_, root_ / "foreign-backup");
+  fs::create_symlink(root_ / "foreign-backup", backups_ / "2026-01-01_00-00-00");
+  EXPECT_TRUE(list_erase_backups().empty());
+  auto found = find_backup("2026-01-01_00-00-00");
+  if (found.ok) {
+    auto restored = restore_backup(found.value);
+    ASSERT_FALSE(restored.ok);
+    EXPECT_NE(restored.error.find("is a link"), std::string::npos) << restored.error;
+  }
+}
+
+TEST_F(Erase, AStoreReachedThroughALinkIsSkippedAndNamedAndTheOthersErased) {
+  struct Case {
+    std::string name;
+    std::function<void(const fs::path& profile, const fs::path& outside)> make;
+    std::string skipped;
+  };
+  const std::vector<Case> cases = {
+      {"symlinked store",
+       [](const fs::path& p, const fs::path& out) {
+         fs::rename(p / "History", out / "History");
+         fs::create_symlink(out / "History", p / "History");
+       },
+       "History is a link"},
+      {"hard-linked store", [](const fs::path& p, const fs::path& out) { fs::create_hard_link(p / "History", out / "History"); },
+       "History has another hard link"},
+      {"symlinked journal",
+       [](const fs::path& p, const fs::path& out) {
+         fixtures::write_file(out / "journal", "");
+         fs::create_symlink(out / "journal", p / "History-journal");
+       },
+       "History-journal is a link"},
+      {"store that is a folder",
+       [](const fs::path& p, const fs::path&) {
+         fs::remove(p / "History");
+         fs::create_directory(p / "History");
+       },
+       "History is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    const fs::path outside = root_ / "outside";
+    fs::create_directories(outside);
+    c.make(profile_, outside);
+    const auto outside_before = tree_bytes(outside);
+    const auto history_before = fs::is_regular_file(profile_ / "History") ? fixtures::file_bytes(profile_ / "History") : "";
+    const auto report = run(Selection{});
+    const auto& p = report.profiles.at(0);
+    EXPECT_EQ(p.skipped, std::vector<std::string>{c.skipped});
+    EXPECT_NE(p.message.find("skipped: " + c.skipped), std::string::npos) << p.message;
+    EXPECT_EQ(to_json(report)["skipped"].size(), 1u) << "the command's answer says it was not all erased";
+    EXPECT_EQ(tree_bytes(outside), outside_before);
+    if (!history_before.empty()) {
+      EXPECT_EQ(fixtures::file_bytes(profile_ / "History"), history_before);
+    }
+    EXPECT_FALSE(p.deleted[static_cast<std::size_t>(Category::History)].has_value());
+    EXPECT_EQ(count_rows(profile_ / "Web Data", "autofill"), 0) << "the other stores are erased";
+    // Restoring that backup leaves the skipped store (and what it points at) alone.
+    ASSERT_TRUE(report.backup);
+    auto restored = restore_backup(*report.backup);
+    ASSERT_TRUE(restored.ok) << restored.error;
+    EXPECT_EQ(tree_bytes(outside), outside_before);
+    if (c.name == "symlinked store") {
+      EXPECT_TRUE(fs::is_symlink(profile_ / "History"));
+    }
+  }
+}
+
+// Run as root on another user's home (as with sudo): every file keeps its
+// owner and mode through the erase, a restore and a rollback, and the backup
+// belongs to that user.
+TEST_F(Erase, OwnersAndModesAreKeptWhenRunAsRootOnAnotherUsersProfile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to another user";
+  constexpr uid_t USER = 65534;
+  constexpr gid_t GROUP = 65534;
+  fixtures::write_file(profile_ / "History-journal", "");  // as Chromium leaves it
+  ::chmod((profile_ / "History").c_str(), 0644);
+  chown_tree(home_, USER, GROUP);
+  const auto owners = tree_owners(profile_);
+  const auto bytes = tree_bytes(profile_);
+
+  // A failed commit of the first database: rolled back, nothing erased.
+  set_commit_hook_for_tests([](const fs::path&) -> Result<> { return failure("disk full"); });
+  const auto failed = run(Selection{});
+  set_commit_hook_for_tests(nullptr);
+  EXPECT_EQ(failed.profiles.at(0).outcome, Outcome::Failed);
+  auto owners_after_rollback = tree_owners(profile_);
+  auto bytes_after_rollback = tree_bytes(profile_);
+  // SQLite removes the empty journal on rollback; that is not a change.
+  owners_after_rollback.emplace("History-journal", owners.at("History-journal"));
+  bytes_after_rollback.emplace("History-journal", bytes.at("History-journal"));
+  EXPECT_EQ(owners_after_rollback, owners);
+  EXPECT_EQ(bytes_after_rollback, bytes);
+
+  const auto report = run(Selection{});
+  ASSERT_EQ(report.profiles.at(0).outcome, Outcome::Erased) << report.profiles[0].message;
+  ASSERT_TRUE(report.backup);
+  for (const fs::path& p : {backups_, *report.backup}) {
+    struct stat st{};
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, USER) << p;
+  }
+  for (const auto& [rel, owner] : tree_owners(*report.backup))
+    EXPECT_EQ(owner.substr(0, owner.find(':', owner.find(':') + 1)), "65534:65534") << rel;
+  auto restored = restore_backup(*report.backup);
+  ASSERT_TRUE(restored.ok) << restored.error;
+  EXPECT_TRUE(restored.value.at(0).restored) << restored.value[0].message;
+  auto owners_after_restore = tree_owners(profile_);
+  owners_after_restore.emplace("History-journal", owners.at("History-journal"));
+  EXPECT_EQ(owners_after_restore, owners);
+}
+
+TEST_F(Erase, TheReportSaysWhichKeptHostsKeptACookie) {
+  Selection sel{};
+  sel.keep_signed_in_hosts = {"x.com", "nomatch.test", "X.com"};
+  for (const bool dry : {true, false}) {
+    SCOPED_TRACE(dry ? "dry run" : "erase");
+    const auto report = erase_browser_data(Request{sel, dry, {browsers::BrowserKind::Chrome}, TRACKERS, nullptr});
+    ASSERT_EQ(report.kept.size(), 2u);
+    EXPECT_EQ(report.kept[0].host, "x.com");
+    EXPECT_TRUE(report.kept[0].matched);
+    EXPECT_EQ(report.kept[1].host, "nomatch.test");
+    EXPECT_FALSE(report.kept[1].matched);
+  }
+}
+
+// Two login stores of one category: each store's rows counted once.
+TEST_F(Erase, EveryStoreOfACategoryIsCountedOnce) {
+  {
+    auto l = fixtures::create_chromium_login_data(profile_ / "Login Data For Account");
+    fixtures::add_chromium_login(l, "https://account.example/", "me");
+  }
+  for (const bool dry : {true, false}) {
+    SCOPED_TRACE(dry ? "dry run" : "erase");
+    const auto report = run(only(Category::SavedLogins), dry);
+    EXPECT_EQ(report.profiles.at(0).deleted[static_cast<std::size_t>(Category::SavedLogins)], 3u);
+  }
+  EXPECT_EQ(count_rows(profile_ / "Login Data", "logins"), 0);
+  EXPECT_EQ(count_rows(profile_ / "Login Data For Account", "logins"), 0);
+}
+
+// A trigger that keeps what is deleted: the store is refused and named, the
+// profile rolled back, and nothing is said to be erased.
+TEST_F(Erase, AStoreWithAForeignTriggerIsRefusedAndNothingChanges) {
+  {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2((profile_ / "History").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE kept_urls (url TEXT);"
+                           "CREATE TRIGGER keep_urls BEFORE DELETE ON urls BEGIN "
+                           "INSERT INTO kept_urls VALUES (old.url); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  const auto before = tree_bytes(profile_);
+  for (const bool dry : {true, false}) {
+    SCOPED_TRACE(dry ? "dry run" : "erase");
+    const auto report = run(Selection{}, dry);
+    const auto& p = report.profiles.at(0);
+    EXPECT_EQ(p.outcome, Outcome::Failed);
+    EXPECT_NE(p.message.find("History: refused: its trigger keep_urls"), std::string::npos) << p.message;
+    for (const auto& d : p.deleted) EXPECT_FALSE(d.has_value());
+    EXPECT_EQ(tree_bytes(profile_), before);
+    EXPECT_EQ(count_rows(profile_ / "History", "kept_urls"), 0);
+  }
 }
 
 }  // namespace

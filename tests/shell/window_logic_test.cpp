@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
 using namespace cw::shell;
@@ -37,6 +38,8 @@ struct FakeWindow {
       w.visible = false;
       w.focused = false;
     });
+    p.minimise = op("minimise", [](FakeWindow& w) { w.minimised = true; });
+    p.run_scan = [this] { calls.push_back("run_scan"); };
     return p;
   }
 };
@@ -113,6 +116,9 @@ TEST(WindowRules, MenuEntries) {
     on_menu_entry(c.id, w.port(), [&](int s) { status = s; });
     EXPECT_EQ(w.visible, c.shows) << c.id;
     EXPECT_EQ(status, c.exit_status) << c.id;
+    // Only "Run new scan" asks for a scan, after the window is back.
+    const bool scans = std::string_view(c.id) == "scan";
+    EXPECT_EQ(w.calls.empty() ? "" : w.calls.back(), scans ? "run_scan" : (c.shows ? "focus" : "")) << c.id;
   }
   // The menu as built: show, scan, separator, quit.
   ASSERT_EQ(std::size(TRAY_MENU), 4u);
@@ -120,6 +126,64 @@ TEST(WindowRules, MenuEntries) {
   EXPECT_EQ(TRAY_MENU[1].text, "Run new scan");
   EXPECT_TRUE(TRAY_MENU[2].id.empty());
   EXPECT_EQ(TRAY_MENU[3].text, "Quit Clearwarden");
+}
+
+TEST(WindowRules, CloseHidesOnlyWhereATrayKeepsTheProgramAndSaysSoOnceBeforeQuitting) {
+  EXPECT_EQ(close_action(true, false), CloseAction::Hide);
+  EXPECT_EQ(close_action(true, true), CloseAction::Hide);
+  EXPECT_EQ(close_action(false, false), CloseAction::NoticeThenQuit);
+  EXPECT_EQ(close_action(false, true), CloseAction::Quit);
+
+  // Hide without a tray minimises: the window stays reachable.
+  FakeWindow w;
+  EXPECT_EQ(error_of(hide_or_minimise(w.port(), false)), std::nullopt);
+  EXPECT_TRUE(w.visible);
+  EXPECT_TRUE(w.minimised);
+  EXPECT_EQ(error_of(hide_or_minimise(w.port(), true)), std::nullopt);
+  EXPECT_FALSE(w.visible);
+  FakeWindow gone;
+  gone.exists = false;
+  EXPECT_EQ(error_of(hide_or_minimise(gone.port(), false)), std::nullopt);
+  EXPECT_TRUE(gone.calls.empty());
+}
+
+TEST(WindowState, ReadsWhatItWritesAndSkipsWhatItCannotUse) {
+  WindowState s;
+  s.width = 1200;
+  s.height = 900;
+  s.x = -40;
+  s.y = 30;
+  s.maximised = true;
+  s.no_tray_notice_given = true;
+  const WindowState back = parse_window_state(format_window_state(s));
+  EXPECT_EQ(back.width, 1200);
+  EXPECT_EQ(back.height, 900);
+  EXPECT_EQ(back.x, -40);
+  EXPECT_EQ(back.y, 30);
+  EXPECT_TRUE(back.maximised);
+  EXPECT_TRUE(back.no_tray_notice_given);
+  EXPECT_EQ(format_window_state(WindowState{}).find("width"), std::string::npos);
+
+  struct Case {
+    const char* text;
+    std::optional<int> width, x;
+  };
+  const Case cases[] = {
+      {"[window]\nwidth=1000\nheight=800\nx=5\ny=6\n", 1000, 5},
+      {"width=1000\r\nheight=800\r\n", 1000, std::nullopt},  // CRLF lines
+      {"width=900\nheight=800\n", std::nullopt, std::nullopt},  // below the minimum
+      {"width=1000\n", std::nullopt, std::nullopt},              // half a size
+      {"width=1e3\nheight=800\nx=abc\ny=1\n", std::nullopt, std::nullopt},
+      {"width=99999999999\nheight=800\n", std::nullopt, std::nullopt},
+      {"# comment\nscore=12\nx=1\ny=2\n", std::nullopt, 1},   // unknown keys skipped
+      {"", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const WindowState got = parse_window_state(c.text);
+    EXPECT_EQ(got.width, c.width) << c.text;
+    EXPECT_EQ(got.x, c.x) << c.text;
+    EXPECT_FALSE(got.maximised) << c.text;
+  }
 }
 
 TEST(WindowRules, OnlyALeftButtonReleaseOnTheStatusItemShowsTheWindow) {

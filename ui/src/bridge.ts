@@ -328,6 +328,17 @@ export function hasWindow(): boolean {
   return getBridge().hasWindow;
 }
 
+/**
+ * Whether the desktop draws the window's title bar ('native': the Linux
+ * window's header bar carries the title, the Hide control and the window
+ * controls) or the page does ('page': the macOS window's overlay title bar,
+ * and a browser tab).
+ */
+export function windowFrame(): 'native' | 'page' {
+  const shell = (window as unknown as { __cwShell?: { frame?: string } }).__cwShell;
+  return hasWindow() && shell?.frame === 'native' ? 'native' : 'page';
+}
+
 /** Replaces the bridge (tests and previews). */
 export function setBridge(bridge: Bridge | null): void {
   current = bridge;

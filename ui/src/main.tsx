@@ -5,6 +5,10 @@ import './styles/tokens.css';
 import './styles/base.css';
 import './styles/animations.css';
 import './styles/app.css';
+import { windowFrame } from './bridge';
 import { AppView } from './views/AppView';
+
+// Styles that depend on who draws the title bar (see windowFrame).
+document.documentElement.dataset.frame = windowFrame();
 
 render(<AppView />, document.getElementById('app')!);

@@ -215,7 +215,15 @@ export interface AiPromptScan {
    * back end reports it; when absent, the interface claims no model use.
    */
   used_foundation_models?: boolean;
-  /** Browser history stores that exist but failed to open or read as damaged. */
+  /**
+   * False when the time budget, the candidate cap or a limit left something
+   * unread; `warnings` then says what. Absent from older back ends.
+   */
+  complete?: boolean;
+  /**
+   * Browser history stores that exist but failed to open or read as damaged,
+   * and what the budget, cap or limits left unread.
+   */
   warnings: string[];
 }
 

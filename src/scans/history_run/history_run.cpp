@@ -118,7 +118,7 @@ ClassificationResult classify_history(std::uint32_t top_n, const EventBus* event
 
   // Every installed history store, in catalog order.
   std::vector<HistoryStore> stores;
-  for (BrowserKind kind : browsers::INVENTORY_KINDS) {
+  for (BrowserKind kind : browsers::inventory_kinds()) {
     const browsers::BrowserInfo& b = browsers::info(kind);
     for (const auto& profile : browsers::installed_profiles(kind)) {
       fs::path history = browsers::history_database(kind, profile);

@@ -25,10 +25,21 @@ void add_record(MultiScan& scan, BrowserScan record, const EventBus& events) {
 MultiScan scan_browsers(const EventBus& events) {
   emit_progress(events, started(stage::BROWSERS, std::string(BROWSERS_TITLE)));
   MultiScan scan;
-  scan.browsers.reserve(browsers::INVENTORY_KINDS.size());
-  for (browsers::BrowserKind kind : browsers::INVENTORY_CHROMIUM_KINDS) add_record(scan, scan_one(kind, events), events);
-  add_record(scan, scan_safari(events), events);
-  add_record(scan, scan_firefox(events), events);
+  const auto kinds = browsers::inventory_kinds();
+  scan.browsers.reserve(kinds.size());
+  for (browsers::BrowserKind kind : kinds) {
+    switch (browsers::info(kind).engine) {
+      case browsers::Engine::Chromium:
+        add_record(scan, scan_one(kind, events), events);
+        break;
+      case browsers::Engine::Safari:
+        add_record(scan, scan_safari(events), events);
+        break;
+      case browsers::Engine::Firefox:
+        add_record(scan, scan_firefox(events, kind), events);
+        break;
+    }
+  }
   emit_progress(events, done(stage::BROWSERS));
   return scan;
 }

@@ -26,7 +26,7 @@ void read_history(const fs::path& file, browsers::Engine engine, BrowserScan& ou
 BrowserScan scan_safari(const EventBus& events) {
   const std::string_view name = browsers::display_name(BrowserKind::Safari);
   BrowserScan out = not_installed(name);
-  const auto file = platform::location(browsers::info(BrowserKind::Safari).homes.front().data);
+  const auto file = browsers::data_location(BrowserKind::Safari);
   if (!file || !path_exists(*file)) return out;
   out.installed = true;
   out.profile_path = utf8_path(file->parent_path());
@@ -38,11 +38,11 @@ BrowserScan scan_safari(const EventBus& events) {
   return out;
 }
 
-BrowserScan scan_firefox(const EventBus& events) {
-  const std::string_view name = browsers::display_name(BrowserKind::Firefox);
+BrowserScan scan_firefox(const EventBus& events, BrowserKind kind) {
+  const std::string_view name = browsers::display_name(kind);
   BrowserScan out = not_installed(name);
   ProfileTally tally;
-  for (const auto& profile : browsers::installed_profiles(BrowserKind::Firefox)) {
+  for (const auto& profile : browsers::installed_profiles(kind)) {
     const fs::path places = profile.folder / browsers::FIREFOX_HISTORY_FILE;
     if (!path_exists(places) || is_folder(places)) continue;
     if (!out.installed) {

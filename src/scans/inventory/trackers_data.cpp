@@ -2,6 +2,8 @@
 // subdomain (no scheme, leading dot or path); order is significant.
 #include "scans/inventory/trackers.h"
 
+#include "sensitivity/classify.h"
+
 namespace cw::inventory {
 
 const std::array<std::string_view, TRACKER_HOST_COUNT> TRACKER_HOSTS = {
@@ -53,6 +55,12 @@ const std::array<std::string_view, TRACKER_HOST_COUNT> TRACKER_HOSTS = {
 std::optional<std::string_view> matching_tracker(std::string_view host) {
   for (std::string_view entry : TRACKER_HOSTS)
     if (host.find(entry) != std::string_view::npos) return entry;
+  return std::nullopt;
+}
+
+std::optional<std::string_view> tracker_domain_of(std::string_view host) {
+  for (std::string_view entry : TRACKER_HOSTS)
+    if (sensitivity::is_host_or_subdomain(host, entry)) return entry;
   return std::nullopt;
 }
 

@@ -1,6 +1,8 @@
 // JSON forms of the prompt-scan records, fields in declaration order.
 #include "scans/prompt_scan/ai_prompt.h"
 
+#include <algorithm>
+
 namespace cw::prompt_scan {
 
 Json to_json(const AiPrompt& p) {
@@ -28,10 +30,38 @@ Json to_json(const AiPromptScan& s) {
   j["category_counts"] = count_list_json(s.category_counts);
   j["source_counts"] = count_list_json(s.source_counts);
   j["used_foundation_models"] = s.used_foundation_models;
+  j["complete"] = s.complete;
   j["warnings"] = s.warnings;
   return j;
 }
 
 bool gate_open(const AiPromptScan& scan, Deadline deadline) { return !passed(deadline) && !at_cap(scan); }
+
+bool Cuts::any() const {
+  return std::any_of(sources.begin(), sources.end(), [](const auto& labels) { return !labels.empty(); });
+}
+
+void Cuts::note(Cut cut, std::string_view source_label) {
+  auto& labels = sources[static_cast<std::size_t>(cut)];
+  if (std::find(labels.begin(), labels.end(), source_label) == labels.end()) labels.emplace_back(source_label);
+}
+
+void Cuts::merge(const Cuts& other) {
+  for (std::size_t k = 0; k < CUT_KINDS; ++k)
+    for (const auto& label : other.sources[k]) note(static_cast<Cut>(k), label);
+}
+
+bool out_of_time(AiPromptScan& scan, Deadline deadline, std::string_view source_label) {
+  if (!passed(deadline)) return false;
+  scan.cuts.note(Cut::Budget, source_label);
+  return true;
+}
+
+bool gate_open(AiPromptScan& scan, Deadline deadline, std::string_view source_label) {
+  if (out_of_time(scan, deadline, source_label)) return false;
+  if (!at_cap(scan)) return true;
+  scan.cuts.note(Cut::CandidateCap, source_label);
+  return false;
+}
 
 }  // namespace cw::prompt_scan

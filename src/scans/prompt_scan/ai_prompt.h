@@ -3,11 +3,15 @@
 // appends to. Plain data; nothing here reads files.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -43,6 +47,22 @@ struct AiPrompt {
 
 using CountList = cw::CountList;
 
+// What can keep a scan from reading all it would read: the time budget, the
+// candidate cap, the folder limit of a folder search, the candidate limit of
+// one file, and the decoders' allowance (past which stored values are read
+// raw only).
+enum class Cut : std::uint8_t { Budget, CandidateCap, FolderLimit, CandidateLimit, DecodeAllowance };
+inline constexpr std::size_t CUT_KINDS = 5;
+
+// Working state: per kind of cut, the labels of the sources it cut, each
+// once, in the order met.
+struct Cuts {
+  std::array<std::vector<std::string>, CUT_KINDS> sources;
+  bool any() const;
+  void note(Cut cut, std::string_view source_label);
+  void merge(const Cuts& other);
+};
+
 struct AiPromptScan {
   std::vector<AiPrompt> flagged;
   std::uint64_t total_prompts_scanned = 0;
@@ -54,8 +74,15 @@ struct AiPromptScan {
   // One text per browser history store that exists but failed to open or
   // read as damaged ("read Chrome Default/History: file is not a database").
   std::vector<std::string> warnings;
-  // Working state, not reported: bytes the decoders produced so far.
+  // False when the budget, a cap or a limit left something unread; a
+  // warning then says what (prompt_scan.h: finish_cuts).
+  bool complete = true;
+  // Working state, not reported: bytes the decoders produced so far, per
+  // source label (each source has its own share of the allowance), and what
+  // was cut so far.
   std::uint64_t decoded_bytes = 0;
+  std::map<std::string, std::uint64_t, std::less<>> decoded_by_source;
+  Cuts cuts;
 };
 
 Json to_json(const AiPrompt& p);
@@ -66,5 +93,12 @@ Json to_json(const AiPromptScan& s);
 bool gate_open(const AiPromptScan& scan, Deadline deadline);
 inline bool passed(Deadline deadline) { return Clock::now() >= deadline; }
 inline bool at_cap(const AiPromptScan& scan) { return scan.flagged.size() >= CANDIDATE_CAP; }
+
+// The same tests for a source about to stop because of them: a closed gate
+// is noted in `scan.cuts` against `source_label` (Budget before
+// CandidateCap when both hold).
+bool gate_open(AiPromptScan& scan, Deadline deadline, std::string_view source_label);
+bool out_of_time(AiPromptScan& scan, Deadline deadline, std::string_view source_label);
+
 
 }  // namespace cw::prompt_scan

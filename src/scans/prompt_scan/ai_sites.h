@@ -26,7 +26,8 @@ struct AiSite {
 // Searched in this order; the first matching row wins.
 extern const std::array<AiSite, 11> AI_SITES;
 
-// The Chromium-family browsers searched for AI traces, in search order.
+// The Chromium-family browsers searched for AI traces first, in search order
+// (the catalog's other Chromium-family rows follow in catalog order).
 extern const std::array<browsers::BrowserKind, 7> TRACE_BROWSERS;
 
 // One Chromium-family profile to search (absolute folders); `name` is the
@@ -40,8 +41,9 @@ struct ChromiumProfile {
   fs::path cache_dir;
 };
 
-// Every profile (browsers::installed_profiles) of TRACE_BROWSERS that is a
-// folder, in that order; empty without a home folder.
+// Every profile (browsers::installed_profiles) of TRACE_BROWSERS, then of
+// the catalog's other Chromium-family rows, that is a folder, in that order;
+// empty without a home folder.
 std::vector<ChromiumProfile> chromium_profiles();
 
 // The first site whose host occurs in `text` (case-sensitive), or null.

@@ -2,6 +2,8 @@
 // apps' sources. Data only.
 #include "scans/prompt_scan/ai_sites.h"
 
+#include <algorithm>
+
 #include "base/files.h"
 
 namespace cw::prompt_scan {
@@ -47,7 +49,15 @@ const std::array<SystemCacheSource, 4> SYSTEM_CACHE_SOURCES = {{
 
 std::vector<ChromiumProfile> chromium_profiles() {
   std::vector<ChromiumProfile> out;
-  for (BrowserKind kind : TRACE_BROWSERS)
+  // TRACE_BROWSERS in their order, then every other Chromium-family row.
+  std::vector<BrowserKind> kinds(TRACE_BROWSERS.begin(), TRACE_BROWSERS.end());
+  for (std::size_t i = 0; i < browsers::catalog().size(); ++i) {
+    const auto kind = static_cast<BrowserKind>(i);
+    if (browsers::info(kind).engine == browsers::Engine::Chromium &&
+        std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
+      kinds.push_back(kind);
+  }
+  for (BrowserKind kind : kinds)
     for (auto& profile : browsers::installed_profiles(kind))
       if (is_folder(profile.folder))
         out.push_back(ChromiumProfile{std::string(browsers::info(kind).short_name), std::move(profile.name),

@@ -76,14 +76,16 @@ void history_row(AiPromptScan& scan, std::string_view url, std::string_view titl
 // damaged is named in a warning.
 void read_history(const browsers::HistoryStore& store, const std::string& prefix, std::string_view source,
                   AiPromptScan& scan, Deadline deadline) {
-  if (passed(deadline)) return;
+  const std::string where = store.browser + " history";
+  if (out_of_time(scan, deadline, where)) return;
   // The copy and every statement over it stop at the scan's deadline too.
   browsers::HistoryRead read{HISTORY_ROW_LIMIT};
   read.deadline = deadline;
   const auto failure = browsers::read_history(store, read, prefix, "history", [&](browsers::HistoryEntry&& e) {
     history_row(scan, e.url, e.title, e.unix_time, source, e.browser);
-    return !passed(deadline);
+    return !out_of_time(scan, deadline, where);
   });
+  if (failure) out_of_time(scan, deadline, where);  // a copy or statement the deadline ended
   if (auto warning = browsers::history_warning(store, failure)) scan.warnings.push_back(std::move(*warning));
 }
 
@@ -91,11 +93,11 @@ void scan_indexeddb(const ChromiumProfile& profile, AiPromptScan& scan, Deadline
   const fs::path root = profile.profile_dir / "IndexedDB";
   if (!path_exists(root)) return;
   for (const auto& entry : entries_newest_first(root)) {
-    if (passed(deadline)) return;
     if (!is_folder(entry)) continue;
     const AiSite* site = indexeddb_site(lower_full(sanitize_utf8(entry.filename().string())));
     if (site == nullptr) continue;
     const std::string label = via(*site, profile.name);
+    if (out_of_time(scan, deadline, label)) return;
     if (!scan_leveldb_folder(entry, SourceTag{SRC_INDEXEDDB, label, site->emoji}, scan, deadline)) return;
   }
 }
@@ -104,13 +106,16 @@ void scan_local_storage(const ChromiumProfile& profile, AiPromptScan& scan, Dead
   const fs::path root = profile.profile_dir / "Local Storage" / "leveldb";
   if (!path_exists(root)) return;
   for (const auto& file : entries_newest_first(root)) {
-    if (passed(deadline)) return;
+    if (out_of_time(scan, deadline, profile.name + " Local Storage")) return;
     if (!is_leveldb_file(file) || !stays_in_store(file, root)) continue;
     const auto size = followed_size(file);
     if (!size || *size > MAX_FILE_BYTES) continue;
     ++scan.total_files_scanned;
     ReadBuffer buffer;
-    if (!read_whole_file(file, Links::Follow, deadline, buffer.bytes())) continue;
+    if (!read_whole_file(file, Links::Follow, deadline, buffer.bytes())) {
+      if (out_of_time(scan, deadline, profile.name + " Local Storage")) return;
+      continue;
+    }
     const std::string& bytes = buffer.bytes();
     const AiSite* site = local_storage_site(bytes);
     if (site == nullptr) continue;
@@ -133,7 +138,7 @@ bool ends_with_stream0(const fs::path& p) {
 
 void scan_disk_cache(const ChromiumProfile& profile, AiPromptScan& scan, Deadline deadline) {
   for (const auto& file : list_folder(profile.cache_dir)) {
-    if (passed(deadline)) return;
+    if (out_of_time(scan, deadline, profile.name + " disk cache")) return;
     struct stat st{};
     if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     if (!ends_with_stream0(file) || !stays_in_store(file, profile.cache_dir)) continue;
@@ -154,14 +159,16 @@ void scan_disk_cache(const ChromiumProfile& profile, AiPromptScan& scan, Deadlin
     if (read_whole_file(file, Links::Follow, deadline, buffer.bytes()))
       extract_stored_file(buffer.bytes(), file.filename().native(), SourceTag{SRC_HTTPCACHE, label, site->emoji}, {},
                           scan, deadline);
+    else if (out_of_time(scan, deadline, label))
+      return;
   }
 }
 
 void scan_firefox(AiPromptScan& scan, Deadline deadline) {
   for (const auto& profile : browsers::installed_profiles(browsers::BrowserKind::Firefox)) {
-    if (passed(deadline)) return;
     const fs::path places = profile.folder / browsers::FIREFOX_HISTORY_FILE;
     if (!path_exists(places)) continue;
+    if (out_of_time(scan, deadline, "Firefox history")) return;
     // The snapshot is named after the profile's folder (one plain name), never
     // after the name profiles.ini gives it.
     const std::string folder = sanitize_utf8(profile.folder.filename().native());
@@ -235,7 +242,7 @@ const AiSite* indexeddb_site(std::string_view lowered_name) {
 
 void scan_browser_ai(AiPromptScan& scan, Deadline deadline) {
   for (const auto& profile : chromium_profiles()) {
-    if (passed(deadline)) return;
+    if (out_of_time(scan, deadline, profile.name + " AI-site traces")) return;
     const fs::path history = profile.profile_dir / "History";
     if (path_exists(history))
       read_history({browsers::Engine::Chromium, history, profile.name, profile.profile},
@@ -244,14 +251,16 @@ void scan_browser_ai(AiPromptScan& scan, Deadline deadline) {
     scan_local_storage(profile, scan, deadline);
     if (!profile.cache_dir.empty() && is_folder(profile.cache_dir)) scan_disk_cache(profile, scan, deadline);
   }
-  if (passed(deadline) || at_cap(scan)) return;
   using browsers::BrowserKind;
-  for (const auto& profile : browsers::installed_profiles(BrowserKind::Safari)) {
+  const auto safari = browsers::installed_profiles(BrowserKind::Safari);
+  if (!safari.empty() && !gate_open(scan, deadline, "Safari history")) return;
+  for (const auto& profile : safari) {
     const fs::path history = browsers::history_database(BrowserKind::Safari, profile);
     if (path_exists(history))
       read_history({browsers::Engine::Safari, history, "Safari", {}}, "cw_safari_", SRC_SAFARI, scan, deadline);
   }
-  if (passed(deadline) || at_cap(scan)) return;
+  if (!browsers::installed_profiles(BrowserKind::Firefox).empty() && !gate_open(scan, deadline, "Firefox history"))
+    return;
   scan_firefox(scan, deadline);
 }
 

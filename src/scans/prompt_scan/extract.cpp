@@ -62,7 +62,7 @@ class FileJudging {
   // (tested on every CANDIDATE_CHECK_EVERY-th text).
   bool keep_going() {
     if (++texts_ % CANDIDATE_CHECK_EVERY != 0) return true;
-    stopped_ = stopped_ || passed(deadline_) || at_cap(scan_);
+    stopped_ = stopped_ || !gate_open(scan_, deadline_, tag_.label);
     return !stopped_;
   }
   bool stopped() const { return stopped_; }
@@ -85,6 +85,8 @@ class FileJudging {
 
   AiPromptScan& scan() { return scan_; }
   Deadline deadline() const { return deadline_; }
+  const SourceTag& tag() const { return tag_; }
+  void note(Cut cut) { scan_.cuts.note(cut, tag_.label); }
 
  private:
   static constexpr std::size_t NOT_FLAGGED = SIZE_MAX;
@@ -151,7 +153,7 @@ void extract_runs(std::string_view bytes, FileJudging& judging) {
   std::size_t i = 0;  // always a multiple of 8
   while (i + 8 <= n) {
     if (i >= next_check) [[unlikely]] {
-      if (passed(judging.deadline())) return;
+      if (out_of_time(judging.scan(), judging.deadline(), judging.tag().label)) return;
       next_check = i + DEADLINE_CHECK_BYTES;
     }
     if (!word_printable(i)) {
@@ -163,12 +165,14 @@ void extract_runs(std::string_view bytes, FileJudging& judging) {
     std::size_t end = i + 8;
     while (end + 8 <= n && word_printable(end)) end += 8;
     while (end < n && PRINTABLE[p[end]]) ++end;
-    if (end >= n) return;  // a run that reaches the end of the bytes is not examined
+    // A run that reaches the end of the bytes is examined like any other
+    // (a file that is text from its first byte to its last is one run).
     const std::size_t len = end - start;
     if (len >= MIN_RUN_BYTES && std::memchr(p + start, ' ', len) != nullptr) {
       ++candidates;
-      if (candidates > MAX_CANDIDATES_PER_BUFFER) return;
-      if (candidates % CANDIDATE_CHECK_EVERY == 0 && (passed(judging.deadline()) || at_cap(judging.scan()))) return;
+      if (candidates > MAX_CANDIDATES_PER_BUFFER) return judging.note(Cut::CandidateLimit);
+      if (candidates % CANDIDATE_CHECK_EVERY == 0 && !gate_open(judging.scan(), judging.deadline(), judging.tag().label))
+        return;
       judging.run(bytes.substr(start, len));
     }
     // The next run starts after the byte that ended this one.
@@ -176,11 +180,30 @@ void extract_runs(std::string_view bytes, FileJudging& judging) {
   }
 }
 
-// What the decoders may still produce for this file.
-std::size_t decode_allowance(const AiPromptScan& scan) {
-  if (scan.decoded_bytes >= MAX_DECODED_BYTES_PER_SCAN) return 0;
-  return static_cast<std::size_t>(
-      std::min<std::uint64_t>(MAX_DECODED_BYTES_PER_FILE, MAX_DECODED_BYTES_PER_SCAN - scan.decoded_bytes));
+// What the decoders have produced for the source labelled `label`.
+std::uint64_t source_decoded(const AiPromptScan& scan, std::string_view label) {
+  const auto it = scan.decoded_by_source.find(label);
+  return it == scan.decoded_by_source.end() ? 0 : it->second;
+}
+
+// What the decoders may still produce for this file; nothing, with the cut
+// noted, once the source's share or the scan's allowance is used up.
+std::size_t decode_allowance(FileJudging& judging) {
+  const AiPromptScan& scan = judging.scan();
+  const std::uint64_t of_source = source_decoded(scan, judging.tag().label);
+  if (scan.decoded_bytes >= MAX_DECODED_BYTES_PER_SCAN || of_source >= MAX_DECODED_BYTES_PER_SOURCE) {
+    judging.note(Cut::DecodeAllowance);
+    return 0;
+  }
+  return static_cast<std::size_t>(std::min({std::uint64_t{MAX_DECODED_BYTES_PER_FILE},
+                                            MAX_DECODED_BYTES_PER_SOURCE - of_source,
+                                            MAX_DECODED_BYTES_PER_SCAN - scan.decoded_bytes}));
+}
+
+void charge_decoded(FileJudging& judging, std::uint64_t bytes) {
+  judging.scan().decoded_bytes += bytes;
+  auto& of_source = judging.scan().decoded_by_source[std::string(judging.tag().label)];
+  of_source += bytes;
 }
 
 // Local Storage values (by their origin) and IndexedDB record values of a
@@ -188,12 +211,13 @@ std::size_t decode_allowance(const AiPromptScan& scan) {
 void decode_leveldb(std::string_view file_name, std::string_view bytes, const OriginTag& origin_tag,
                     FileJudging& judging) {
   decoders::LevelDbLimits limits;
-  limits.max_decoded_bytes = decode_allowance(judging.scan());
+  limits.max_decoded_bytes = decode_allowance(judging);
   if (limits.max_decoded_bytes == 0) return;
+  limits.deadline = judging.deadline();
   std::uint64_t produced = 0;
   std::optional<std::string> last_origin;
   std::optional<SiteTag> last_site;
-  decoders::read_leveldb_file(file_name, bytes, [&](const decoders::LevelDbEntry& entry) {
+  const auto stats = decoders::read_leveldb_file(file_name, bytes, [&](const decoders::LevelDbEntry& entry) {
     produced += entry.key.size() + entry.value.size();
     if (entry.kind != decoders::EntryKind::Put) return true;
     if (const auto key = decoders::parse_local_storage_key(entry.key)) {
@@ -216,29 +240,28 @@ void decode_leveldb(std::string_view file_name, std::string_view bytes, const Or
     });
     return go_on && !judging.stopped();
   }, limits);
-  judging.scan().decoded_bytes += std::min<std::uint64_t>(produced, limits.max_decoded_bytes);
+  charge_decoded(judging, std::min<std::uint64_t>(produced, limits.max_decoded_bytes));
+  if (stats.capped) judging.note(Cut::DecodeAllowance);
+  if (stats.timed_out) judging.note(Cut::Budget);
 }
 
 // A simple-cache entry's body, its Content-Encoding undone.
 void decode_cache_entry(std::string_view bytes, FileJudging& judging) {
-  const std::size_t allowance = decode_allowance(judging.scan());
-  if (allowance == 0) return;
   const auto entry = decoders::parse_simple_cache_entry(bytes);
   if (!entry || entry->body.empty()) return;
+  const std::size_t allowance = decode_allowance(judging);
+  if (allowance == 0) return;
   const std::string_view coding = decoders::cache_header(*entry, "content-encoding").value_or("");
   auto body = decoders::decode_content(entry->body, coding, allowance);
-  judging.scan().decoded_bytes += body.bytes.size();
+  charge_decoded(judging, body.bytes.size());
+  if (body.capped) judging.note(Cut::DecodeAllowance);
   const auto json = decoders::json_body_strings(body.bytes, [&](std::string_view text) {
     return judging.decoded(text, nullptr);
   });
   if (json.parsed) return;
-  // Plain text that was compressed: its printable runs, the last one ended
-  // here so that it is examined too. (An uncompressed body was covered by
-  // the raw pass.)
-  if (body.bytes.size() != entry->body.size() || body.bytes != entry->body) {
-    body.bytes.push_back('\0');
-    extract_runs(body.bytes, judging);
-  }
+  // Plain text that was compressed: its printable runs. (An uncompressed
+  // body was covered by the raw pass.)
+  if (body.bytes.size() != entry->body.size() || body.bytes != entry->body) extract_runs(body.bytes, judging);
 }
 
 bool is_simple_cache_entry(std::string_view file_name, std::string_view bytes) {
@@ -260,10 +283,12 @@ void extract_stored_file(std::string_view bytes, std::string_view file_name, con
                          const OriginTag& origin_tag, AiPromptScan& scan, Deadline deadline) {
   FileJudging judging(tag, scan, deadline);
   extract_runs(bytes, judging);
-  if (passed(deadline) || at_cap(scan)) return;
-  if (decoders::leveldb_file_kind(file_name) != decoders::LevelDbFileKind::Other)
+  const bool leveldb = decoders::leveldb_file_kind(file_name) != decoders::LevelDbFileKind::Other;
+  if (!leveldb && !is_simple_cache_entry(file_name, bytes)) return;
+  if (!gate_open(scan, deadline, tag.label)) return;
+  if (leveldb)
     decode_leveldb(file_name, bytes, origin_tag, judging);
-  else if (is_simple_cache_entry(file_name, bytes))
+  else
     decode_cache_entry(bytes, judging);
 }
 
@@ -284,9 +309,11 @@ struct FilePart {
 // the candidate cap and the decode budget, the only state the extraction
 // looks at, were far enough away in both that no check on the way could
 // have stopped either.
-bool same_as_in_order(const AiPromptScan& scan, const AiPromptScan& apart) {
+bool same_as_in_order(const AiPromptScan& scan, const AiPromptScan& apart, std::string_view label) {
   return scan.flagged.size() + apart.flagged.size() < CANDIDATE_CAP &&
-         scan.decoded_bytes + apart.decoded_bytes + MAX_DECODED_BYTES_PER_FILE <= MAX_DECODED_BYTES_PER_SCAN;
+         scan.decoded_bytes + apart.decoded_bytes + MAX_DECODED_BYTES_PER_FILE <= MAX_DECODED_BYTES_PER_SCAN &&
+         source_decoded(scan, label) + source_decoded(apart, label) + MAX_DECODED_BYTES_PER_FILE <=
+             MAX_DECODED_BYTES_PER_SOURCE;
 }
 
 void add_part(AiPromptScan& scan, AiPromptScan&& apart) {
@@ -294,6 +321,8 @@ void add_part(AiPromptScan& scan, AiPromptScan&& apart) {
                       std::make_move_iterator(apart.flagged.end()));
   scan.total_prompts_scanned += apart.total_prompts_scanned;
   scan.decoded_bytes += apart.decoded_bytes;
+  for (const auto& [label, bytes] : apart.decoded_by_source) scan.decoded_by_source[label] += bytes;
+  scan.cuts.merge(apart.cuts);
 }
 
 // Reads and extracts files 0 .. n - 1 spread over the cores (run_spread: no
@@ -323,10 +352,18 @@ bool extract_files_in_order(std::size_t n, const std::function<bool()>& go_on,
     for (std::size_t k = 0; k < count; ++k) {
       // Time only moves on, so a file the deadline kept from starting is one
       // the check in order refuses too.
-      if (!go_on() || !parts[k].started) return false;
+      if (!go_on()) return false;
+      if (!parts[k].started) {
+        scan.cuts.note(Cut::Budget, tag.label);  // the deadline kept it from starting
+        return false;
+      }
       ++scan.total_files_scanned;
-      if (!parts[k].read) continue;
-      if (same_as_in_order(scan, parts[k].found)) {
+      if (!parts[k].read) {
+        // A read the deadline ended leaves the file unread.
+        if (out_of_time(scan, deadline, tag.label)) return false;
+        continue;
+      }
+      if (same_as_in_order(scan, parts[k].found, tag.label)) {
         add_part(scan, std::move(parts[k].found));
         continue;
       }
@@ -350,7 +387,7 @@ bool scan_leveldb_folder(const fs::path& folder, const SourceTag& tag, AiPromptS
   }
   std::vector<std::string> names;
   for (const auto& f : files) names.push_back(f.filename().native());
-  auto gate = [&] { return gate_open(scan, deadline); };
+  auto gate = [&] { return gate_open(scan, deadline, tag.label); };
   if (!extract_files_in_order(
           files.size(), gate,
           [&](std::size_t i, std::string& bytes) { return read_whole_file(files[i], Links::Follow, deadline, bytes); },
@@ -359,7 +396,7 @@ bool scan_leveldb_folder(const fs::path& folder, const SourceTag& tag, AiPromptS
   // The gate, once shut, stays shut; a folder whose last entries are not
   // read still says whether it was shut when the walk passed them.
   const bool entries_after_last_file = files.empty() ? !entries.empty() : entries.back() != files.back();
-  return !entries_after_last_file || gate();
+  return !entries_after_last_file || gate_open(std::as_const(scan), deadline);
 }
 
 void scan_directory_for_text(const fs::path& root, const SourceTag& tag, AiPromptScan& scan, Deadline deadline) {
@@ -370,7 +407,8 @@ void scan_directory_for_text(const fs::path& root, const SourceTag& tag, AiPromp
   std::size_t taken = 0;
   std::vector<std::string> files;
   for (int fd = stack.next(); fd >= 0; fd = stack.next()) {
-    if (passed(deadline) || at_cap(scan) || taken >= MAX_WALK_FOLDERS) return;
+    if (!gate_open(scan, deadline, tag.label)) return;
+    if (taken >= MAX_WALK_FOLDERS) return scan.cuts.note(Cut::FolderLimit, tag.label);
     ++taken;
     if (!listing.read(fd)) continue;
     files.clear();
@@ -388,7 +426,7 @@ void scan_directory_for_text(const fs::path& root, const SourceTag& tag, AiPromp
     // The budget holds inside a large folder too: files after the deadline
     // are neither read nor counted.
     if (!extract_files_in_order(
-            files.size(), [&] { return !passed(deadline); },
+            files.size(), [&] { return !out_of_time(scan, deadline, tag.label); },
             [&](std::size_t i, std::string& bytes) { return read_whole_file_at(fd, files[i].c_str(), deadline, bytes); },
             [&](std::size_t i) { return std::string_view(files[i]); }, tag, scan, deadline))
       return;

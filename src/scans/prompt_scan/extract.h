@@ -31,14 +31,18 @@ struct SourceTag {
   std::string_view emoji;
 };
 
-// What the decoders may produce: per stored file, and over a whole scan
-// (AiPromptScan::decoded_bytes). Past either cap a file keeps only its raw pass.
+// What the decoders may produce: per stored file, per source (by its label,
+// AiPromptScan::decoded_by_source: each source has its own share, so one
+// large store cannot use up what the others need) and over a whole scan
+// (AiPromptScan::decoded_bytes). Past any of them a file keeps only its raw
+// pass, and the scan notes the cut.
 inline constexpr std::size_t MAX_DECODED_BYTES_PER_FILE = std::size_t{32} << 20;
-inline constexpr std::uint64_t MAX_DECODED_BYTES_PER_SCAN = std::uint64_t{256} << 20;
+inline constexpr std::uint64_t MAX_DECODED_BYTES_PER_SOURCE = std::uint64_t{64} << 20;
+inline constexpr std::uint64_t MAX_DECODED_BYTES_PER_SCAN = std::uint64_t{1} << 30;
 
 // Appends a finding for every printable run (at least 60 bytes, with a
-// space, ended by a non-printable byte) that passes the prompt test
-// (prompt_test.h); a run that is JSON has each of its string values judged
+// space, ended by a non-printable byte or by the end of the bytes) that
+// passes the prompt test (prompt_test.h); a run that is JSON has each of its string values judged
 // as well. Raises total_prompts_scanned for each finding. A text met again
 // in the same bytes is judged once.
 void extract_strings_and_classify(std::string_view bytes, const SourceTag& tag, AiPromptScan& scan,

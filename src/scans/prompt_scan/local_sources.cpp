@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 #include "scans/prompt_scan/ai_sites.h"
 #include "scans/prompt_scan/extract.h"
@@ -73,25 +74,35 @@ void scan_claude_indexeddb(AiPromptScan& scan, Deadline deadline) {
   const auto root = platform::location(platform::Loc::ClaudeIndexedDb);
   if (!root || !is_folder(*root)) return;
   for (const auto& entry : entries_newest_first(*root)) {
-    if (!gate_open(scan, deadline)) return;
+    // Entries that are not the app's stores are passed by whatever the gate.
     if (!is_folder(entry)) continue;
     if (lower_full(sanitize_utf8(entry.filename().string())).find("claude") == std::string::npos) continue;
+    if (!gate_open(scan, deadline, CLAUDE_DESKTOP.label)) return;
     if (!scan_leveldb_folder(entry, CLAUDE_DESKTOP, scan, deadline)) return;
   }
 }
 
 void scan_app_folders(AiPromptScan& scan, Deadline deadline) {
   if (!platform::home_dir()) return;
+  // Once the gate is closed, every source still to come whose folder exists
+  // is noted as cut.
+  bool closed = false;
+  auto gate = [&](const std::optional<fs::path>& folder, std::string_view label) {
+    if (!closed && gate_open(std::as_const(scan), deadline)) return true;
+    closed = true;
+    if (folder && is_folder(*folder)) gate_open(scan, deadline, label);
+    return false;
+  };
   for (const auto& src : APP_SOURCES) {
-    if (!gate_open(scan, deadline)) return;
-    if (auto folder = platform::location(src.folder))
-      scan_directory_for_text(*folder, SourceTag{src.source, src.label, src.emoji}, scan, deadline);
+    const auto folder = platform::location(src.folder);
+    if (!gate(folder, src.label)) continue;
+    if (folder) scan_directory_for_text(*folder, SourceTag{src.source, src.label, src.emoji}, scan, deadline);
   }
   const auto cache = ai_tools::user_system_cache();
   if (!cache) return;
   for (std::size_t i = 0; i < SYSTEM_CACHE_SOURCES.size(); ++i) {
-    if (!gate_open(scan, deadline)) return;
     const SystemCacheSource& src = SYSTEM_CACHE_SOURCES[i];
+    if (!gate(*cache / ai_tools::SYSTEM_CACHE_FOLDERS[i], src.label)) continue;
     scan_directory_for_text(*cache / ai_tools::SYSTEM_CACHE_FOLDERS[i], SourceTag{src.source, src.label, src.emoji},
                             scan, deadline);
   }

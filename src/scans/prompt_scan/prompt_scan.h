@@ -16,6 +16,13 @@
 namespace cw::prompt_scan {
 
 inline constexpr auto SCAN_BUDGET = std::chrono::seconds(8);
+
+// At the end of the source steps: when anything was cut, `complete` false and
+// one warning per kind of cut, naming the sources it cut ("stopped at its
+// 8-second budget after 19,455 files; not read to the end: Cursor (cache),
+// Chrome disk cache").
+void finish_cuts(AiPromptScan& scan, Clock::duration budget);
+
 // The run; the model pass (when `use_fm`) asks `classify`.
 AiPromptScan run_scan(std::uint32_t top_n, bool use_fm, const EventBus& events, const classifier::Classifier& classify,
                       Clock::duration budget = SCAN_BUDGET);

@@ -10,6 +10,7 @@
 #include "fixtures/browser_fixtures.h"
 #include "classifier/classifier.h"
 #include "classifier/test_hooks.h"
+#include "browsers/catalog.h"
 
 namespace cw::history_run {
 namespace {
@@ -38,7 +39,7 @@ std::string hosts_of(const ClassificationResult& r) {
 
 // Chrome, Safari and one Firefox profile with a few sensitive pages each.
 void build_home() {
-  auto chrome = fixtures::create_chromium_history((*platform::location(Loc::ChromeData) / "Default") / "History");
+  auto chrome = fixtures::create_chromium_history((*browsers::data_location(browsers::BrowserKind::Chrome) / "Default") / "History");
   const auto t = [](std::int64_t unix) { return fixtures::chromium_time(unix); };
   fixtures::add_chromium_url(chrome, {"https://www.draftkings.com/lobby", "Lobby", 1, t(1700000100)});
   fixtures::add_chromium_url(chrome, {"https://sportsbook.draftkings.com/live", "Live", 1, t(1700000900)});
@@ -50,16 +51,16 @@ void build_home() {
   chrome.run("INSERT INTO urls(url, title, last_visit_time) VALUES(?, x'3432', 'not a time')", {"https://fanduel.com/x"});
   chrome.close();
 
-  auto safari = fixtures::create_safari_history(*platform::location(Loc::SafariHistory));
+  auto safari = fixtures::create_safari_history(*browsers::data_location(browsers::BrowserKind::Safari));
   auto item = fixtures::add_safari_item(safari, "https://www.indeed.com/viewjob?jk=1", 2);
   fixtures::add_safari_visit(safari, item, 700000000.9, "Nurse job");
   fixtures::add_safari_visit(safari, item, 600000000.0, "Nurse job");
   safari.close();
 
-  auto ff = fixtures::create_firefox_places((*platform::location(Loc::FirefoxData) / "Profiles") / "abc.default" / "places.sqlite");
+  auto ff = fixtures::create_firefox_places((*browsers::data_location(browsers::BrowserKind::Firefox) / "Profiles") / "abc.default" / "places.sqlite");
   fixtures::add_firefox_place(ff, {"https://www.uscis.gov/green-card", "Green card", 1, fixtures::firefox_time(1690000000)});
   ff.close();
-  fs::create_directories((*platform::location(Loc::FirefoxData) / "Profiles") / "empty.profile");
+  fs::create_directories((*browsers::data_location(browsers::BrowserKind::Firefox) / "Profiles") / "empty.profile");
 }
 
 // Damaged stores are named in warnings; the sound ones are still read.
@@ -68,8 +69,8 @@ TEST(HistoryRun, DamagedStoresAreNamedAndTheRestStillRead) {
     SCOPED_TRACE(fixtures::damage_name(how));
     FixtureHome home;
     build_home();
-    const fs::path chrome = (*platform::location(Loc::ChromeData) / "Default") / "History";
-    const fs::path firefox = (*platform::location(Loc::FirefoxData) / "Profiles") / "abc.default" / "places.sqlite";
+    const fs::path chrome = (*browsers::data_location(browsers::BrowserKind::Chrome) / "Default") / "History";
+    const fs::path firefox = (*browsers::data_location(browsers::BrowserKind::Firefox) / "Profiles") / "abc.default" / "places.sqlite";
     for (const fs::path& f : {chrome, firefox}) {
       {
         fixtures::FixtureDb db(f);
@@ -158,8 +159,8 @@ TEST(HistoryRun, FlagsRanksKeepsOneEntryPerSiteAndCleansUp) {
 
 TEST(HistoryRun, DamagedAndLockedStoresAreSkipped) {
   FixtureHome home;
-  fixtures::write_file((*platform::location(Loc::ChromeData) / "Default") / "History", "garbage, not a database");
-  auto edge = fixtures::create_chromium_history((*platform::location(Loc::EdgeData) / "Default") / "History");
+  fixtures::write_file((*browsers::data_location(browsers::BrowserKind::Chrome) / "Default") / "History", "garbage, not a database");
+  auto edge = fixtures::create_chromium_history((*browsers::data_location(browsers::BrowserKind::Edge) / "Default") / "History");
   fixtures::add_chromium_url(edge, {"https://www.uscis.gov/", "", 1, fixtures::chromium_time(1700000000)});
   edge.begin();  // a writer holding its transaction open
   edge.run("INSERT INTO urls(url, title, last_visit_time) VALUES('https://x.example/', '', 1)", {});
@@ -188,7 +189,7 @@ class HistoryRunWithModel : public ::testing::Test {
 
 TEST_F(HistoryRunWithModel, AppliesVerdictsRemovalsAndClamping) {
   FixtureHome home;
-  auto chrome = fixtures::create_chromium_history((*platform::location(Loc::ChromeData) / "Default") / "History");
+  auto chrome = fixtures::create_chromium_history((*browsers::data_location(browsers::BrowserKind::Chrome) / "Default") / "History");
   const auto t = [](std::int64_t unix) { return fixtures::chromium_time(unix); };
   // Titles carry the test model's keywords; all are Gambling (7) on distinct sites.
   fixtures::add_chromium_url(chrome, {"https://draftkings.com/a", "recipe ideas", 1, t(1700000009)});
@@ -215,7 +216,7 @@ TEST_F(HistoryRunWithModel, AppliesVerdictsRemovalsAndClamping) {
 TEST_F(HistoryRunWithModel, UnavailableModelChangesNothing) {
   setenv("CW_TEST_MODEL_MODE", "unavailable", 1);
   FixtureHome home;
-  auto chrome = fixtures::create_chromium_history((*platform::location(Loc::ChromeData) / "Default") / "History");
+  auto chrome = fixtures::create_chromium_history((*browsers::data_location(browsers::BrowserKind::Chrome) / "Default") / "History");
   fixtures::add_chromium_url(chrome, {"https://draftkings.com/a", "recipe ideas", 1, 5});
   chrome.close();
   auto r = classify_history(8, nullptr, classifier::classify_with_shared_client);

@@ -8,6 +8,7 @@
 #include "support/event_recorder.h"
 #include "scans/inventory/privacy_score.h"
 #include "fixtures/browser_fixtures.h"
+#include "browsers/catalog.h"
 
 namespace cw::inventory {
 namespace {
@@ -18,8 +19,6 @@ using testing::EventRecorder;
 
 constexpr std::int64_t T0 = 1500000000;
 const std::vector<std::string> kNames = {"Chrome", "Chromium", "Microsoft Edge", "Brave", "Opera", "Vivaldi", "Safari", "Firefox"};
-
-fs::path loc(Loc l) { return *platform::location(l); }
 
 std::string counts_line(int urls, int cookies, int passwords, int trackers) {
   return R"({"stage":"browsers","status":"active","counts":{"urls":)" + std::to_string(urls) +
@@ -33,7 +32,7 @@ std::string resource_line(const std::string& label, const std::string& path) {
 
 // A home with Chrome (all four stores), Brave (history only), Safari and Firefox.
 void populate(const FixtureHome&) {
-  const fs::path chrome = loc(Loc::ChromeData) / "Default";
+  const fs::path chrome = *browsers::data_location(browsers::BrowserKind::Chrome) / "Default";
   auto h = create_chromium_history(chrome / "History");
   add_chromium_url(h, {"https://www.example.com/", "Example", 4, chromium_time(T0)});
   add_chromium_url(h, {"https://mail.test/", "Mail", 2, chromium_time(T0 + 86400 * 400)});
@@ -46,15 +45,15 @@ void populate(const FixtureHome&) {
   add_chromium_autofill(w, "name", "Me");
   add_chromium_autofill(w, "city", "Town");
 
-  auto bh = create_chromium_history(loc(Loc::BraveData) / "Default" / "History");
+  auto bh = create_chromium_history(*browsers::data_location(browsers::BrowserKind::Brave) / "Default" / "History");
   add_chromium_url(bh, {"https://brave.test/", "B", 1, chromium_time(T0 + 10)});
 
-  auto s = create_safari_history(loc(Loc::SafariHistory));
+  auto s = create_safari_history(*browsers::data_location(browsers::BrowserKind::Safari));
   const auto item = add_safari_item(s, "https://apple.test/", 2);
   add_safari_visit(s, item, safari_time(T0), "Apple");
   add_safari_visit(s, item, safari_time(T0 + 60), "Apple");
 
-  auto f = create_firefox_places(loc(Loc::FirefoxData) / "Profiles" / "x.default" / "places.sqlite");
+  auto f = create_firefox_places(*browsers::data_location(browsers::BrowserKind::Firefox) / "Profiles" / "x.default" / "places.sqlite");
   add_firefox_place(f, {"https://fox.test/", "Fox", 3, firefox_time(T0)});
 }
 

@@ -12,6 +12,7 @@
 #include "support/event_recorder.h"
 #include "scans/inventory/trackers.h"
 #include "fixtures/browser_fixtures.h"
+#include "browsers/catalog.h"
 
 namespace cw::inventory {
 
@@ -23,7 +24,7 @@ using testing::EventRecorder;
 
 constexpr std::int64_t T0 = 1600000000;  // 2020-09-13
 
-fs::path chrome_profile() { return (*platform::location(platform::Loc::ChromeData) / "Default"); }
+fs::path chrome_profile() { return (*browsers::data_location(browsers::BrowserKind::Chrome) / "Default"); }
 
 TEST(ProfileScan, NotInstalledWithoutProfileFolder) {
   FixtureHome home;
@@ -116,13 +117,13 @@ TEST(ProfileScan, FullProfileFiguresAndSamples) {
 
 TEST(ProfileScan, EmptyProfileFolderIsInstalledWithZeroFigures) {
   FixtureHome home;
-  fs::create_directories(*platform::location(platform::Loc::OperaData));
+  fs::create_directories(*browsers::data_location(browsers::BrowserKind::Opera));
   EventBus bus;
   EventRecorder rec(bus);
   const BrowserScan b = scan_one(BrowserKind::Opera, bus);
   BrowserScan expected = not_installed("Opera");
   expected.installed = true;
-  expected.profile_path = platform::location(platform::Loc::OperaData)->string();
+  expected.profile_path = browsers::data_location(browsers::BrowserKind::Opera)->string();
   EXPECT_EQ(dump_json(to_json(b)), dump_json(to_json(expected)));
   EXPECT_TRUE(rec.events().empty());
 }

@@ -83,7 +83,7 @@ TEST(RealChromium, ProfileWrittenByChromiumMatchesTheSqlite3Tool) {
   const int port = server.port();
   ASSERT_GT(port, 0);
 
-  const fs::path profile = (*platform::location(platform::Loc::ChromeData) / "Default");
+  const fs::path profile = (*browsers::data_location(browsers::BrowserKind::Chrome) / "Default");
   const std::string p = ":" + std::to_string(port);
   const std::vector<std::string> pages = {
       "http://www.example.com" + p + "/one",  "http://www.example.com" + p + "/two",

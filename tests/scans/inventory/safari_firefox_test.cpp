@@ -21,8 +21,8 @@ using testing::EventRecorder;
 
 constexpr std::int64_t T0 = 1600000000;
 
-fs::path safari_file() { return *platform::location(platform::Loc::SafariHistory); }
-fs::path firefox_profiles() { return (*platform::location(platform::Loc::FirefoxData) / "Profiles"); }
+fs::path safari_file() { return *browsers::data_location(browsers::BrowserKind::Safari); }
+fs::path firefox_profiles() { return (*browsers::data_location(browsers::BrowserKind::Firefox) / "Profiles"); }
 
 TEST(Safari, NotInstalledWithoutHistoryFile) {
   FixtureHome home;

@@ -14,6 +14,7 @@
 #include "browsers/times.h"
 
 #include "prompt_fixture.h"
+#include "browsers/catalog.h"
 
 namespace cw::prompt_scan {
 namespace {
@@ -55,14 +56,14 @@ class BrowserTraces : public testing::PromptHome {
 
 TEST_F(BrowserTraces, ChromiumHistoryTitlesOfAiSites) {
   {
-    auto db = fixtures::create_chromium_history(at(Loc::ChromeData) / "Default" / "History");
+    auto db = fixtures::create_chromium_history(*browsers::data_location(browsers::BrowserKind::Chrome) / "Default" / "History");
     fixtures::add_chromium_url(db, {"https://chatgpt.com/c/abc", THERAPY_PROMPT, 1, chromium_time(1700000000)});
     fixtures::add_chromium_url(db, {"https://claude.ai/new", "Claude", 1, chromium_time(1700000100)});
     fixtures::add_chromium_url(db, {"https://chat.openai.com/c/1", LEGAL_PROMPT, 1, 0});
     fixtures::add_chromium_url(db, {"https://www.perplexity.ai/search/x", std::nullopt, 1, chromium_time(1700000200)});
     fixtures::add_chromium_url(db, {"https://example.com/", DEBT_PROMPT, 1, chromium_time(1700000300)});
     db.close();
-    auto brave = fixtures::create_chromium_history(at(Loc::BraveData) / "Default" / "History");
+    auto brave = fixtures::create_chromium_history(*browsers::data_location(browsers::BrowserKind::Brave) / "Default" / "History");
     fixtures::add_chromium_url(brave, {"https://gemini.google.com/app/1", DEBT_PROMPT, 1, chromium_time(1600000000)});
     brave.close();
   }
@@ -86,7 +87,7 @@ TEST_F(BrowserTraces, ChromiumHistoryTitlesOfAiSites) {
 }
 
 TEST_F(BrowserTraces, IndexedDbFoldersMatchTheHostWithDotsOrUnderscores) {
-  const fs::path idb = at(Loc::ChromeData) / "Default" / "IndexedDB";
+  const fs::path idb = *browsers::data_location(browsers::BrowserKind::Chrome) / "Default" / "IndexedDB";
   // Chromium's own naming keeps the dots of the origin.
   write(idb / "https_claude.ai_0.indexeddb.leveldb" / "000003.log", framed(LEGAL_PROMPT));
   write(idb / "https_claude.ai_0.indexeddb.leveldb" / "LOG", framed(DEBT_PROMPT));
@@ -105,7 +106,7 @@ TEST_F(BrowserTraces, IndexedDbFoldersMatchTheHostWithDotsOrUnderscores) {
 }
 
 TEST_F(BrowserTraces, LocalStorageFileGoesToTheMostMentionedSite) {
-  const fs::path ls = at(Loc::EdgeData) / "Default" / "Local Storage" / "leveldb";
+  const fs::path ls = *browsers::data_location(browsers::BrowserKind::Edge) / "Default" / "Local Storage" / "leveldb";
   // One mention each: the later site of the table wins.
   write(ls / "000003.log", "_https://claude.ai\0\x01k" + framed(LEGAL_PROMPT) + "_https://www.perplexity.ai\0\x01k");
   // Host names are counted case-insensitively.
@@ -123,8 +124,8 @@ TEST_F(BrowserTraces, LocalStorageFileGoesToTheMostMentionedSite) {
 }
 
 TEST_F(BrowserTraces, DiskCacheEntriesAreJudgedByNameMagicAndHead) {
-  const fs::path cache = at(Loc::ChromeCacheRoot) / "Default" / "Cache" / "Cache_Data";
-  fs::create_directories(at(Loc::ChromeData) / "Default");
+  const fs::path cache = *browsers::cache_location(browsers::BrowserKind::Chrome) / "Default" / "Cache" / "Cache_Data";
+  fs::create_directories(*browsers::data_location(browsers::BrowserKind::Chrome) / "Default");
   const std::string url = "https://chatgpt.com/backend-api/conversation/1";
   write(cache / "0a1b2c3d4e5f6a7b_0", cache_entry(url, framed(DEBT_PROMPT)));
   write(cache / "1a1b2c3d4e5f6a7b_1", cache_entry(url, framed(LEGAL_PROMPT)));
@@ -144,12 +145,12 @@ TEST_F(BrowserTraces, DiskCacheEntriesAreJudgedByNameMagicAndHead) {
 
 TEST_F(BrowserTraces, SafariAndEveryFirefoxProfile) {
   {
-    auto safari = fixtures::create_safari_history(at(Loc::SafariHistory));
+    auto safari = fixtures::create_safari_history(*browsers::data_location(browsers::BrowserKind::Safari));
     const auto item = fixtures::add_safari_item(safari, "https://claude.ai/chat/1", 2);
     fixtures::add_safari_visit(safari, item, fixtures::safari_time(1700000000.75), THERAPY_PROMPT);
     fixtures::add_safari_visit(safari, item, fixtures::safari_time(1700000100), std::nullopt);
     safari.close();
-    const fs::path profiles = at(Loc::FirefoxData) / "Profiles";
+    const fs::path profiles = *browsers::data_location(browsers::BrowserKind::Firefox) / "Profiles";
     for (const char* name : {"abcd.default-release", "efgh.dev-edition"}) {
       auto ff = fixtures::create_firefox_places(profiles / name / "places.sqlite");
       fixtures::add_firefox_place(ff, {"https://poe.com/chat/" + std::string(name), LEGAL_PROMPT + " " + name, 1,
@@ -180,8 +181,8 @@ TEST_F(BrowserTraces, DamagedHistoryStoresAreNamedAndTheRestStillRead) {
     SCOPED_TRACE(fixtures::damage_name(how));
     testing::PromptHome::TearDown();
     testing::PromptHome::SetUp();
-    const fs::path chrome = (at(Loc::ChromeData) / "Default") / "History";
-    const fs::path firefox = (at(Loc::FirefoxData) / "Profiles") / "abcd.default-release" / "places.sqlite";
+    const fs::path chrome = (*browsers::data_location(browsers::BrowserKind::Chrome) / "Default") / "History";
+    const fs::path firefox = (*browsers::data_location(browsers::BrowserKind::Firefox) / "Profiles") / "abcd.default-release" / "places.sqlite";
     {
       auto db = fixtures::create_chromium_history(chrome);
       db.begin();
@@ -197,7 +198,7 @@ TEST_F(BrowserTraces, DamagedHistoryStoresAreNamedAndTheRestStillRead) {
                                          fixtures::firefox_time(1690000000)});
       ff.commit();
       ff.close();
-      auto safari = fixtures::create_safari_history(at(Loc::SafariHistory));
+      auto safari = fixtures::create_safari_history(*browsers::data_location(browsers::BrowserKind::Safari));
       fixtures::add_safari_visit(safari, fixtures::add_safari_item(safari, "https://claude.ai/chat/1", 1),
                                  fixtures::safari_time(1700000000), DEBT_PROMPT);
       safari.close();
@@ -221,12 +222,12 @@ TEST_F(BrowserTraces, DamagedHistoryStoresAreNamedAndTheRestStillRead) {
 }
 
 TEST_F(BrowserTraces, NothingIsReadOnceTheDeadlineHasPassed) {
-  auto db = fixtures::create_chromium_history(at(Loc::ChromeData) / "Default" / "History");
+  auto db = fixtures::create_chromium_history(*browsers::data_location(browsers::BrowserKind::Chrome) / "Default" / "History");
   fixtures::add_chromium_url(db, {"https://chatgpt.com/c/abc", THERAPY_PROMPT, 1, chromium_time(1700000000)});
   db.close();
-  write(at(Loc::ChromeData) / "Default" / "IndexedDB" / "https_claude.ai_0.indexeddb.leveldb" / "000003.log",
+  write(*browsers::data_location(browsers::BrowserKind::Chrome) / "Default" / "IndexedDB" / "https_claude.ai_0.indexeddb.leveldb" / "000003.log",
         framed(LEGAL_PROMPT));
-  auto safari = fixtures::create_safari_history(at(Loc::SafariHistory));
+  auto safari = fixtures::create_safari_history(*browsers::data_location(browsers::BrowserKind::Safari));
   fixtures::add_safari_visit(safari, fixtures::add_safari_item(safari, "https://claude.ai/", 1), 1.0, THERAPY_PROMPT);
   safari.close();
   const auto result = scan(testing::past_deadline());

@@ -135,6 +135,8 @@ TEST(DecodedStores, DecodingStopsAtTheScansByteBudget) {
   extract_stored_file(bomb, "bomb_0", TAG, {}, scan, testing::far_deadline());
   EXPECT_TRUE(scan.flagged.empty());
   EXPECT_LE(scan.decoded_bytes, MAX_DECODED_BYTES_PER_FILE);
+  EXPECT_EQ(scan.cuts.sources[static_cast<std::size_t>(Cut::DecodeAllowance)],
+            std::vector<std::string>{std::string(TAG.label)});
 
   // With the scan's budget spent, a table is read raw only: its compressed
   // UTF-16 sentence stays unread.
@@ -145,6 +147,19 @@ TEST(DecodedStores, DecodingStopsAtTheScansByteBudget) {
   EXPECT_TRUE(spent.flagged.empty());
   EXPECT_EQ(spent.decoded_bytes, MAX_DECODED_BYTES_PER_SCAN);
   EXPECT_EQ(found_in("000005.ldb", table, claude_only).size(), 1u);
+
+  // Each source has its own share: one that used up its share leaves the
+  // next source's files decoded.
+  AiPromptScan shared;
+  shared.decoded_bytes = MAX_DECODED_BYTES_PER_SOURCE;
+  shared.decoded_by_source[std::string(TAG.label)] = MAX_DECODED_BYTES_PER_SOURCE;
+  extract_stored_file(table, "000005.ldb", TAG, claude_only, shared, testing::far_deadline());
+  EXPECT_TRUE(shared.flagged.empty());
+  const SourceTag other{"other_source", "Other (label)", "x"};
+  extract_stored_file(table, "000005.ldb", other, claude_only, shared, testing::far_deadline());
+  EXPECT_EQ(shared.flagged.size(), 1u);
+  EXPECT_EQ(shared.cuts.sources[static_cast<std::size_t>(Cut::DecodeAllowance)],
+            std::vector<std::string>{std::string(TAG.label)});
 }
 
 TEST(DecodedStores, EveryFindingNamesItsJudge) {

@@ -58,8 +58,14 @@ TEST(ExtractStrings, FindingCarriesTheSourceAndTheCatalogRow) {
 TEST(ExtractStrings, OnlyEndedRunsOfSixtyBytesWithASpaceAreCandidates) {
   EXPECT_EQ(extract(framed(sized(59))).flagged.size(), 0u);
   EXPECT_EQ(extract(framed(sized(60))).flagged.size(), 1u);
-  // A run that reaches the end of the bytes is not examined.
-  EXPECT_EQ(extract("\0" + sized(80)).flagged.size(), 0u);
+  // A run that reaches the end of the bytes is examined like one ended by a
+  // byte: a file that is text from its first byte to its last included.
+  EXPECT_EQ(extract("\0" + sized(80)).flagged.size(), 1u);
+  EXPECT_EQ(extract(sized(80)).flagged.size(), 1u);
+  EXPECT_EQ(extract(sized(59)).flagged.size(), 0u);
+  const std::string json = R"({"conversation":{"messages":[{"role":"user","text":")" + sized(200) + R"("}]}})";
+  EXPECT_EQ(extract(json).flagged.size(), extract(json + "\n").flagged.size());
+  EXPECT_GE(extract(json).flagged.size(), 1u);
   // DEL and bytes from 0x80 end a run like a zero byte does.
   EXPECT_EQ(extract("\x7f" + sized(70) + "\x80").flagged.size(), 1u);
   // Non-ASCII splits a prompt; UTF-16 yields nothing.

@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "scans/prompt_scan/local_sources.h"
 #include "prompt_fixture.h"
+#include "browsers/catalog.h"
 
 namespace cw::prompt_scan {
 namespace {
@@ -72,8 +73,8 @@ std::string many(int n, const std::string& base = LEGAL_PROMPT) {
 
 class PromptScan : public testing::PromptHome {
  protected:
-  AiPromptScan run(std::uint32_t top_n = 8, bool use_fm = false) {
-    return run_scan(top_n, use_fm, log_.bus, model_.fn());
+  AiPromptScan run(std::uint32_t top_n = 8, bool use_fm = false, Clock::duration budget = SCAN_BUDGET) {
+    return run_scan(top_n, use_fm, log_.bus, model_.fn(), budget);
   }
   EventLog log_;
   FakeModel model_;
@@ -83,7 +84,7 @@ TEST_F(PromptScan, EmptyHomeGivesAnEmptyResultAndThreeEvents) {
   const auto result = run(8, true);
   EXPECT_EQ(dump_json(to_json(result)),
             R"({"flagged":[],"total_prompts_scanned":0,"total_files_scanned":0,"category_counts":[],"source_counts":[],)"
-            R"("used_foundation_models":false,"warnings":[]})");
+            R"("used_foundation_models":false,"complete":true,"warnings":[]})");
   EXPECT_EQ(log_.payloads, (std::vector<std::string>{
                                R"({"stage":"ai_prompts","status":"started","label":"AI prompt classifier"})",
                                R"({"stage":"ai_prompts","status":"active","counts":{"files":0,"ai_prompts":0}})",
@@ -159,6 +160,8 @@ TEST_F(PromptScan, LocalSourcesInOrderAndDuplicatesDropped) {
                  }));
   EXPECT_EQ(dump_json(Json(to_json(result)["source_counts"])),
             R"j([["Claude (Mac app)",1],["ChatGPT (Mac app cache)",1],["Perplexity (system temp)",1]])j");
+  EXPECT_TRUE(result.complete);
+  EXPECT_TRUE(result.warnings.empty());
 }
 
 TEST_F(PromptScan, CutToTopNAfterCounting) {
@@ -174,13 +177,40 @@ TEST_F(PromptScan, CutToTopNAfterCounting) {
 TEST_F(PromptScan, CandidateCapSkipsLaterLocalSourcesButNotTheBrowsers) {
   write(at(Loc::ClaudeIndexedDb) / "claude_store" / "000003.log", many(600) + "\0");
   write(at(Loc::ChatGptCache) / "blob", framed(THERAPY_PROMPT) + std::string(200, '\0'));
-  auto db = fixtures::create_chromium_history(at(Loc::ChromeData) / "Default" / "History");
+  auto db = fixtures::create_chromium_history(*browsers::data_location(browsers::BrowserKind::Chrome) / "Default" / "History");
   fixtures::add_chromium_url(db, {"https://claude.ai/chat/1", DEBT_PROMPT, 1, fixtures::chromium_time(1700000000)});
   db.close();
   const auto result = run(1000);
   EXPECT_EQ(result.total_files_scanned, 1u);  // the app cache was skipped
   ASSERT_EQ(result.flagged.size(), 512u);     // 511 from the store (checked at the 512th), 1 from history
   EXPECT_EQ(result.flagged[0].source, "browser_ai_history");  // newest among equal scores
+  // The result says it is not the whole picture, and what was left.
+  EXPECT_FALSE(result.complete);
+  EXPECT_EQ(result.warnings, (std::vector<std::string>{"stopped at 500 candidate findings after 1 file; not read to "
+                                                       "the end: Claude (Mac app), ChatGPT (Mac app cache)"}));
+}
+
+TEST_F(PromptScan, BudgetEndingTheScanIsReportedAsIncomplete) {
+  write(at(Loc::ClaudeIndexedDb) / "claude_store" / "000003.log", framed(THERAPY_PROMPT));
+  write(at(Loc::ChatGptCache) / "blob", framed(LEGAL_PROMPT) + std::string(200, '\0'));
+  auto db = fixtures::create_chromium_history(*browsers::data_location(browsers::BrowserKind::Chrome) / "Default" / "History");
+  fixtures::add_chromium_url(db, {"https://claude.ai/chat/1", DEBT_PROMPT, 1, fixtures::chromium_time(1700000000)});
+  db.close();
+  // The same home read whole, then with its budget spent before the first source.
+  const auto whole = run(8, false, std::chrono::hours(1));
+  EXPECT_TRUE(whole.complete);
+  EXPECT_TRUE(whole.warnings.empty());
+  EXPECT_EQ(whole.flagged.size(), 3u);
+  const auto cut = run(8, false, Clock::duration::zero());
+  EXPECT_FALSE(cut.complete);
+  EXPECT_TRUE(cut.flagged.empty());
+  ASSERT_EQ(cut.warnings.size(), 1u);
+  EXPECT_EQ(cut.warnings[0],
+            "stopped at its 0-second budget after 0 files; not read to the end: Claude (Mac app), "
+            "ChatGPT (Mac app cache), Chrome AI-site traces");
+  const Json j = to_json(cut);
+  EXPECT_EQ(j["complete"], false);
+  EXPECT_EQ(dump_json(Json(j["warnings"])), dump_json(Json(cut.warnings)));
 }
 
 TEST(Rank, ScoreThenTimestampThenOrder) {

@@ -1,8 +1,9 @@
 // Starts the real clearwarden-app under a virtual X server on an empty home
 // folder and reads the report of its self-test: the page came from the
 // embedded assets, commands and a task command were answered, events
-// arrived, the page's policy held, closing hid the window and "Run new scan"
-// brought it back, and "Quit Clearwarden" ended the program with status 0.
+// arrived, the page's policy held, closing hid the window (with a tray on
+// the bus) and "Run new scan" brought it back, and "Quit Clearwarden" ended
+// the program with status 0.
 // Snapshots of the page and the window are kept under test-artifacts/.
 // Killed by a signal, it removes its icon folder and ends by that signal;
 // at start-up it sweeps what killed runs left behind.
@@ -200,7 +201,8 @@ class AppUnderXvfb : public ::testing::Test {
     env["CW_SELFTEST_REPORT"] = report.string();
     const std::string dbus_run_session = find_program("dbus-run-session");
     if (with_session_bus && !dbus_run_session.empty()) {
-      argv.insert(argv.end(), {dbus_run_session, "--"});
+      // The session has a tray for the status item.
+      argv.insert(argv.end(), {dbus_run_session, "--", CW_FAKE_TRAY_PATH});
       env["DBUS_SESSION_BUS_ADDRESS"] = "";
     } else {
       env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + (home / "no-such-bus").string();
@@ -286,6 +288,9 @@ TEST_F(AppUnderXvfb, LoadsThePageAnswersCommandsDeliversEventsAndHidesOnClose) {
   EXPECT_GE(window["size_after_shrink"][0].get<int>(), 960);
   EXPECT_GE(window["size_after_shrink"][1].get<int>(), 720);
   EXPECT_EQ(report["status_item"], true);
+  EXPECT_EQ(report["tray"], true);
+  // The macOS layout keeps its overlay title bar.
+  EXPECT_EQ(window["header_bar"], false);
 
   // Both pictures show the page, not an empty view: an unpainted view
   // inside the window's border and buttons leaves about 0.02 of the pixels
@@ -304,7 +309,10 @@ TEST_F(AppUnderXvfb, RunsWithoutASessionBus) {
   EXPECT_EQ(report["page"]["href"], "cw-app://app/index.html");
   EXPECT_EQ(report["page"]["dmg"]["ok"], true);
   EXPECT_FALSE(report["page"]["events"].empty());
-  EXPECT_EQ(report["window"]["visible_after_close"], false);
+  // No tray to hide into: the page's Hide minimised the window instead of
+  // leaving an invisible program.
+  EXPECT_EQ(report["tray"], false);
+  EXPECT_EQ(report["window"]["visible_after_tray_hide"], true);
 }
 
 // A process id above the kernel's highest possible one (2^22): never a live

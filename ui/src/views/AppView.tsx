@@ -3,7 +3,7 @@
 // Runs the full scan and keeps its results.
 
 import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
-import { callCommand, listenEvent } from '../bridge';
+import { callCommand, hasWindow, listenEvent } from '../bridge';
 import { nextFrame, runFullScan, ScanFailure, sleep, stepBoundMs, type FullScanResult } from '../lib/scanFlow';
 import { useScanProgressStore, type ListenFn } from '../store/useScanProgressStore';
 import { EraseDialog } from './EraseDialog';
@@ -80,6 +80,25 @@ export function AppView() {
   const scanAfterErase = useCallback(() => {
     setEraseOpen(false);
     void startScan();
+  }, [startScan]);
+
+  // The window's "Run new scan" (its tray menu, `clearwarden-app --scan`):
+  // a new scan unless one runs or the erase dialog is open.
+  const eraseOpenRef = useRef(eraseOpen);
+  eraseOpenRef.current = eraseOpen;
+  useEffect(() => {
+    if (!hasWindow()) return;
+    let unlisten: (() => void) | null = null;
+    let gone = false;
+    listenEvent('run-scan', () => {
+      if (!scanning.current && !eraseOpenRef.current) void startScan();
+    })
+      .then((u) => (gone ? u() : (unlisten = u)))
+      .catch(() => {});
+    return () => {
+      gone = true;
+      unlisten?.();
+    };
   }, [startScan]);
 
   useEffect(() => {

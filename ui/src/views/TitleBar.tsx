@@ -1,9 +1,11 @@
 // The custom title bar: drag area for the window, app name, and the button
 // that hides the window to the menu bar. In a browser there is no window of
 // ours: the bar is then only the name, with no Hide control and no drag.
+// Where the desktop draws the window's title bar (windowFrame() 'native'),
+// that bar has the name and Hide, and the page draws none.
 
 import { useEffect } from 'preact/hooks';
-import { callCommand, hasWindow } from '../bridge';
+import { callCommand, hasWindow, windowFrame } from '../bridge';
 import { startsWindowDrag } from '../lib/titleBarDrag';
 import { modifierKey, platformKind } from '../lib/platform';
 import { AppIcon } from './AppIcon';
@@ -14,6 +16,11 @@ function hideWindow() {
 }
 
 export function TitleBar() {
+  if (windowFrame() === 'native') return null;
+  return <PageTitleBar />;
+}
+
+function PageTitleBar() {
   const windowed = hasWindow();
   // macOS hides through the application menu; elsewhere the page answers the shortcut itself.
   useEffect(() => {
