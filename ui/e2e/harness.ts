@@ -2,8 +2,7 @@
 // starting `clearwarden serve` on a fixture home, and launching the browser.
 
 import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
-import { createRequire } from 'node:module';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -119,6 +118,8 @@ export interface PageOptions {
   width: number;
   height: number;
   reducedMotion?: 'reduce' | 'no-preference';
+  /** The colour scheme the page is shown in (light unless told). */
+  colorScheme?: 'light' | 'dark';
   /** Shortens the bound of scan steps and the cache estimate (ms). */
   stepTimeoutMs?: number;
   /** Runs before the page is loaded, e.g. to intercept calls. */
@@ -140,6 +141,7 @@ export async function openServerPage(browser: Browser, server: Server, options: 
   const context = await browser.newContext({
     viewport: { width: options.width, height: options.height },
     reducedMotion: options.reducedMotion ?? 'no-preference',
+    colorScheme: options.colorScheme ?? 'light',
   });
   if (options.stepTimeoutMs !== undefined) {
     await context.addInitScript((ms: number) => {
@@ -200,35 +202,3 @@ export async function settled(page: Page, frames = 6): Promise<void> {
   }
 }
 
-/** One WCAG 2.2 AA finding of axe: its rule and the markup of the nodes it names. */
-export interface AxeFinding {
-  id: string;
-  help: string;
-  nodes: string[];
-}
-
-/**
- * Runs axe-core in the page (optionally only inside `selector`) against the
- * WCAG 2.0-2.2 A and AA rules and returns what it found. Waits for the page
- * to settle first, so colours are checked at their final values.
- */
-export async function axeFindings(page: Page, selector?: string): Promise<AxeFinding[]> {
-  await settled(page);
-  const loaded = await page.evaluate(() => 'axe' in window);
-  // Evaluated through the debugging protocol, which the page's script policy does not govern.
-  if (!loaded) await page.evaluate(axeSource());
-  return page.evaluate(async (within) => {
-    const axe = (window as unknown as { axe: { run: (ctx: unknown, opts: unknown) => Promise<{ violations: { id: string; help: string; nodes: { html: string }[] }[] }> } }).axe;
-    const result = await axe.run(within ?? document, {
-      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
-      resultTypes: ['violations'],
-    });
-    return result.violations.map((v) => ({ id: v.id, help: v.help, nodes: v.nodes.map((n) => n.html.slice(0, 160)) }));
-  }, selector ?? null);
-}
-
-let axeText: string | null = null;
-function axeSource(): string {
-  axeText ??= readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
-  return axeText;
-}

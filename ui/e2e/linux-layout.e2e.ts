@@ -7,7 +7,8 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { shortenClearedPath } from '../src/lib/aiFootprint';
 import type { AiHistoryScan, ClearAiCachesResult } from '../src/types';
-import { artifactPath, axeFindings, launchBrowser, settled, startServer, unavailableReason, useMock, type Server } from './harness';
+import { artifactPath, launchBrowser, settled, startServer, unavailableReason, useMock, type Server } from './harness';
+import { axeProblems } from './screens';
 
 const reason = useMock ? 'the Linux layout needs the real server' : unavailableReason();
 if (reason) console.warn(`Linux layout browser tests skipped: ${reason}`);
@@ -52,6 +53,7 @@ describe.skipIf(reason !== null)('the page on a Linux home', () => {
     await footprint.getByTestId('ai-cache-estimate').filter({ hasText: /KB/ }).first().waitFor();
     await settled(page);
     await expect(page.locator('main').innerText()).resolves.not.toMatch(MAC_ONLY);
+    await expect(axeProblems(page)).resolves.toEqual([]);
     // The prompt section, when it shows, names no desktop app this home lacks.
     const lede = page.locator('[data-section=ai-prompts] .classifier-lede');
     if (await lede.count()) await expect(lede.innerText()).resolves.toMatch(/^No Claude or ChatGPT desktop app here/);
@@ -64,7 +66,8 @@ describe.skipIf(reason !== null)('the page on a Linux home', () => {
     // What gets cleared: each kind the back end reports, with its folders.
     for (const kind of ai.cache_kinds!) expect(text).toContain(kind);
     for (const f of ai.cache_folders!) expect(text).toContain(shortenClearedPath(f.path));
-    await expect(axeFindings(page, '[role=dialog]')).resolves.toEqual([]);
+    await settled(page);
+    await expect(axeProblems(page)).resolves.toEqual([]);
     await page.screenshot({ path: artifactPath('linux-cache-dialog.png') });
 
     const cleared = page.waitForResponse((r) => r.url().includes('/api/call/clear_ai_caches'));

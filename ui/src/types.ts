@@ -259,6 +259,8 @@ export interface EraseProfileResult {
   outcome: 'erased' | 'would_erase' | 'refused' | 'failed';
   deleted: Partial<Record<EraseCategoryKey, number>>;
   message: string;
+  /** Chosen stores left alone because they could only be written through a link. */
+  skipped_stores: string[];
 }
 
 /** The answer of `erase_browser_data`. */
@@ -266,6 +268,8 @@ export interface EraseResult {
   dry_run: boolean;
   profiles: EraseProfileResult[];
   skipped: { browser: string; profile: string; reason: string }[];
+  /** The selection's kept hosts, and whether any cookie of a reached profile was kept for each. */
+  kept: { host: string; matched: boolean }[];
   backup: string | null;
 }
 

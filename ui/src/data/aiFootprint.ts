@@ -2,6 +2,8 @@
 // where each AI tool keeps its conversations, the storage badges, the AI
 // services' own deletion pages, and the fixed texts of the cache panel.
 
+import type { AiToolKey } from '../types';
+
 export type ToolStorage = 'local' | 'cloud-cache' | 'cloud-only' | 'encrypted';
 
 /** A page on an AI service's own web site where the user manages or deletes their data. */
@@ -26,7 +28,7 @@ const GEMINI_APP: CloudPage = { host: 'gemini.google.com', url: 'https://gemini.
 const PERPLEXITY_LIBRARY: CloudPage = { host: 'perplexity.ai', url: 'https://www.perplexity.ai/library' };
 
 /** Where each tool of the AI inventory keeps its conversations, by tool key. */
-export const toolStorage: Readonly<Record<string, ToolStorageEntry>> = {
+export const toolStorage: Readonly<Record<AiToolKey, ToolStorageEntry>> = {
   claude_code: { storage: 'local', cloud: null },
   claude_desktop: { storage: 'cloud-cache', cloud: CLAUDE_RECENTS },
   chatgpt: { storage: 'encrypted', cloud: CHATGPT_DATA_CONTROLS },

@@ -3,7 +3,7 @@
 // shortened for display, and the clear run that lets one request through.
 
 import { toolStorage, UNKNOWN_TOOL_STORAGE, type ToolStorageEntry } from '../data/aiFootprint';
-import type { AiHistoryScan, AiTool, ClearAiCachesResult } from '../types';
+import type { AiHistoryScan, AiTool, AiToolKey, ClearAiCachesResult } from '../types';
 
 /** Caches smaller than this count as clean: there is nothing worth wiping. */
 export const CLEAN_BELOW_BYTES = 1024;
@@ -20,7 +20,7 @@ export function installedTools(scan: AiHistoryScan): AiTool[] {
 
 /** Where a tool keeps its conversations; an unknown key counts as local, with no page. */
 export function storageOf(key: string): ToolStorageEntry {
-  return Object.prototype.hasOwnProperty.call(toolStorage, key) ? toolStorage[key] : UNKNOWN_TOOL_STORAGE;
+  return Object.prototype.hasOwnProperty.call(toolStorage, key) ? toolStorage[key as AiToolKey] : UNKNOWN_TOOL_STORAGE;
 }
 
 /** The cache estimate as the section knows it: asked for, measured, or failed. */

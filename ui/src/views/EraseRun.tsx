@@ -33,7 +33,8 @@ function itemsOf(p: EraseProfileResult): number {
 
 function ProfileList({ result }: { result: EraseResult }) {
   return (
-    <ul class="erase-run-list">
+    // Scrolls when long: a Tab stop, so the keyboard can scroll it too.
+    <ul class="erase-run-list" tabIndex={0} aria-label="Browser profiles of this erase">
       {result.profiles.map((p) => (
         <li key={`${p.browser}\u0000${p.profile}`} class={`erase-run-profile is-${p.outcome}`}>
           <p class="erase-run-browser">

@@ -2,7 +2,7 @@
 // score and totals, each browser, the AI sections, recent browsing, top
 // sites, searches, tracking companies and the closing call to erase.
 
-import { useMemo, useState } from 'preact/hooks';
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { deriveResults } from '../lib/results';
 import { closingLines, plural, statCards } from '../lib/resultsText';
 import type { LeftOut } from '../lib/scanFlow';
@@ -49,6 +49,9 @@ export function ResultsScreen({ scan, score, urlClassification, aiHistory, aiPro
   const { installed } = data;
   const count = scan.installed_count ?? installed.length;
   const [revealAll, setRevealAll] = useState(false);
+  // Focus goes to the heading when the results arrive, so keys and screen readers start at the top.
+  const heading = useRef<HTMLHeadingElement>(null);
+  useEffect(() => heading.current?.focus({ preventScroll: true }), []);
   const texts = useMemo(() => sensitiveTexts(urlClassification, aiPrompts), [urlClassification, aiPrompts]);
 
   return (
@@ -57,7 +60,9 @@ export function ResultsScreen({ scan, score, urlClassification, aiHistory, aiPro
       <header class="results-header">
         <div class="results-header-text">
           <p class="eyebrow results-eyebrow">Scan complete</p>
-          <h1 class="headline results-headline">Here’s what we found.</h1>
+          <h1 class="headline results-headline" ref={heading} tabIndex={-1}>
+            Here’s what we found.
+          </h1>
           <p class="results-scanned" data-testid="scanned-line">
             Scanned {count} {plural(count, 'browser')}:{' '}
             <strong>{installed.length > 0 ? installed.map((b) => b.browser).join(' · ') : 'none detected'}</strong>
