@@ -202,3 +202,11 @@ export async function settled(page: Page, frames = 6): Promise<void> {
   }
 }
 
+
+/**
+ * Sentences that said more than the program does (it neither scrubs nor
+ * exits, has no auto-clean, counts history entries rather than sites, and
+ * measured no "30 seconds" or "<8s"); no screen may show them again.
+ */
+export const UNKEPT_CLAIMS =
+  /scrubs your tracks|and exits|auto-clean|sites you visited|30 seconds|First privacy tool|Cleared via cache|profiling you|inspected in <|another app catalogs|ever typed/;

@@ -7,7 +7,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { shortenClearedPath } from '../src/lib/aiFootprint';
 import type { AiHistoryScan, ClearAiCachesResult } from '../src/types';
-import { artifactPath, launchBrowser, settled, startServer, unavailableReason, useMock, type Server } from './harness';
+import { artifactPath, launchBrowser, settled, startServer, UNKEPT_CLAIMS, unavailableReason, useMock, type Server } from './harness';
 import { axeProblems } from './screens';
 
 const reason = useMock ? 'the Linux layout needs the real server' : unavailableReason();
@@ -44,6 +44,8 @@ describe.skipIf(reason !== null)('the page on a Linux home', () => {
     const origin = new URL(server.url).origin;
     await page.route('**/*', (route) => (route.request().url().startsWith(origin) ? route.fallback() : route.abort()));
     await page.goto(server.url);
+    await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).waitFor();
+    await expect(page.locator('body').innerText()).resolves.not.toMatch(UNKEPT_CLAIMS);
     const ai = await scanned(page);
     expect(ai.layout).toBe('linux');
     expect(ai.cache_folders!.map((f) => f.path)).toContain(`${server.home}/.config/Cursor/Cache`);
@@ -53,6 +55,7 @@ describe.skipIf(reason !== null)('the page on a Linux home', () => {
     await footprint.getByTestId('ai-cache-estimate').filter({ hasText: /KB/ }).first().waitFor();
     await settled(page);
     await expect(page.locator('main').innerText()).resolves.not.toMatch(MAC_ONLY);
+    await expect(page.locator('body').innerText()).resolves.not.toMatch(UNKEPT_CLAIMS);
     await expect(axeProblems(page)).resolves.toEqual([]);
     // The prompt section, when it shows, names no desktop app this home lacks.
     const lede = page.locator('[data-section=ai-prompts] .classifier-lede');

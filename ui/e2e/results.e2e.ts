@@ -12,7 +12,7 @@ import { scoreBand } from '../src/lib/score';
 import { lookupTracker } from '../src/lib/trackers';
 import type { AiPromptScan, ClassificationResult, MultiScan } from '../src/types';
 import { enrichHome } from './fixtures/enrich-home.mjs';
-import { artifactPath, launchBrowser, settled, startServer, unavailableReason, type Server } from './harness';
+import { artifactPath, launchBrowser, settled, startServer, UNKEPT_CLAIMS, unavailableReason, type Server } from './harness';
 
 // The figures come from the real back end scanning the enriched home; the
 // stand-in server answers with fixed samples instead.
@@ -58,6 +58,8 @@ describe.skipIf(reason !== null)('results page in the browser', () => {
     });
     if (tweak) await tweak(page);
     await page.goto(server.url);
+    await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).waitFor();
+    expect(await page.locator('body').innerText()).not.toMatch(UNKEPT_CLAIMS);
     await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).click();
     await page.getByTestId('privacy-score').waitFor({ timeout: 45_000 });
     await expect.poll(() => answers.privacy_score !== undefined).toBe(true);
@@ -188,6 +190,11 @@ describe.skipIf(reason !== null)('results page in the browser', () => {
       `${scan.browsers.length}browsers checked${scan.browsers.map((b) => b.browser).slice(0, -1).join(', ')} and ${scan.browsers.at(-1)!.browser} — 5 of them installed here.`,
     );
 
+    // Only what the program does: none of the claims it does not keep.
+    await expect(page.locator('body').innerText()).resolves.not.toMatch(UNKEPT_CLAIMS);
+    // The score's bars are its parts, worked out from these figures: together they make the score.
+    const points = await page.locator('.score-bar-points').allTextContents();
+    expect(Math.max(0, 100 - points.reduce((sum, p) => sum + Number(p.replace('−', '')), 0))).toBe(score);
     await page.screenshot({ path: artifactPath('results-full-1180x880.png'), fullPage: true });
     expect(errors).toEqual([]);
     await close();
