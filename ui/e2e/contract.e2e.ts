@@ -11,6 +11,7 @@ import { join } from 'node:path';
 import Ajv from 'ajv';
 import { createGenerator } from 'ts-json-schema-generator';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { defaultEraseSelection } from '../src/lib/eraseSelection';
 import { addAiCaches } from './fixtures/ai-caches';
 import { enrichHome } from './fixtures/enrich-home.mjs';
 import { makeHome, makeLinuxHome } from './fixtures/make-home.mjs';
@@ -94,15 +95,8 @@ describe.skipIf(reason !== null)('wire contract', () => {
         classify_history: { topN: 8 },
         classify_ai_prompts: { topN: 8, useFm: false },
         erase_browser_data: {
-          selection: {
-            history: true,
-            cookies_third_party: true,
-            cookies_first_party: true,
-            search_history: true,
-            autofill: true,
-            saved_logins: false,
-            keep_signed_in_hosts: ['github.com'],
-          },
+          // The dialog's own starting selection, with one site kept.
+          selection: { ...defaultEraseSelection([]), keep_signed_in_hosts: ['github.com'] },
           dryRun: true,
         },
         'plugin:opener|open_url': { url: 'https://127.0.0.1:9/' },
