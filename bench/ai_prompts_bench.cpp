@@ -4,7 +4,9 @@
 //     `strings -a -n 60` on the same file (goal: ratio <= 1.0 in time);
 //  2. a full run_scan on a generated heavy home (browser stores plus AI-app
 //     caches, IndexedDB, local storage, disk cache and system cache, about
-//     2 GiB at --scale=1), printing how much of it the 8-second budget covers.
+//     2 GiB at --scale=1), printing how much of it the 8-second budget covers;
+//  3. the AI tools' own files at realistic sizes (support/tool_texts_home.h),
+//     against reading them once, and run_scan over them.
 // Builds everything in a scratch folder under the temporary folder, or under
 // the folder given as the first argument, and removes it afterwards.
 #include <fcntl.h>
@@ -27,6 +29,7 @@
 #include "scans/prompt_scan/prompt_scan.h"
 #include "base/platform.h"
 #include "support/heavy_home.h"
+#include "support/tool_texts_home.h"
 #include "support/sqlite_tool.h"
 #include "browsers/catalog.h"
 
@@ -247,6 +250,8 @@ void bench_heavy_home(const fs::path& dir, double scale) {
                 static_cast<unsigned long long>(all.files),
                 100.0 * static_cast<double>(result.total_files_scanned) / static_cast<double>(all.files),
                 static_cast<unsigned long long>(result.total_prompts_scanned), result.flagged.size());
+    std::printf("    complete: %s\n", result.complete ? "yes" : "no");
+    for (const auto& w : result.warnings) std::printf("    warning: %s\n", w.c_str());
     for (const auto& [label, count] : result.source_counts)
       std::printf("    %-40s %llu findings\n", label.c_str(), static_cast<unsigned long long>(count));
   }
@@ -256,13 +261,25 @@ void bench_heavy_home(const fs::path& dir, double scale) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --tools-only: only part 3.
+  bool tools_only = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--tools-only") == 0) {
+      tools_only = true;
+      for (int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
+      --argc;
+      break;
+    }
   const double scale = cw::bench::take_scale_flag(argc, argv);
   const fs::path dir = (argc > 1 ? fs::path(argv[1]) : cw::platform::temp_dir()) /
                        ("cw-ai-prompts-bench-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   ::setenv("TMPDIR", dir.c_str(), 1);  // history snapshots go here too
-  bench_extractor(dir);
-  bench_heavy_home(dir, scale);
+  if (!tools_only) {
+    bench_extractor(dir);
+    bench_heavy_home(dir, scale);
+  }
+  cw::bench::bench_tool_texts_home(dir, scale);
   std::error_code ec;
   fs::remove_all(dir, ec);
   return 0;

@@ -74,7 +74,8 @@ extern const std::array<std::string_view, 4> SYSTEM_CACHE_FOLDERS;
 // chosen.
 std::optional<std::filesystem::path> user_system_cache();
 
-// The cache folders of AI desktop apps: those of HOME_CACHES the layout holds, then four
+// The cache folders of AI desktop apps: those of HOME_CACHES the layout holds,
+// then the catalog rows' own (tools.h), then four
 // in this user's system cache folder when one is found. Empty without a home
 // folder. Whether a folder exists is not tested.
 std::vector<std::filesystem::path> safe_cache_paths();

@@ -1,34 +1,182 @@
 #include "ai_tools/tools.h"
 
+#include <algorithm>
+#include <mutex>
+
 #include "base/files.h"
 
 namespace cw::ai_tools {
 
+using platform::HomePath;
 using platform::Loc;
+using R = Reader;
 
-const std::array<AiToolInfo, 6> AI_TOOLS = {{
-    {"claude_code", "Claude Code (CLI)", "🤖", Loc::ClaudeCodeDir, {}, {}, {}, {}},
-    {"claude_desktop", "Claude Desktop", "💬", Loc::ClaudeDesktopDir, {}, {}, {}, {}},
-    {"chatgpt", "ChatGPT Desktop", "💭", Loc::ChatGptDir, Loc::ChatGptContainerDir, {}, {}, {}},
-    {"cursor", "Cursor IDE", "📝", Loc::CursorDir, {}, {}, {}, {}},
-    {"vscode_copilot", "VS Code (Copilot)", "📘", Loc::VsCodeDir, {}, Loc::VsCodiumDir, Loc::VsCodeCopilotStorage,
-     Loc::VsCodiumCopilotStorage},
-    {"browser_ai_cache", "Browser-cached AI sites", "🌐", Loc::ChromeIndexedDb, {}, {}, {}, {}},
-}};
+namespace {
+
+constexpr PromptSource CLAUDE_CODE_PROMPTS[] = {
+    {R::ClaudeHistory, "history.jsonl"},
+    {R::ClaudeTranscript, "projects/*/*.jsonl"},
+};
+// The editors' chat stores, the same in VS Code, its open and preview builds and Cursor.
+constexpr PromptSource EDITOR_CHAT_PROMPTS[] = {
+    {R::CopilotChat, "User/workspaceStorage/*/chatSessions/*.json"},
+    {R::CopilotChat, "User/workspaceStorage/*/chatSessions/*.jsonl"},
+    {R::CopilotChat, "User/globalStorage/emptyWindowChatSessions/*.json"},
+    {R::CopilotChat, "User/globalStorage/emptyWindowChatSessions/*.jsonl"},
+    {R::AgentHistory, "User/globalStorage/*/tasks/*/api_conversation_history.json"},
+};
+constexpr PromptSource CURSOR_PROMPTS[] = {
+    {R::VscdbState, "User/globalStorage/state.vscdb"},
+    {R::VscdbState, "User/workspaceStorage/*/state.vscdb"},
+    {R::CopilotChat, "User/workspaceStorage/*/chatSessions/*.json"},
+    {R::CopilotChat, "User/workspaceStorage/*/chatSessions/*.jsonl"},
+    {R::AgentHistory, "User/globalStorage/*/tasks/*/api_conversation_history.json"},
+};
+constexpr HomePath VSCODE_BUILDS[] = {
+    {"Library/Application Support/VSCodium", ".config/VSCodium"},
+    {"Library/Application Support/Code - Insiders", ".config/Code - Insiders"},
+};
+constexpr PromptSource CODEX_PROMPTS[] = {
+    {R::CodexHistory, "history.jsonl"},
+    {R::CodexRollout, "sessions/*/*/*/rollout-*.jsonl"},
+};
+constexpr PromptSource GEMINI_PROMPTS[] = {
+    {R::GeminiLog, "tmp/*/logs.json"},
+    {R::GeminiChat, "tmp/*/chats/session-*.json"},
+};
+constexpr PromptSource AIDER_PROMPTS[] = {
+    {R::AiderChat, ".aider.chat.history.md"},
+    {R::AiderInput, ".aider.input.history"},
+};
+constexpr PromptSource OLLAMA_PROMPTS[] = {{R::LineHistory, "history"}};
+constexpr PromptSource LLM_PROMPTS[] = {{R::LlmLogs, "logs.db"}};
+constexpr PromptSource JAN_PROMPTS[] = {{R::JanMessages, "threads/*/messages.jsonl"}};
+constexpr PromptSource LM_STUDIO_PROMPTS[] = {
+    {R::LmStudioChat, "conversations/*.conversation.json"},
+    {R::LmStudioChat, "conversations/*/*.conversation.json"},
+};
+constexpr HomePath LM_STUDIO_CACHES[] = {
+    {"", ".config/LM Studio/Cache"},
+    {"", ".config/LM Studio/Code Cache"},
+    {"", ".config/LM Studio/GPUCache"},
+};
+constexpr PromptSource CONTINUE_PROMPTS[] = {{R::ContinueSession, "sessions/*.json"}};
+// Paths of the home folder (XDG_DATA_HOME moves fish's); HISTFILE names the
+// running shell's file, whose lines the zsh reader understands in either shell's form.
+constexpr PromptSource SHELL_PROMPTS[] = {
+    {R::BashHistory, ".bash_history"},
+    {R::ZshHistory, ".zsh_history", "HISTFILE"},
+    {R::FishHistory, ".local/share/fish/fish_history"},
+    {R::PythonHistory, ".python_history", "PYTHON_HISTORY"},
+};
+
+const AiToolInfo BUILTIN[] = {
+    {.key = "claude_code", .label = "Claude Code (CLI)", .icon = "🤖", .folder = Loc::ClaudeCodeDir,
+     .env = "CLAUDE_CONFIG_DIR", .prompts = CLAUDE_CODE_PROMPTS, .counting = Counting::JsonlBelow,
+     .conversations = "projects"},
+    {.key = "claude_desktop", .label = "Claude Desktop", .icon = "💬", .folder = Loc::ClaudeDesktopDir,
+     .keeps = "cloud-cache", .cloud_host = "claude.ai", .cloud_url = "https://claude.ai/recents",
+     .finding_label_macos = "Claude (Mac app)", .finding_label_linux = "Claude desktop"},
+    {.key = "chatgpt", .label = "ChatGPT Desktop", .icon = "💭", .folder = Loc::ChatGptDir,
+     .other_folder = Loc::ChatGptContainerDir, .keeps = "encrypted", .cloud_host = "chatgpt.com",
+     .cloud_url = "https://chatgpt.com/#settings/DataControls", .finding_label_macos = "ChatGPT (Mac app)",
+     .finding_label_linux = "ChatGPT desktop"},
+    {.key = "cursor", .label = "Cursor IDE", .icon = "📝", .folder = Loc::CursorDir, .prompts = CURSOR_PROMPTS,
+     .keeps = "cloud-cache", .cloud_host = "cursor.com", .cloud_url = "https://cursor.com/settings"},
+    {.key = "vscode_copilot", .label = "VS Code (Copilot)", .icon = "📘", .folder = Loc::VsCodeDir,
+     .open_build = Loc::VsCodiumDir, .storage = Loc::VsCodeCopilotStorage,
+     .open_build_storage = Loc::VsCodiumCopilotStorage, .prompts = EDITOR_CHAT_PROMPTS, .keeps = "cloud-only",
+     .cloud_host = "github.com", .cloud_url = "https://github.com/settings/copilot", .also_read = VSCODE_BUILDS},
+    {.key = "browser_ai_cache", .label = "Browser-cached AI sites", .icon = "🌐", .folder = Loc::ChromeIndexedDb,
+     .kind = Kind::BrowserStores, .keeps = "cloud-cache"},
+    {.key = "codex_cli", .label = "Codex CLI", .icon = "⌨️", .folder = {}, .home = HomePath{".codex", ".codex"},
+     .env = "CODEX_HOME", .prompts = CODEX_PROMPTS, .counting = Counting::Matching,
+     .conversations = "sessions/*/*/*/rollout-*.jsonl"},
+    {.key = "gemini_cli", .label = "Gemini CLI", .icon = "✨", .folder = {}, .home = HomePath{".gemini", ".gemini"},
+     .prompts = GEMINI_PROMPTS, .counting = Counting::Matching, .conversations = "tmp/*/chats/session-*.json"},
+    {.key = "aider", .label = "Aider", .icon = "🛠️", .folder = {}, .home = HomePath{".aider", ".aider"},
+     .prompts = AIDER_PROMPTS, .counting = Counting::Matching, .conversations = ".aider.chat.history.md",
+     .kind = Kind::ProjectFiles},
+    {.key = "ollama", .label = "Ollama", .icon = "🦙", .folder = {}, .home = HomePath{".ollama", ".ollama"},
+     .prompts = OLLAMA_PROMPTS},
+    {.key = "llm_cli", .label = "llm (command line)", .icon = "🔧", .folder = {},
+     .home = HomePath{"Library/Application Support/io.datasette.llm", ".config/io.datasette.llm"},
+     .env = "LLM_USER_PATH", .prompts = LLM_PROMPTS},
+    {.key = "jan", .label = "Jan", .icon = "👋", .folder = {},
+     .home = HomePath{"Library/Application Support/Jan/data", ".config/Jan/data"}, .prompts = JAN_PROMPTS,
+     .counting = Counting::Matching, .conversations = "threads/*/messages.jsonl"},
+    {.key = "lm_studio", .label = "LM Studio", .icon = "🧪", .folder = {},
+     .home = HomePath{".lmstudio", ".lmstudio"}, .prompts = LM_STUDIO_PROMPTS, .counting = Counting::Matching,
+     .conversations = "conversations/*.conversation.json", .caches = LM_STUDIO_CACHES},
+    {.key = "continue", .label = "Continue", .icon = "⏩", .folder = {}, .home = HomePath{".continue", ".continue"},
+     .env = "CONTINUE_GLOBAL_DIR", .prompts = CONTINUE_PROMPTS, .counting = Counting::Matching,
+     .conversations = "sessions/*-*.json"},
+    {.key = "shell_history", .label = "Shell histories", .icon = "🐚", .folder = {}, .prompts = SHELL_PROMPTS,
+     .kind = Kind::HomeFiles},
+};
+
+std::mutex g_rows_mutex;
+std::vector<AiToolInfo> g_extra_rows;
+
+}  // namespace
+
+std::span<const AiToolInfo> builtin_tools() { return BUILTIN; }
+
+std::vector<AiToolInfo> tool_rows() {
+  std::vector<AiToolInfo> out(std::begin(BUILTIN), std::end(BUILTIN));
+  std::lock_guard lock(g_rows_mutex);
+  out.insert(out.end(), g_extra_rows.begin(), g_extra_rows.end());
+  return out;
+}
+
+ScopedToolRow::ScopedToolRow(const AiToolInfo& row) {
+  std::lock_guard lock(g_rows_mutex);
+  g_extra_rows.push_back(row);
+}
+
+ScopedToolRow::~ScopedToolRow() {
+  std::lock_guard lock(g_rows_mutex);
+  if (!g_extra_rows.empty()) g_extra_rows.pop_back();
+}
+
+namespace {
+bool on_mac() { return &platform::active_layout() == &platform::MACOS_LAYOUT; }
+}  // namespace
+
+std::string_view tool_label(const AiToolInfo& tool) {
+  return !on_mac() && !tool.linux_label.empty() ? tool.linux_label : tool.label;
+}
+
+std::string_view finding_label(const AiToolInfo& tool) {
+  const std::string_view own = on_mac() ? tool.finding_label_macos : tool.finding_label_linux;
+  return own.empty() ? tool_label(tool) : own;
+}
+
+std::optional<AiToolInfo> tool_row(std::string_view key) {
+  for (const AiToolInfo& row : tool_rows())
+    if (row.key == key) return row;
+  return std::nullopt;
+}
 
 const std::array<std::string_view, 6> AI_INDEXEDDB_MARKERS = {"claude",     "openai",     "anthropic",
                                                               "gemini",     "perplexity", "chatgpt"};
 
 std::optional<std::filesystem::path> tool_folder(const AiToolInfo& tool) {
+  if (auto own = platform::env_folder(tool.env)) return own;
+  if (!tool.folder) {
+    if (tool.kind == Kind::HomeFiles) return platform::home_dir();
+    if (tool.home) return platform::home_path(*tool.home);
+    return std::nullopt;
+  }
   if (tool.open_build) {
-    auto own = platform::location(tool.folder);
+    auto own = platform::location(*tool.folder);
     if (own && path_exists(*own)) return own;
     auto open = platform::location(*tool.open_build);
     if (open && path_exists(*open)) return open;
     return own;
   }
-  if (!tool.other_folder) return platform::location(tool.folder);
-  for (Loc loc : {tool.folder, *tool.other_folder}) {
+  if (!tool.other_folder) return platform::location(*tool.folder);
+  for (Loc loc : {*tool.folder, *tool.other_folder}) {
     auto p = platform::location(loc);
     if (p && path_exists(*p)) return p;
   }
@@ -36,14 +184,23 @@ std::optional<std::filesystem::path> tool_folder(const AiToolInfo& tool) {
 }
 
 std::optional<std::filesystem::path> tool_storage(const AiToolInfo& tool) {
+  if (!tool.folder) return std::nullopt;
   const auto folder = tool_folder(tool);
   if (!folder) return std::nullopt;
-  const bool first = platform::location(tool.folder) == folder;
+  const bool first = platform::location(*tool.folder) == folder;
   const std::optional<Loc> storage = first ? tool.storage : tool.open_build_storage;
   if (!storage) return std::nullopt;
   auto p = platform::location(*storage);
   if (p && path_exists(*p)) return p;
   return std::nullopt;
+}
+
+std::vector<std::filesystem::path> row_cache_paths() {
+  std::vector<std::filesystem::path> out;
+  for (const AiToolInfo& row : tool_rows())
+    for (const HomePath& cache : row.caches)
+      if (auto p = platform::home_path(cache)) out.push_back(std::move(*p));
+  return out;
 }
 
 }  // namespace cw::ai_tools

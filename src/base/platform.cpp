@@ -278,6 +278,23 @@ std::optional<fs::path> location(const Place& place) {
   return resolve(layout, path, path.starts_with('/'));
 }
 
+std::optional<fs::path> home_path(const HomePath& path) {
+  const Layout& layout = active_layout();
+  const std::string_view rel = &layout == &MACOS_LAYOUT ? path.macos : path.linux_rel;
+  if (rel.empty()) return std::nullopt;
+  auto home = home_dir();
+  if (!home) return std::nullopt;
+  const bool follow_xdg = &layout == &LINUX_LAYOUT && absolute_locations_apply();
+  return below_home(*home, rel, follow_xdg);
+}
+
+std::optional<fs::path> env_folder(const char* name) {
+  if (name == nullptr || *name == '\0' || !absolute_locations_apply()) return std::nullopt;
+  auto v = env_nonempty(name);
+  if (!v || v->front() != '/') return std::nullopt;
+  return fs::path(*v);
+}
+
 void override_absolute_location(Loc loc, const fs::path& path) {
   std::lock_guard lock(g_override_mutex);
   auto& slot = g_overrides[static_cast<std::size_t>(loc)];

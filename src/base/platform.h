@@ -169,6 +169,22 @@ std::optional<fs::path> location(Loc loc);
 // XDG_CACHE_HOME or XDG_DATA_HOME for the account's own home.
 std::optional<fs::path> location(const Place& place);
 
+// A home-relative place named by a catalog row rather than by a Loc: its
+// path on the macOS layout and on the Linux one (empty: that layout has no
+// such place). The Linux path follows the XDG variables as table entries do.
+struct HomePath {
+  std::string_view macos;
+  std::string_view linux_rel;
+};
+// The path in the active layout, joined to the home folder; absent without
+// a home folder or where the layout's path is empty.
+std::optional<fs::path> home_path(const HomePath& path);
+
+// The folder an environment variable names (a tool's own CODEX_HOME, a
+// shell's HISTFILE), when set to an absolute path and the account's own home
+// is scanned (absolute_locations_apply()); a copied home never takes it.
+std::optional<fs::path> env_folder(const char* name);
+
 // Tests only: replace an absolute location (for example the system cache root)
 // with a fixture folder; an empty path restores the table's value.
 void override_absolute_location(Loc loc, const fs::path& path);

@@ -18,14 +18,16 @@ namespace cw::browsers {
 
 namespace {
 
-// A column with a text or blob value cut to its first `max_bytes` + 1 bytes
-// (append_cut tells a longer text by them); every other value, and the
-// value's type, as stored.
+// A column with a text or blob value of more than `max_bytes` + 1 bytes cut
+// to that many (append_cut tells a longer text by them); every other value,
+// and the value's type, as stored. The length test comes first: it is all
+// most rows cost.
 std::string cut_column(std::string_view column, std::size_t max_bytes) {
   const std::string c(column);
   const std::string n = std::to_string(max_bytes + 1);
-  return "CASE typeof(" + c + ") WHEN 'text' THEN CAST(substr(CAST(" + c + " AS BLOB), 1, " + n +
-         ") AS TEXT) WHEN 'blob' THEN substr(" + c + ", 1, " + n + ") ELSE " + c + " END";
+  return "CASE WHEN length(CAST(" + c + " AS BLOB)) <= " + n + " THEN " + c + " WHEN typeof(" + c +
+         ") = 'text' THEN CAST(substr(CAST(" + c + " AS BLOB), 1, " + n + ") AS TEXT) ELSE substr(" + c + ", 1, " +
+         n + ") END";
 }
 
 std::string rows_sql_head(Engine engine) {

@@ -134,8 +134,8 @@ inline constexpr std::string_view SQL_HISTORY_SPAN =
     "SELECT COUNT(*), MIN(last_visit_time), MAX(last_visit_time) FROM urls";
 inline constexpr std::string_view SQL_HISTORY_SITES = "SELECT url, visit_count FROM urls";
 inline constexpr std::string_view SQL_HISTORY_SEARCHES =
-    "SELECT CASE typeof(term) WHEN 'text' THEN CAST(substr(CAST(term AS BLOB), 1, 281) AS TEXT) "
-    "WHEN 'blob' THEN substr(term, 1, 281) ELSE term END, MAX(u.last_visit_time) "
+    "SELECT CASE WHEN length(CAST(term AS BLOB)) <= 281 THEN term WHEN typeof(term) = 'text' "
+    "THEN CAST(substr(CAST(term AS BLOB), 1, 281) AS TEXT) ELSE substr(term, 1, 281) END, MAX(u.last_visit_time) "
     "FROM keyword_search_terms k JOIN urls u ON u.id = k.url_id GROUP BY 1 ORDER BY 2 DESC LIMIT 8";
 inline constexpr std::string_view SQL_SAFARI_SPAN =
     "SELECT COUNT(*), MIN(visit_time), MAX(visit_time) FROM history_visits";

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <array>
+#include <ctime>
 #include <iostream>
 
 #include "base/signal_cleanup.h"
 #include "base/text.h"
+#include "cli/report.h"
 #include "erase/erase.h"
 #include "commands/erase_args.h"
 #include "erase/restore.h"
@@ -82,9 +84,11 @@ void print_summary(const Json& out) {
   }
   if (out["backup"].is_string()) {
     const std::string backup = out["backup"].get<std::string>();
+    const std::string name = backup.substr(backup.find_last_of('/') + 1);
     std::cout << "Backup: " << terminal_safe(backup) << "\n"
-              << "Put it back with: clearwarden restore "
-              << terminal_safe(backup.substr(backup.find_last_of('/') + 1)) << "\n";
+              << "The backup still holds everything that was erased.\n"
+              << "Put it back with: clearwarden restore " << terminal_safe(name) << "\n"
+              << "Remove it for good with: clearwarden restore --delete " << terminal_safe(name) << "\n";
   }
 }
 
@@ -151,33 +155,73 @@ int run_erase(const std::vector<std::string>& args, bool json, commands::Command
   return result.value["skipped"].empty() ? 0 : 1;
 }
 
-int run_restore(const std::vector<std::string>& args, bool json) {
-  if (args.size() > 1) {
-    std::cerr << "usage: " << RESTORE_USAGE << "\n";
-    return 2;
-  }
-  if (args.empty()) {
-    const auto backups = erase::list_erase_backups();
-    Json list = Json::array();
-    for (const auto& b : backups) {
-      list.push_back(Json{{"name", sanitize_utf8(b.folder.filename().string())},
-                          {"path", sanitize_utf8(b.folder.string())},
-                          {"created_unix", b.created_unix},
-                          {"browsers", b.browsers}});
-    }
-    if (json) {
-      std::cout << dump_json_pretty(list) << "\n";
-      return 0;
-    }
-    if (backups.empty()) std::cout << "No erase backups.\n";
-    for (const auto& b : list) {
-      std::cout << terminal_safe(b["name"].get<std::string>()) << "  ";
-      std::string names;
-      for (const auto& n : b["browsers"]) names += (names.empty() ? "" : ", ") + n.get<std::string>();
-      std::cout << terminal_safe(names) << "\n";
-    }
+namespace {
+
+std::string utc_time(std::int64_t unix_seconds) {
+  const auto t = static_cast<std::time_t>(unix_seconds);
+  std::tm tm{};
+  ::gmtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M UTC", &tm);
+  return buf;
+}
+
+int restore_usage() {
+  std::cerr << "usage: " << RESTORE_USAGE << "\n";
+  return 2;
+}
+
+int list_backups(bool json) {
+  const auto backups = erase::list_erase_backups();
+  const Json list = erase::to_json(backups);
+  if (json) {
+    std::cout << dump_json_pretty(list) << "\n";
     return 0;
   }
+  if (backups.empty()) std::cout << "No erase backups.\n";
+  else std::cout << "Each backup holds the data its erase removed, until it is deleted.\n";
+  for (const auto& b : list) {
+    std::string names;
+    for (const auto& n : b["browsers"]) names += (names.empty() ? "" : ", ") + n.get<std::string>();
+    const std::string name = b["name"].get<std::string>();
+    std::cout << terminal_safe(name) << "  " << utc_time(b["created_unix"].get<std::int64_t>()) << "  "
+              << size_text(b["size_bytes"].get<std::uint64_t>()) << "  " << terminal_safe(names) << "\n";
+    if (b["unfinished"].get<bool>())
+      std::cout << "  unfinished: the erase stopped partway, so some stores may be erased and others not;\n"
+                << "  put every file back with: clearwarden restore " << terminal_safe(name) << "\n";
+  }
+  return 0;
+}
+
+int delete_one(const std::string& name, bool json) {
+  auto backup = erase::find_backup(name);
+  if (!backup.ok) {
+    std::cerr << "clearwarden restore: " << terminal_safe(backup.error) << "\n";
+    return 1;
+  }
+  const StopHold hold;
+  auto gone = erase::delete_backup(backup.value);
+  if (json)
+    std::cout << dump_json_pretty(Json{{"backup", sanitize_utf8(backup.value.string())},
+                                       {"deleted", gone.ok},
+                                       {"message", gone.ok ? std::string() : gone.error}})
+              << "\n";
+  else if (gone.ok)
+    std::cout << "Deleted " << terminal_safe(backup.value.string())
+              << " (its files were overwritten with zeros before they were removed).\n";
+  if (!gone.ok) {
+    std::cerr << "clearwarden restore: not deleted: " << terminal_safe(gone.error) << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int run_restore(const std::vector<std::string>& args, bool json) {
+  if (args.empty() || (args.size() == 1 && args[0] == "--list")) return list_backups(json);
+  if (args.size() == 2 && args[0] == "--delete") return delete_one(args[1], json);
+  if (args.size() != 1 || args[0].starts_with("--")) return restore_usage();
   auto backup = erase::find_backup(args[0]);
   if (!backup.ok) {
     std::cerr << "clearwarden restore: " << terminal_safe(backup.error) << "\n";
@@ -192,17 +236,11 @@ int run_restore(const std::vector<std::string>& args, bool json) {
     return 1;
   }
   bool all = true;
-  Json out = Json::array();
-  for (const auto& r : restored.value) {
-    all = all && r.restored;
-    out.push_back(Json{{"browser", r.browser},
-                       {"profile", sanitize_utf8(r.profile.string())},
-                       {"restored", r.restored},
-                       {"message", r.message}});
-  }
-  if (json) std::cout << dump_json_pretty(Json{{"backup", sanitize_utf8(backup.value.string())}, {"profiles", out}}) << "\n";
+  for (const auto& r : restored.value) all = all && r.restored;
+  const Json answer = erase::to_json(backup.value, restored.value);
+  if (json) std::cout << dump_json_pretty(answer) << "\n";
   else
-    for (const auto& r : out)
+    for (const auto& r : answer["profiles"])
       std::cout << terminal_safe(r["browser"].get<std::string>()) << " ("
                 << terminal_safe(r["profile"].get<std::string>()) << "): "
                 << (r["restored"].get<bool>() ? "restored" : "not restored, " + r["message"].get<std::string>())

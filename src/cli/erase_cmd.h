@@ -15,7 +15,9 @@ inline constexpr const char* ERASE_USAGE =
     "                                         erase browser data (defaults: the erase dialog's: everything but\n"
     "                                         saved logins; cookies of the five most visited sites kept)";
 inline constexpr const char* RESTORE_USAGE =
-    "clearwarden restore [BACKUP] [--json]   list erase backups, or put one back (its name or path)";
+    "clearwarden restore [--list | BACKUP | --delete BACKUP] [--json]\n"
+    "                                         list erase backups (dates, sizes), put one back, or delete one\n"
+    "                                         (its files overwritten first); BACKUP is a name or a path";
 
 int run_erase(const std::vector<std::string>& args, bool json, commands::CommandContext& ctx);
 int run_restore(const std::vector<std::string>& args, bool json);

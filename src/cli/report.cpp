@@ -51,19 +51,20 @@ void print_history(std::ostream& out, const Json& classification) {
   }
 }
 
+std::string size_text(std::uint64_t n) {
+  char buf[32];
+  if (n < 1024) std::snprintf(buf, sizeof buf, "%llu B", static_cast<unsigned long long>(n));
+  else if (n < 1024ull * 1024) std::snprintf(buf, sizeof buf, "%.0f KB", n / 1024.0);
+  else if (n < 1024ull * 1024 * 1024) std::snprintf(buf, sizeof buf, "%.0f MB", n / (1024.0 * 1024));
+  else std::snprintf(buf, sizeof buf, "%.1f GB", n / (1024.0 * 1024 * 1024));
+  return std::string(buf);
+}
+
 void print_ai_history(std::ostream& out, const Json& ai_history) {
   print_heading(out, "AI tools");
   auto u64 = [](const Json& v) -> std::uint64_t { return v.is_number_unsigned() ? v.get<std::uint64_t>() : 0; };
   auto text = [](const Json& v) { return safe_text(v); };
-  // Sizes as the interface shows them: B, whole KB and MB, GB with one decimal.
-  auto bytes = [](std::uint64_t n) {
-    char buf[32];
-    if (n < 1024) std::snprintf(buf, sizeof buf, "%llu B", static_cast<unsigned long long>(n));
-    else if (n < 1024ull * 1024) std::snprintf(buf, sizeof buf, "%.0f KB", n / 1024.0);
-    else if (n < 1024ull * 1024 * 1024) std::snprintf(buf, sizeof buf, "%.0f MB", n / (1024.0 * 1024));
-    else std::snprintf(buf, sizeof buf, "%.1f GB", n / (1024.0 * 1024 * 1024));
-    return std::string(buf);
-  };
+  auto bytes = [](std::uint64_t n) { return size_text(n); };
   const Json& tools = ai_history.contains("tools") ? ai_history["tools"] : Json(nullptr);
   if (!tools.is_array()) {
     print_scalars(out, ai_history);
@@ -79,7 +80,7 @@ void print_ai_history(std::ostream& out, const Json& ai_history) {
       continue;
     }
     out << bytes(u64(t.value("disk_bytes", Json(0))));
-    // Only two tools have countable conversations; no count is not zero.
+    // Tools whose conversations are not countable report none; no count is not zero.
     if (const std::uint64_t n = u64(t.value("conversation_count", Json(0))); n > 0)
       out << ", " << n << (n == 1 ? " conversation" : " conversations");
     if (const Json last = t.value("last_active_unix", Json(nullptr)); last.is_number_integer())

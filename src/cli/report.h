@@ -39,6 +39,8 @@ void print_heading(std::ostream& out, std::string_view title);
 // A JSON string member as terminal-safe text of at most `max_chars`
 // characters ("" when it is not a string).
 std::string safe_text(const Json& value, std::size_t max_chars = 200);
+// A size as the interface shows it: B, whole KB and MB, GB with one decimal.
+std::string size_text(std::uint64_t bytes);
 // Scalar members of an object as "  key: value" lines (values made safe).
 void print_scalars(std::ostream& out, const Json& object);
 

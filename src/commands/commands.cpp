@@ -7,9 +7,11 @@
 #include <mutex>
 
 #include "ai_tools/caches.h"
+#include "base/signal_cleanup.h"
 #include "classifier/classifier.h"
 #include "commands/args.h"
 #include "commands/erase_args.h"
+#include "erase/restore.h"
 #include "installer/installer.h"
 #include "scans/ai_tool_scan/ai_tool_scan.h"
 #include "scans/history_run/history_run.h"
@@ -45,7 +47,7 @@ constexpr std::string_view kClassifyHistory = "classify_history";
 constexpr std::string_view kClassifyAiPrompts = "classify_ai_prompts";
 constexpr std::string_view kPrivacyScore = "privacy_score";
 
-const std::array<Row, 13> ROWS = {{
+const std::array<Row, 16> ROWS = {{
     {{"scan_browsers", RunsOn::Inline, {}},
      [](const Json&, CommandContext& ctx) -> Prepared {
        return Operation([&ctx] {
@@ -100,6 +102,30 @@ const std::array<Row, 13> ROWS = {{
        request.value.events = &ctx.events;
        return Operation([req = std::move(request.value)] {
          return CommandResult::success(erase::to_json(erase::erase_browser_data(req)));
+       });
+     }},
+    {{LIST_ERASE_BACKUPS, RunsOn::Task, "backup task failed: "},
+     [](const Json&, CommandContext&) -> Prepared {
+       return Operation([] { return CommandResult::success(erase::to_json(erase::list_erase_backups())); });
+     }},
+    {{RESTORE_ERASE_BACKUP, RunsOn::Task, "restore task failed: "},
+     [](const Json& args, CommandContext&) -> Prepared {
+       auto backup = backup_named(args, RESTORE_ERASE_BACKUP);
+       if (!backup.ok) return failure(backup.error);
+       return Operation([folder = std::move(backup.value)] {
+         const StopHold hold;
+         auto restored = erase::restore_backup(folder);
+         return restored.ok ? CommandResult::success(erase::to_json(folder, restored.value))
+                            : CommandResult::failure(restored.error);
+       });
+     }},
+    {{DELETE_ERASE_BACKUP, RunsOn::Task, "delete task failed: "},
+     [](const Json& args, CommandContext&) -> Prepared {
+       auto backup = backup_named(args, DELETE_ERASE_BACKUP);
+       if (!backup.ok) return failure(backup.error);
+       return Operation([folder = std::move(backup.value)] {
+         const StopHold hold;
+         return nothing_or_error(erase::delete_backup(folder));
        });
      }},
     {{"estimate_ai_cache_size", RunsOn::Task, "estimate task failed: "},

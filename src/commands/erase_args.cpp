@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "commands/args.h"
+#include "erase/restore.h"
 #include "sensitivity/catalog.h"
 #include "sensitivity/classify.h"
 #include "url/url.h"
@@ -76,6 +77,18 @@ Result<std::string> kept_host(std::string_view value) {
           sensitivity::TWO_LABEL_SUFFIXES.end())
     return failure(shown + " is a public suffix: it would keep the cookies of every site under it");
   return host;
+}
+
+Result<std::filesystem::path> backup_named(const Json& args, std::string_view command) {
+  auto v = required_value(args, command, "name");
+  if (!v.ok) return failure(v.error);
+  if (!v.value->is_string()) return failure(invalid_args(command, "name", "invalid type: " + describe_value(*v.value) + ", expected a string"));
+  const std::string name = v.value->get<std::string>();
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+    return failure(invalid_args(command, "name", "not a backup name"));
+  auto found = erase::find_backup(name);
+  if (!found.ok) return failure(found.error);
+  return found.value;
 }
 
 Result<erase::Request> erase_request(const Json& args) {

@@ -4,6 +4,7 @@
 // installed browser). Refusals use the bridge's "invalid args" texts.
 #pragma once
 
+#include <filesystem>
 #include <string_view>
 
 #include "base/json.h"
@@ -13,6 +14,12 @@
 namespace cw::commands {
 
 inline constexpr std::string_view ERASE_BROWSER_DATA = "erase_browser_data";
+// {} -> the backups, as `clearwarden restore --list` shows them.
+inline constexpr std::string_view LIST_ERASE_BACKUPS = "list_erase_backups";
+// {"name"} -> what was restored per profile; a failed check refuses it all.
+inline constexpr std::string_view RESTORE_ERASE_BACKUP = "restore_erase_backup";
+// {"name"} -> null once the backup is gone.
+inline constexpr std::string_view DELETE_ERASE_BACKUP = "delete_erase_backup";
 
 // The request without its tracker test and event bus, or the refusal text.
 // Kept hosts arrive as kept_host() makes them; one it refuses refuses the
@@ -25,5 +32,9 @@ Result<erase::Request> erase_request(const Json& args);
 // the reason: an empty value, one that is no host name, and a public suffix
 // ("co.uk", "test"), which would keep every site below it.
 Result<std::string> kept_host(std::string_view value);
+
+// The "name" of a backup in the user's backups folder (never a path), as
+// the backup's folder.
+Result<std::filesystem::path> backup_named(const Json& args, std::string_view command);
 
 }  // namespace cw::commands

@@ -7,14 +7,18 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
 #include <system_error>
 
+#include <dirent.h>
+
 #include "base/files.h"
 #include "base/json.h"
+#include "base/stale_entries.h"
 #include "base/text.h"
 
 namespace cw::erase {
@@ -24,13 +28,6 @@ namespace {
 std::string errno_text(const std::string& what, const fs::path& path) {
   return what + " " + sanitize_utf8(path.string()) + ": " + std::strerror(errno);
 }
-
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 void give(int fd, FileOwner owner) {
   if (owner.uid != NO_UID || owner.gid != NO_GID) (void)::fchown(fd, owner.uid, owner.gid);
@@ -317,7 +314,8 @@ Result<> write_manifest(const fs::path& backup, const Manifest& manifest, FileOw
                            {"mode", static_cast<unsigned>(f.mode)},
                            {"uid", static_cast<unsigned>(f.uid)},
                            {"gid", static_cast<unsigned>(f.gid)},
-                           {"companions", f.companions}});
+                           {"companions", f.companions},
+                           {"state", f.state}});
     entries.push_back(Json{{"browser", std::string(browsers::display_name(e.kind))},
                            {"kind", static_cast<int>(e.kind)},
                            {"profile", path_json(e.profile)},
@@ -325,7 +323,7 @@ Result<> write_manifest(const fs::path& backup, const Manifest& manifest, FileOw
                            {"files", std::move(files)}});
   }
   const std::string text =
-      dump_json_pretty(Json{{"created_unix", manifest.created_unix}, {"entries", std::move(entries)}});
+      dump_json_pretty(Json{{"created_unix", manifest.created_unix}, {"pid", manifest.pid}, {"entries", std::move(entries)}});
   return replace_file(backup / MANIFEST_NAME, text, 0600, owner);
 }
 
@@ -338,6 +336,7 @@ Result<Manifest> read_manifest(const fs::path& backup) {
   if (!j.is_object() || !j.contains("entries") || !j["entries"].is_array()) return failure(bad);
   Manifest m;
   if (j.contains("created_unix") && j["created_unix"].is_number_integer()) m.created_unix = j["created_unix"].get<std::int64_t>();
+  if (j.contains("pid") && j["pid"].is_number_integer()) m.pid = j["pid"].get<std::int64_t>();
   for (const auto& e : j["entries"]) {
     if (!e.is_object() || !e.contains("kind") || !e["kind"].is_number_integer() || !e.contains("folder") ||
         !e["folder"].is_string() || !e.contains("files") || !e["files"].is_array())
@@ -366,6 +365,8 @@ Result<Manifest> read_manifest(const fs::path& backup) {
           return failure(bad);
         file.companions.push_back(s);
       }
+      // A manifest written before states were kept describes a finished erase.
+      file.state = f.contains("state") && f["state"].is_string() ? f["state"].get<std::string>() : std::string(STATE_DONE);
       entry.files.push_back(std::move(file));
     }
     m.entries.push_back(std::move(entry));
@@ -402,6 +403,115 @@ std::vector<fs::path> list_backups(const fs::path& root) {
   }
   std::sort(out.begin(), out.end(), [](const fs::path& a, const fs::path& b) { return a.filename() > b.filename(); });
   return out;
+}
+
+bool unfinished(const Manifest& manifest) {
+  const bool running = manifest.pid > 0 && manifest.pid != ::getpid() && process_exists(static_cast<pid_t>(manifest.pid));
+  if (running) return false;
+  for (const auto& e : manifest.entries)
+    for (const auto& f : e.files)
+      if (f.state == STATE_STARTED || f.state == STATE_COMMITTING) return true;
+  return false;
+}
+
+namespace {
+
+bool mine(const struct stat& st) { return ::geteuid() == 0 || st.st_uid == ::geteuid(); }
+
+// Zeros over a plain file's bytes, flushed, then the name unlinked; a link
+// is unlinked itself.
+Result<> overwrite_and_unlink_at(int dir_fd, const char* name) {
+  struct stat st{};
+  if (::fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return failure(std::string("cannot read ") + name);
+  if (S_ISREG(st.st_mode) && st.st_nlink == 1) {
+    Fd fd{::openat(dir_fd, name, O_WRONLY | O_NOFOLLOW | O_CLOEXEC)};
+    if (fd.fd >= 0) {
+      static const std::array<char, 1 << 16> zeros{};
+      for (off_t done = 0; done < st.st_size;) {
+        const auto n = static_cast<std::size_t>(std::min<off_t>(st.st_size - done, zeros.size()));
+        const ssize_t w = ::write(fd.fd, zeros.data(), n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) break;
+        done += w;
+      }
+      (void)::fsync(fd.fd);
+    }
+  }
+  if (::unlinkat(dir_fd, name, 0) != 0) return failure(std::string("cannot remove ") + name + ": " + std::strerror(errno));
+  return {};
+}
+
+// The folder `name` of `parent_fd` and what is in it, `depth` levels of folders deep.
+Result<> remove_tree_at(int parent_fd, const char* name, int depth) {
+  Fd dir{::openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+  if (dir.fd < 0) return failure(std::string(name) + " is not a folder");
+  struct stat st{};
+  if (::fstat(dir.fd, &st) != 0 || !mine(st)) return failure(std::string(name) + " belongs to another user");
+  std::vector<std::pair<std::string, bool>> children;  // name, is a real folder
+  {
+    const int listing_fd = ::dup(dir.fd);
+    DIR* d = listing_fd >= 0 ? ::fdopendir(listing_fd) : nullptr;
+    if (!d) {
+      if (listing_fd >= 0) ::close(listing_fd);
+      return failure(std::string("cannot list ") + name);
+    }
+    while (const dirent* e = ::readdir(d)) {
+      const std::string child = e->d_name;
+      if (child == "." || child == "..") continue;
+      struct stat cst{};
+      if (::fstatat(dir.fd, child.c_str(), &cst, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      children.emplace_back(child, S_ISDIR(cst.st_mode));
+    }
+    ::closedir(d);
+  }
+  for (const auto& [child, folder] : children) {
+    if (folder && depth == 0) return failure(std::string(name) + " holds more folders than a backup does");
+    auto gone = folder ? remove_tree_at(dir.fd, child.c_str(), depth - 1) : overwrite_and_unlink_at(dir.fd, child.c_str());
+    if (!gone.ok) return gone;
+  }
+  if (::unlinkat(parent_fd, name, AT_REMOVEDIR) != 0)
+    return failure(std::string("cannot remove ") + name + ": " + std::strerror(errno));
+  return {};
+}
+
+}  // namespace
+
+Result<> remove_backup_at(int root_fd, const std::string& name) {
+  if (!plain_name(name)) return failure("not a backup name: " + sanitize_utf8(name));
+  return remove_tree_at(root_fd, name.c_str(), 1);
+}
+
+void sweep_unfinished_backups(const fs::path& root) {
+  Fd root_fd{::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+  if (root_fd.fd < 0) return;
+  for (const auto& folder : list_folder(root)) {
+    struct stat st{};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    const std::string name = folder.filename().string();
+    struct stat mst{};
+    const bool has_manifest = ::lstat((folder / MANIFEST_NAME).c_str(), &mst) == 0;
+    auto m = has_manifest ? read_manifest(folder) : Result<Manifest>(failure("none"));
+    if (has_manifest && !m.ok) continue;  // not one this program can read: left alone
+    if (m.ok && m.value.pid > 0 && (m.value.pid == ::getpid() || process_exists(static_cast<pid_t>(m.value.pid))))
+      continue;  // an erase that runs
+    if (!m.ok || m.value.entries.empty()) {
+      // Only a folder named as this program names backups ("2026-12-15_10-30-00").
+      const bool stamp = name.size() >= 19 && std::isdigit(static_cast<unsigned char>(name[0])) && name[4] == '-' &&
+                         name[10] == '_' && name.find_first_not_of("0123456789-_") == std::string::npos;
+      if (stamp) (void)remove_backup_at(root_fd.fd, name);
+      continue;
+    }
+    Fd dir{::openat(root_fd.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    if (dir.fd < 0) continue;
+    for (const auto& sub : list_folder(folder)) {
+      const std::string sub_name = sub.filename().string();
+      struct stat sst{};
+      if (::lstat(sub.c_str(), &sst) != 0 || !S_ISDIR(sst.st_mode)) continue;
+      const bool listed = std::any_of(m.value.entries.begin(), m.value.entries.end(),
+                                      [&](const BackupEntry& e) { return e.folder == sub_name; });
+      if (!listed) (void)remove_tree_at(dir.fd, sub_name.c_str(), 0);
+    }
+  }
 }
 
 }  // namespace cw::erase

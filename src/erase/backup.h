@@ -10,6 +10,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -27,6 +28,21 @@ namespace fs = std::filesystem;
 // The journal companions SQLite may keep beside a database.
 inline constexpr const char* COMPANIONS[] = {"-wal", "-journal"};
 inline constexpr std::string_view MANIFEST_NAME = "manifest.json";
+inline constexpr std::string_view STATE_STARTED = "started";
+inline constexpr std::string_view STATE_COMMITTING = "committing";
+inline constexpr std::string_view STATE_DONE = "done";
+inline constexpr std::string_view STATE_ROLLED_BACK = "rolled_back";
+
+// An open file descriptor, closed when it goes.
+struct Fd {
+  int fd = -1;
+  explicit Fd(int f) : fd(f) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
 
 inline constexpr uid_t NO_UID = static_cast<uid_t>(-1);
 inline constexpr gid_t NO_GID = static_cast<gid_t>(-1);
@@ -47,6 +63,11 @@ struct BackupFile {
   gid_t gid = NO_GID;
   // Suffixes of the companions that existed (and were copied).
   std::vector<std::string> companions;
+  // Where the erase of this file got: STARTED (copied; the original is
+  // unchanged or changed inside a transaction that was never committed),
+  // COMMITTING (the commit may or may not have happened), DONE (committed),
+  // ROLLED_BACK (put back as it was).
+  std::string state = std::string(STATE_STARTED);
 };
 
 struct BackupEntry {
@@ -59,6 +80,8 @@ struct BackupEntry {
 
 struct Manifest {
   std::int64_t created_unix = 0;
+  // The erase process that writes it; while it runs, the backup is its own.
+  std::int64_t pid = 0;
   std::vector<BackupEntry> entries;
 };
 
@@ -99,5 +122,22 @@ Result<> restore_file(const fs::path& entry_folder, const BackupFile& file);
 // The backup folders below `root` that hold a manifest, newest name first;
 // links and other users' folders are left out.
 std::vector<fs::path> list_backups(const fs::path& root);
+
+// Whether an erase stopped before it finished with this file (a file still
+// STARTED or COMMITTING in the manifest of an erase that no longer runs).
+bool unfinished(const Manifest& manifest);
+
+// Removes a backup folder `name` of `root_fd` and everything in it (two
+// levels: entry folders of plain files), each file overwritten with zeros
+// and flushed before it is unlinked. Links are removed, never followed;
+// only this user's folders (any, run as root). Fails, leaving what it could
+// not remove, on anything else.
+Result<> remove_backup_at(int root_fd, const std::string& name);
+
+// What ended erases left below `root`: a backup folder without a manifest
+// or whose manifest lists nothing (a kill while the first copy was made),
+// and entry folders its manifest does not list (a kill while a later
+// profile was copied), once the erase that made them has ended.
+void sweep_unfinished_backups(const fs::path& root);
 
 }  // namespace cw::erase

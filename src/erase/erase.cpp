@@ -15,6 +15,7 @@
 #include "base/platform.h"
 #include "base/signal_cleanup.h"
 #include "base/snapshot.h"
+#include "base/stale_entries.h"
 #include "base/text.h"
 #include "erase/backup.h"
 #include "erase/locks.h"
@@ -24,6 +25,8 @@
 namespace cw::erase {
 
 namespace {
+
+constexpr std::string_view DRY_RUN_PREFIX = "cw-erase-";
 
 std::mutex g_hook_mutex;
 CommitHook g_commit_hook;
@@ -183,10 +186,24 @@ Result<> rewrite(Work& w, const fs::path& file, const EraseContext& ctx) {
   return {};
 }
 
+// The process a dry run's folder of copies belongs to ("cw-erase-<pid>-XXXXXX").
+std::optional<pid_t> dry_run_owner(std::string_view name) {
+  if (!name.starts_with(DRY_RUN_PREFIX)) return std::nullopt;
+  name.remove_prefix(DRY_RUN_PREFIX.size());
+  const auto dash = name.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash > 9) return std::nullopt;
+  pid_t pid = 0;
+  for (char c : name.substr(0, dash)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid;
+}
+
 // The counts a real erase would give, from private copies (with their
 // companions) that are changed and then thrown away.
 void dry_run(const Request& req, const EraseContext& ctx, std::vector<Work>& works, ProfileResult& r) {
-  const fs::path tmpl = platform::temp_dir() / "cw-erase-XXXXXX";
+  const fs::path tmpl = platform::temp_dir() / (std::string(DRY_RUN_PREFIX) + std::to_string(::getpid()) + "-XXXXXX");
   std::string buf = tmpl.string();
   if (!::mkdtemp(buf.data())) {
     r.outcome = Outcome::Failed;
@@ -229,7 +246,12 @@ void dry_run(const Request& req, const EraseContext& ctx, std::vector<Work>& wor
 // Puts a database back from its backup when the file no longer matches it.
 // An empty companion that went (SQLite removes an empty rollback journal)
 // is no change.
-std::string put_back_if_changed(const fs::path& entry_folder, const Work& w) {
+struct PutBack {
+  bool ok = true;  // the file is as it was
+  std::string text;
+};
+
+PutBack put_back_if_changed(const fs::path& entry_folder, const Work& w) {
   bool same = same_bytes(w.file, entry_folder / w.backup.stored);
   for (const auto& suffix : w.backup.companions) {
     fs::path c = w.file;
@@ -240,10 +262,10 @@ std::string put_back_if_changed(const fs::path& entry_folder, const Work& w) {
                             S_ISREG(kept.st_mode) && kept.st_size == 0;
     same = same && (gone_empty || same_bytes(c, copy));
   }
-  if (same) return "rolled back";
+  if (same) return {true, "rolled back"};
   auto restored = restore_file(entry_folder, w.backup);
-  return restored.ok ? "rolled back and restored from the backup"
-                     : "rolled back; restoring from the backup failed (" + restored.error + ")";
+  if (restored.ok) return {true, "rolled back and restored from the backup"};
+  return {false, "rolled back; restoring from the backup failed (" + restored.error + ")"};
 }
 
 class Eraser {
@@ -259,6 +281,11 @@ class Eraser {
         ctx.kept.push_back(std::move(n));
     ctx.kept_matched.assign(ctx.kept.size(), false);
     if (req_.events) emit_progress(*req_.events, started(stage::ERASE, std::string(ERASE_TITLE)));
+    // What ended runs left: dry runs' copies, and (changing the backups
+    // folder, so not on a dry run) backups stopped while being made.
+    sweep_entries_of_ended_processes(platform::temp_dir(), dry_run_owner, StaleKind::Folder);
+    if (!req_.dry_run)
+      if (auto root = platform::location(platform::Loc::BackupsDir)) sweep_unfinished_backups(*root);
     for (const auto& target : installed_targets(req_.browsers)) {
       ProfileResult r{target.kind, std::string(browsers::display_name(target.kind)), target.profile, Outcome::Erased, {}, {}, {}};
       const auto engine = browsers::info(target.kind).engine;
@@ -321,6 +348,10 @@ class Eraser {
       backup_uid_ = pst.st_uid;
       owner_ = owner;
       manifest_.created_unix = static_cast<std::int64_t>(std::time(nullptr));
+      manifest_.pid = ::getpid();
+      // Marks the folder as this running erase's until its first entry is listed.
+      if (auto written = write_manifest(*backup_, manifest_, owner_); !written.ok)
+        return fail(r, written.error + "; nothing was erased");
     } else if (pst.st_uid != backup_uid_) {
       return fail(r, "the profile belongs to another user than this erase's other profiles; erase it on its own; "
                      "nothing was erased");
@@ -382,13 +413,29 @@ class Eraser {
       drop_copies();
       return fail(r, written.error + "; nothing was erased");
     }
+    auto& listed = manifest_.entries.back().files;
+    // Records each store's state; a backup that changed nothing is dropped.
+    auto record = [&] { (void)write_manifest(*backup_, manifest_, owner_); };
+    auto forget_entry = [&] {
+      manifest_.entries.pop_back();
+      record();
+      drop_copies();
+    };
     // From the first write to the last commit a stop signal waits; one that
     // came meanwhile rolls the profile back before anything is committed.
     const StopHold hold;
     auto abandon = [&](const std::string& why) {
       release();
       std::string outcome;
-      for (auto& x : works) outcome += (outcome.empty() ? "" : "; ") + store_name(x) + " " + put_back_if_changed(entry_folder, x);
+      bool all_back = true;
+      for (std::size_t i = 0; i < works.size(); ++i) {
+        const auto back = put_back_if_changed(entry_folder, works[i]);
+        all_back = all_back && back.ok;
+        if (back.ok) listed[i].state = STATE_ROLLED_BACK;
+        outcome += (outcome.empty() ? "" : "; ") + store_name(works[i]) + " " + back.text;
+      }
+      if (all_back) forget_entry();
+      else record();
       fail(r, why + " (" + outcome + "); nothing was erased");
     };
     // Every database of the profile is changed and checked before any commits.
@@ -399,9 +446,14 @@ class Eraser {
       if (!step.ok) return abandon(store_name(w) + ": " + step.error);
     }
     if (stop_requested()) return abandon(std::string(STOPPED));
+    for (auto& f : listed) f.state = STATE_COMMITTING;
+    if (auto written = write_manifest(*backup_, manifest_, owner_); !written.ok)
+      return abandon("cannot record the erase in its backup: " + written.error);
     Deleted committed{};
     std::string failures, kept_going;
-    for (auto& w : works) {
+    bool all_back = true;
+    for (std::size_t i = 0; i < works.size(); ++i) {
+      auto& w = works[i];
       auto hook = commit_hook(w.file);
       Result<> commit = hook;
       if (commit.ok && w.spec->rewrite)
@@ -413,14 +465,20 @@ class Eraser {
       if (!commit.ok) {
         if (w.db) (void)run_statement(w.db.get(), "ROLLBACK");
         w.db.reset();
-        failures += (failures.empty() ? "" : "; ") + store_name(w) + ": " + commit.error + " (" +
-                    put_back_if_changed(entry_folder, w) + ")";
+        const auto back = put_back_if_changed(entry_folder, w);
+        all_back = all_back && back.ok;
+        if (back.ok) listed[i].state = STATE_ROLLED_BACK;
+        record();
+        failures += (failures.empty() ? "" : "; ") + store_name(w) + ": " + commit.error + " (" + back.text + ")";
         continue;
       }
       w.db.reset();
+      listed[i].state = STATE_DONE;
+      record();
       kept_going += (kept_going.empty() ? "" : ", ") + store_name(w);
       add_counts(committed, w.deleted);
     }
+    if (kept_going.empty() && all_back) forget_entry();
     r.deleted = committed;
     if (!failures.empty()) {
       fail(r, failures + (kept_going.empty() ? "; nothing was erased" : "; erased: " + kept_going));

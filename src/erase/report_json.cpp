@@ -1,6 +1,7 @@
 // The erase's answer as JSON.
 #include "base/text.h"
 #include "erase/erase.h"
+#include "erase/restore.h"
 
 namespace cw::erase {
 
@@ -32,6 +33,25 @@ Json to_json(const Report& report) {
               {"skipped", std::move(skipped)},
               {"kept", std::move(kept)},
               {"backup", report.backup ? path_text(*report.backup) : Json()}};
+}
+
+Json to_json(const std::vector<BackupSummary>& backups) {
+  Json list = Json::array();
+  for (const auto& b : backups)
+    list.push_back(Json{{"name", path_text(b.folder.filename())},
+                        {"path", path_text(b.folder)},
+                        {"created_unix", b.created_unix},
+                        {"size_bytes", b.size_bytes},
+                        {"unfinished", b.unfinished},
+                        {"browsers", b.browsers}});
+  return list;
+}
+
+Json to_json(const fs::path& backup, const std::vector<RestoredProfile>& restored) {
+  Json out = Json::array();
+  for (const auto& r : restored)
+    out.push_back(Json{{"browser", r.browser}, {"profile", path_text(r.profile)}, {"restored", r.restored}, {"message", r.message}});
+  return Json{{"backup", path_text(backup)}, {"profiles", std::move(out)}};
 }
 
 std::optional<browsers::BrowserKind> browser_named(std::string_view name) {

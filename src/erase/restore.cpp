@@ -1,6 +1,7 @@
 // Restoring erase backups.
 #include "erase/restore.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -136,9 +137,13 @@ std::vector<BackupSummary> list_erase_backups() {
   if (!root) return out;
   for (auto& folder : list_backups(*root)) {
     auto m = read_manifest(folder);
-    if (!m.ok) continue;
-    BackupSummary s{folder, m.value.created_unix, {}};
+    if (!m.ok || m.value.entries.empty()) continue;
+    BackupSummary s{folder, m.value.created_unix, {}, 0, unfinished(m.value)};
     for (const auto& e : m.value.entries) s.browsers.emplace_back(browsers::display_name(e.kind));
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+      if (it->is_regular_file(ec) && !it->is_symlink(ec)) s.size_bytes += it->file_size(ec);
     out.push_back(std::move(s));
   }
   return out;
@@ -152,6 +157,22 @@ Result<fs::path> find_backup(std::string_view path_or_name) {
   }
   if (path_exists(given / MANIFEST_NAME)) return given;
   return failure("no backup called " + terminal_safe(path_or_name));
+}
+
+Result<> delete_backup(const fs::path& given) {
+  const fs::path normal = given.lexically_normal();
+  const fs::path backup = normal.filename().empty() ? normal.parent_path() : normal;
+  struct stat st{};
+  if (::lstat(backup.c_str(), &st) != 0) return failure("cannot read " + shown(backup));
+  if (S_ISLNK(st.st_mode)) return failure("the backup " + shown(backup) + " is a link");
+  if (!S_ISDIR(st.st_mode)) return failure("the backup " + shown(backup) + " is not a folder");
+  if (::geteuid() != 0 && st.st_uid != ::geteuid()) return failure("the backup " + shown(backup) + " belongs to another user");
+  auto m = read_manifest(backup);
+  if (!m.ok) return failure(m.error);
+  const fs::path parent = backup.parent_path().empty() ? fs::path(".") : backup.parent_path();
+  Fd root{::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (root.fd < 0) return failure("cannot open " + shown(parent));
+  return remove_backup_at(root.fd, backup.filename().string());
 }
 
 Result<std::vector<RestoredProfile>> restore_backup(const fs::path& backup) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/json.h"
 #include "base/result.h"
 #include "browsers/catalog.h"
 
@@ -20,10 +21,22 @@ struct BackupSummary {
   std::int64_t created_unix = 0;
   // Display names of the browsers it holds files of, one per profile.
   std::vector<std::string> browsers;
+  // The bytes of its files (the erased data among them).
+  std::uint64_t size_bytes = 0;
+  // An erase that was stopped before it finished: some of its stores may be
+  // erased and others not.
+  bool unfinished = false;
 };
 
-// The backups in the user's data folder, newest first; unreadable ones are left out.
+// The backups in the user's data folder, newest first; unreadable ones and
+// those of an erase that still runs are left out.
 std::vector<BackupSummary> list_erase_backups();
+
+// Removes one backup for good: a real folder of this user holding a backup
+// manifest, each file overwritten with zeros before it is unlinked (which
+// does not reach copies a copy-on-write file system or a flash drive's
+// controller may keep). Nothing else is removed.
+Result<> delete_backup(const std::filesystem::path& backup);
 
 // A backup named by its folder's path, or by its name in the backups folder.
 Result<std::filesystem::path> find_backup(std::string_view path_or_name);
@@ -40,5 +53,12 @@ struct RestoredProfile {
 // Puts the backup's files back, per profile; fails only when the backup
 // cannot be read.
 Result<std::vector<RestoredProfile>> restore_backup(const std::filesystem::path& backup);
+
+// The answers of listing and restoring: [{"name", "path", "created_unix",
+// "size_bytes", "unfinished", "browsers"}] and {"backup", "profiles":
+// [{"browser", "profile", "restored", "message"}]}. Paths that are not UTF-8
+// are repaired.
+Json to_json(const std::vector<BackupSummary>& backups);
+Json to_json(const std::filesystem::path& backup, const std::vector<RestoredProfile>& restored);
 
 }  // namespace cw::erase

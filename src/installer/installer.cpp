@@ -146,7 +146,12 @@ void set_exit_handler(std::function<void()> handler) {
   g_exit_handler = std::move(handler);
 }
 
-bool is_running_from_dmg() { return running_from_volume(platform::exe_path()); }
+bool is_running_from_dmg() {
+  // Only a Mac mounts disk images under /Volumes; elsewhere the program is
+  // installed by the system's package tools and there is nothing to offer.
+  if (platform::native_layout().name != platform::MACOS_LAYOUT.name) return false;
+  return running_from_volume(platform::exe_path());
+}
 
 Result<> install_to_applications() {
   // The Mac's applications folder is only a fallback on a Mac; elsewhere a

@@ -16,8 +16,9 @@
 
 namespace cw::installer {
 
-// True when the running executable lies under "/Volumes/"; every failure
-// answers false.
+// True when the running executable lies under "/Volumes/" on a Mac; on any
+// other system (installed with `make install` or its package) always false,
+// so the install prompt never shows there. Every failure answers false.
 bool is_running_from_dmg();
 
 // Copies the enclosing bundle to the Applications folder with "/usr/bin/ditto",

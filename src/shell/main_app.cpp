@@ -72,11 +72,62 @@ Result<> open_in_browser(const std::string& url) {
 // title bar (the Linux layout) the page draws none of its own.
 constexpr const char* kNativeFrameScript = "window.__cwShell = Object.freeze({ frame: 'native' });";
 
+// The desktop's colour scheme (the settings portal's
+// org.freedesktop.appearance color-scheme: 1 asks for dark) becomes GTK's
+// dark preference, which the header bar and the page's
+// prefers-color-scheme follow. Without a portal GTK's own settings (its
+// theme, GTK_THEME) decide.
+void apply_color_scheme(GVariant* value) {
+  while (value != nullptr && g_variant_is_of_type(value, G_VARIANT_TYPE_VARIANT)) {
+    GVariant* inner = g_variant_get_variant(value);
+    g_variant_unref(value);
+    value = inner;
+  }
+  if (value == nullptr) return;
+  if (g_variant_is_of_type(value, G_VARIANT_TYPE_UINT32))
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", g_variant_get_uint32(value) == 1,
+                 nullptr);
+  g_variant_unref(value);
+}
+
+void on_portal_setting(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* params,
+                       gpointer) {
+  const gchar* ns = nullptr;
+  const gchar* key = nullptr;
+  GVariant* value = nullptr;
+  g_variant_get(params, "(&s&sv)", &ns, &key, &value);
+  if (g_strcmp0(ns, "org.freedesktop.appearance") == 0 && g_strcmp0(key, "color-scheme") == 0) {
+    apply_color_scheme(value);
+  } else if (value != nullptr) {
+    g_variant_unref(value);
+  }
+}
+
+void follow_desktop_color_scheme() {
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (bus == nullptr) return;
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings",
+      "Read", g_variant_new("(ss)", "org.freedesktop.appearance", "color-scheme"), G_VARIANT_TYPE("(v)"),
+      G_DBUS_CALL_FLAGS_NO_AUTO_START, 1000, nullptr, nullptr);
+  if (reply != nullptr) {
+    GVariant* value = nullptr;
+    g_variant_get(reply, "(v)", &value);
+    apply_color_scheme(value);
+    g_variant_unref(reply);
+  }
+  g_dbus_connection_signal_subscribe(bus, "org.freedesktop.portal.Desktop", "org.freedesktop.portal.Settings",
+                                     "SettingChanged", "/org/freedesktop/portal/desktop", nullptr,
+                                     G_DBUS_SIGNAL_FLAGS_NONE, on_portal_setting, nullptr, nullptr);
+  // The connection stays referenced for as long as the subscription lives.
+}
+
 void on_startup(GApplication* gapp, gpointer data) {
   App& app = *static_cast<App*>(data);
   // Only the first instance runs; hidden windows keep it running.
   g_application_hold(gapp);
   load_window_state(app);
+  follow_desktop_color_scheme();
 
   WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new_ephemeral();
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data_manager);

@@ -62,7 +62,11 @@ const t = window.__cwSelfTest;
 const within = (p, ms, what) => Promise.race([p, new Promise((_, reject) =>
   setTimeout(() => reject(new Error(what + ' was not answered')), ms))]);
 const out = { title: document.title, href: location.href,
-              text: document.body ? document.body.innerText.slice(0, 300) : '' };
+              text: document.body ? document.body.innerText.slice(0, 300) : '',
+              frame: document.documentElement.dataset.frame ?? null,
+              page_title_bar: document.querySelector('.titlebar') !== null,
+              dark: matchMedia('(prefers-color-scheme: dark)').matches,
+              background: getComputedStyle(document.body).backgroundColor };
 out.dmg = await within(t.call('is_running_from_dmg'), 60000, 'is_running_from_dmg');
 out.unknown = await within(t.call('no_such_command'), 60000, 'no_such_command');
 out.bad_args = await within(t.call('privacy_score', {}), 60000, 'privacy_score');

@@ -109,7 +109,10 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
     reply(commands::CommandResult::failure(call->refusal));
     return;
   }
-  shell_trace(*bridge->app, "call " + call->cmd);
+  if (!bridge->app->trace_path.empty()) {
+    const bool listen = call->cmd == LISTEN_COMMAND && call->args.contains("event") && call->args["event"].is_string();
+    shell_trace(*bridge->app, "call " + call->cmd + (listen ? " " + call->args["event"].get<std::string>() : ""));
+  }
   handle_call(call->cmd, call->args, bridge->app->ctx, &core->listens, reply);
   // A scan asked for before the page listened goes out once it does.
   if (bridge->scan_requested && core->listens.wants(kRunScanEvent)) web_bridge_request_scan(bridge);

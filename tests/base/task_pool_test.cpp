@@ -1,5 +1,6 @@
 // run_spread: every item once, never more threads than the process-wide
-// allowance, failures handed back to the caller, nesting without deadlock.
+// allowance, failures handed back to the caller, nesting without deadlock,
+// no thread started per spread. TaskPool: its limit, and join.
 #include "base/task_pool.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,53 @@ TEST(RunSpread, AFailingItemStopsTheRestAndIsRethrown) {
   std::atomic<int> after{0};
   run_spread(10, [&](std::size_t) { after.fetch_add(1); });
   EXPECT_EQ(after.load(), 10);
+}
+
+// Each thread that runs an item is counted once, when it first does.
+std::atomic<int> threads_seen{0};
+struct CountedThread {
+  CountedThread() { threads_seen.fetch_add(1); }
+};
+thread_local CountedThread counted_thread;
+void touch_thread() { (void)&counted_thread; }
+
+TEST(RunSpread, SpreadsRunOnTheSameWorkersEveryTime) {
+  // Many rounds, nested ones and ones posted from task threads: the items
+  // all run on the caller's threads and the process's fixed workers.
+  touch_thread();
+  TaskPool pool;
+  for (int round = 0; round < 200; ++round) {
+    pool.post([] { run_spread(8, [](std::size_t) { touch_thread(); }); });
+    run_spread(32, [](std::size_t i) {
+      touch_thread();
+      if (i == 0) run_spread(4, [](std::size_t) { touch_thread(); });
+    });
+  }
+  pool.join();
+  EXPECT_LE(threads_seen.load(), static_cast<int>(1 + worker_count()));
+}
+
+TEST(TaskPool, RunsAtMostItsLimitAtOnceAndJoinWaitsForAll) {
+  Occupancy occ;
+  std::atomic<int> done{0};
+  {
+    TaskPool two{2};
+    for (int i = 0; i < 40; ++i)
+      two.post([&] {
+        occ.enter();
+        volatile std::uint64_t x = 0;
+        for (int k = 0; k < 20000; ++k) x = x + static_cast<std::uint64_t>(k);
+        occ.leave();
+        done.fetch_add(1);
+      });
+    two.join();
+    EXPECT_EQ(done.load(), 40);
+    // A task that throws ends alone; the pool goes on.
+    two.post([] { throw std::runtime_error("task"); });
+    two.post([&] { done.fetch_add(1); });
+  }  // the destructor joins
+  EXPECT_EQ(done.load(), 41);
+  EXPECT_LE(occ.most.load(), 2);
 }
 
 }  // namespace

@@ -211,12 +211,17 @@ TEST(EndToEnd, EraseThenRestorePutsTheProfileBackExactly) {
   EXPECT_EQ(WEXITSTATUS(dry.status), 0) << dry.err;
   EXPECT_NE(dry.out.find("Chrome ("), std::string::npos) << dry.out;
   EXPECT_NE(dry.out.find("would erase 3 history entries, 1 tracker cookies, 1 other cookies"), std::string::npos) << dry.out;
+  EXPECT_NE(dry.out.find("Cookies kept for: kept.org\n"), std::string::npos) << dry.out;
   EXPECT_EQ(fixtures::file_bytes(profile / "History"), history);
   EXPECT_EQ(fixtures::file_bytes(profile / "Cookies"), cookies);
 
   const CliRun bad = run_cli(scratch, {"erase", "--only", "history,passwords"});
   clean(bad, "bad category");
   EXPECT_EQ(WEXITSTATUS(bad.status), 2);
+  const CliRun suffix = run_cli(scratch, {"erase", "--keep", "co.uk"});
+  clean(suffix, "public suffix kept");
+  EXPECT_EQ(WEXITSTATUS(suffix.status), 2);
+  EXPECT_NE(suffix.err.find("'co.uk' is a public suffix"), std::string::npos) << suffix.err;
 
   const CliRun real = run_cli(scratch, {"erase", "--keep", "kept.org", "--json"});
   clean(real, "erase");
@@ -230,7 +235,9 @@ TEST(EndToEnd, EraseThenRestorePutsTheProfileBackExactly) {
   const CliRun list = run_cli(scratch, {"restore"});
   clean(list, "list");
   const std::string name = fs::path(out["backup"].get<std::string>()).filename().string();
-  EXPECT_NE(list.out.find(name + "  Chrome"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find(name + "  "), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find(" UTC  "), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find(" KB  Chrome\n"), std::string::npos) << list.out;
 
   // Refused while Chrome runs; put back once it is closed.
   const fs::path lock = profile.parent_path() / "SingletonLock";
@@ -247,6 +254,15 @@ TEST(EndToEnd, EraseThenRestorePutsTheProfileBackExactly) {
   EXPECT_EQ(WEXITSTATUS(restored.status), 0) << restored.out << restored.err;
   EXPECT_EQ(fixtures::file_bytes(profile / "History"), history);
   EXPECT_EQ(fixtures::file_bytes(profile / "Cookies"), cookies);
+
+  const CliRun deleted = run_cli(scratch, {"restore", "--delete", name});
+  clean(deleted, "delete");
+  EXPECT_EQ(WEXITSTATUS(deleted.status), 0) << deleted.out << deleted.err;
+  EXPECT_FALSE(fs::exists(out["backup"].get<std::string>()));
+  const CliRun none = run_cli(scratch, {"restore", "--list"});
+  clean(none, "list after delete");
+  EXPECT_EQ(none.out, "No erase backups.\n");
+  EXPECT_EQ(fixtures::file_bytes(profile / "History"), history);
 }
 
 }  // namespace

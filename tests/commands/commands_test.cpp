@@ -161,6 +161,42 @@ TEST_F(CommandsTest, EraseAnswersPerProfileWithTheTrackerListAndTheBackupFolder)
   EXPECT_EQ(events_.front(), R"({"stage":"erase","status":"started","label":"Erasing browser data"})");
 }
 
+TEST_F(CommandsTest, BackupsAreListedRestoredAndDeletedByNameOnly) {
+  const fs::path profile = home_ / "Library/Application Support/Google/Chrome/Default";
+  fs::create_directories(profile);
+  {
+    auto c = fixtures::create_chromium_cookies(profile / "Cookies");
+    fixtures::add_chromium_cookie(c, "other.org");
+  }
+  const std::string cookies = fixtures::file_bytes(profile / "Cookies");
+  auto listed = call("list_erase_backups", Json::object());
+  ASSERT_TRUE(listed.ok) << listed.error;
+  EXPECT_EQ(listed.value, Json::array());
+  auto erased = call("erase_browser_data", Json{{"selection", Json::object()}, {"browsers", {"Chrome"}}});
+  ASSERT_TRUE(erased.ok) << erased.error;
+  listed = call("list_erase_backups", Json::object());
+  ASSERT_EQ(listed.value.size(), 1u) << listed.value.dump();
+  const std::string name = listed.value[0]["name"].get<std::string>();
+  EXPECT_EQ(listed.value[0]["browsers"], Json::array({"Chrome"}));
+  EXPECT_EQ(listed.value[0]["unfinished"], false);
+  EXPECT_GT(listed.value[0]["size_bytes"].get<std::uint64_t>(), 0u);
+
+  for (const std::string& bad : std::vector<std::string>{"../" + name, listed.value[0]["path"].get<std::string>(), "..", ""}) {
+    auto refused = call("restore_erase_backup", Json{{"name", bad}});
+    EXPECT_FALSE(refused.ok) << bad;
+  }
+  auto restored = call("restore_erase_backup", Json{{"name", name}});
+  ASSERT_TRUE(restored.ok) << restored.error;
+  EXPECT_EQ(restored.value["profiles"][0]["restored"], true) << restored.value.dump();
+  EXPECT_EQ(fixtures::file_bytes(profile / "Cookies"), cookies);
+
+  auto deleted = call("delete_erase_backup", Json{{"name", name}});
+  ASSERT_TRUE(deleted.ok) << deleted.error;
+  EXPECT_TRUE(deleted.value.is_null());
+  EXPECT_EQ(call("list_erase_backups", Json::object()).value, Json::array());
+  EXPECT_FALSE(call("delete_erase_backup", Json{{"name", name}}).ok);
+}
+
 TEST_F(CommandsTest, UnknownNamesAreLeftUnhandled) {
   bool replied = false;
   EXPECT_FALSE(dispatch("no_such_command", Json::object(), ctx_, [&](CommandResult) { replied = true; }));
@@ -178,6 +214,9 @@ TEST_F(CommandsTest, TableListsEveryCommandWithWhereItRuns) {
       {"classify_ai_prompts", {RunsOn::Task, "scan task failed: "}},
       {"clear_ai_caches", {RunsOn::Task, "clear task failed: "}},
       {"erase_browser_data", {RunsOn::Task, "erase task failed: "}},
+      {"list_erase_backups", {RunsOn::Task, "backup task failed: "}},
+      {"restore_erase_backup", {RunsOn::Task, "restore task failed: "}},
+      {"delete_erase_backup", {RunsOn::Task, "delete task failed: "}},
       {"estimate_ai_cache_size", {RunsOn::Task, "estimate task failed: "}},
       {"fm_classifier_status", {RunsOn::Inline, ""}},
       {"is_running_from_dmg", {RunsOn::Inline, ""}},

@@ -344,6 +344,9 @@ TEST_F(Erase, AFailureInTheMiddleRollsBackEveryDatabaseOfTheProfile) {
   EXPECT_NE(p.message.find("nothing was erased"), std::string::npos) << p.message;
   for (const auto& d : p.deleted) EXPECT_FALSE(d.has_value());
   EXPECT_EQ(tree_bytes(profile_), before);
+  // Nothing changed, so nothing is kept: no backup of data that was never erased.
+  EXPECT_FALSE(report.backup.has_value());
+  EXPECT_TRUE(!fs::exists(backups_) || fs::is_empty(backups_));
 }
 
 // A stop signal that meets an erase after its first write and before any
@@ -905,6 +908,116 @@ TEST_F(Erase, AStoreWithAForeignTriggerIsRefusedAndNothingChanges) {
     EXPECT_EQ(tree_bytes(profile_), before);
     EXPECT_EQ(count_rows(profile_ / "History", "kept_urls"), 0);
   }
+}
+
+pid_t ended_process() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+// A kill between the commits of a profile's databases: the backup says the
+// erase did not finish, and restoring it puts every file back.
+TEST_F(Erase, AKillDuringTheCommitsIsListedAsUnfinishedAndRestoresEverything) {
+  const auto before = tree_bytes(profile_);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    set_commit_hook_for_tests([](const fs::path& db) -> Result<> {
+      if (db.filename() == "Cookies") ::raise(SIGKILL);
+      return {};
+    });
+    (void)run(Selection{});
+    ::_exit(0);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+  EXPECT_EQ(count_rows(profile_ / "History", "urls"), 0) << "History was committed before the kill";
+
+  const auto listed = list_erase_backups();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_TRUE(listed[0].unfinished);
+  EXPECT_GT(listed[0].size_bytes, 0u);
+  auto restored = restore_backup(listed[0].folder);
+  ASSERT_TRUE(restored.ok) << restored.error;
+  EXPECT_TRUE(restored.value.at(0).restored) << restored.value[0].message;
+  EXPECT_EQ(tree_bytes(profile_), before);
+
+  // A finished erase is not listed as unfinished.
+  (void)run(Selection{});
+  for (const auto& b : list_erase_backups()) {
+    if (b.folder != listed[0].folder) {
+      EXPECT_FALSE(b.unfinished);
+    }
+  }
+}
+
+// What ended runs left (a backup killed while it was copied, one killed
+// before its first entry was listed, a dry run's private copies) goes with
+// the next erase; a dry run sweeps only its own kind.
+TEST_F(Erase, TheNextEraseSweepsWhatEndedRunsLeft) {
+  const pid_t gone = ended_process();
+  const fs::path copying = backups_ / "2026-01-01_00-00-00";
+  fixtures::write_file(copying / "1-Chrome/History", "half a copy");
+  const fs::path unlisted = backups_ / "2026-01-02_00-00-00";
+  fs::create_directories(unlisted);
+  fixtures::write_file(unlisted / "manifest.json", Json{{"created_unix", 1}, {"pid", gone}, {"entries", Json::array()}}.dump());
+  const fs::path own_folder = backups_ / "notes";
+  fixtures::write_file(own_folder / "mine.txt", "the user's");
+  const fs::path dry_left = platform::temp_dir() / ("cw-erase-" + std::to_string(gone) + "-abcdef");
+  fixtures::write_file(dry_left / "History", "a dry run's copy");
+  const fs::path dry_live = platform::temp_dir() / ("cw-erase-" + std::to_string(::getppid()) + "-abcdef");
+  fixtures::write_file(dry_live / "History", "a running dry run's copy");
+
+  (void)run(Selection{}, /*dry_run=*/true);
+  EXPECT_FALSE(fs::exists(dry_left));
+  EXPECT_TRUE(fs::exists(dry_live));
+  EXPECT_TRUE(fs::exists(copying)) << "a dry run changes nothing in the backups folder";
+
+  const auto report = run(Selection{});
+  ASSERT_TRUE(report.backup);
+  EXPECT_FALSE(fs::exists(copying));
+  EXPECT_FALSE(fs::exists(unlisted));
+  EXPECT_TRUE(fs::exists(own_folder / "mine.txt"));
+  EXPECT_TRUE(fs::exists(*report.backup / "manifest.json"));
+  fs::remove_all(dry_live);
+}
+
+TEST_F(Erase, DeletingABackupOverwritesItsFilesAndRemovesNothingElse) {
+  const auto first = run(only(Category::History));
+  const auto second = run(only(Category::Autofill));
+  ASSERT_TRUE(first.backup && second.backup);
+  ASSERT_NE(*first.backup, *second.backup);
+  // Through a descriptor kept open, the removed copy's bytes are seen to be zeros.
+  const int held = ::open((*first.backup / "1-Chrome/History").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  const auto size = fs::file_size(*first.backup / "1-Chrome/History");
+  const fs::path link = root_ / "link-to-backup";
+  fs::create_symlink(*second.backup, link);
+
+  struct Refusal {
+    fs::path target;
+    std::string message;
+  };
+  for (const auto& r : std::vector<Refusal>{{profile_, "manifest.json"}, {link, "is a link"}, {home_, "manifest.json"}}) {
+    auto gone = delete_backup(r.target);
+    ASSERT_FALSE(gone.ok) << r.target;
+    EXPECT_NE(gone.error.find(r.message), std::string::npos) << gone.error;
+  }
+  EXPECT_TRUE(fs::exists(profile_ / "History"));
+
+  auto gone = delete_backup(*first.backup);
+  ASSERT_TRUE(gone.ok) << gone.error;
+  EXPECT_FALSE(fs::exists(*first.backup));
+  std::string bytes(size, 'x');
+  ASSERT_EQ(::pread(held, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(size));
+  ::close(held);
+  EXPECT_EQ(bytes, std::string(size, '\0'));
+  const auto listed = list_erase_backups();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].folder, *second.backup);
 }
 
 }  // namespace

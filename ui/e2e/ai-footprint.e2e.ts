@@ -475,6 +475,73 @@ describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser',
     await close();
   });
 
+  it('puts the focus on Cancel in the preview, goes Back to the selection and asks once more for saved passwords', async () => {
+    const { page, errors, close } = await openPage();
+    await scan(page);
+    // The dry run answers with saved passwords and a kept site without cookies; no erase runs here.
+    const dryRun = {
+      dry_run: true,
+      profiles: [{ browser: 'Chrome', profile: '/fixture/Chrome/Default', outcome: 'would_erase', deleted: { history: 4, saved_logins: 2 }, message: '' }],
+      skipped: [],
+      kept: [{ host: 'kept.test', matched: false }],
+      backup: null,
+    };
+    await page.route('**/api/call/erase_browser_data?*', (route) =>
+      JSON.parse(route.request().postData() ?? '{}').dryRun === true
+        ? route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ ok: true, value: dryRun }) })
+        : route.abort(),
+    );
+    await page.getByRole('button', { name: /CUSTOMIZE & WIPE/ }).first().click();
+    const dialog = page.getByRole('dialog', { name: 'Pick what to keep.' });
+    await dialog.getByRole('button', { name: 'ERASE SELECTED →' }).click();
+    const preview = page.getByRole('dialog', { name: 'Here is exactly what will go.' });
+    await preview.waitFor();
+    await page.waitForFunction(() => document.activeElement?.textContent === 'Cancel');
+    await preview.getByText('No cookies matched kept.test: nothing is kept for it.').waitFor();
+    const eraseNow = preview.getByRole('button', { name: 'Erase now' });
+    await expect(eraseNow.isDisabled()).resolves.toBe(true);
+    await preview.getByRole('checkbox', { name: 'This also erases 2 saved passwords' }).check();
+    await expect(eraseNow.isDisabled()).resolves.toBe(false);
+    await preview.getByRole('button', { name: 'Back' }).click();
+    await dialog.waitFor();
+    // Enter on the preview's focused button leaves without erasing.
+    await dialog.getByRole('button', { name: 'ERASE SELECTED →' }).click();
+    await preview.waitFor();
+    await page.waitForFunction(() => document.activeElement?.textContent === 'Cancel');
+    await page.keyboard.press('Enter');
+    await preview.waitFor({ state: 'detached' });
+    expect(errors).toEqual([]);
+    await close();
+  });
+
+  it('lists the erase backups with Restore and Delete, and deletes only on a second click', async () => {
+    const { page, errors, close } = await openPage();
+    let backups = [
+      { name: '2026-12-15_10-30-00', path: '/fixture/backups/2026-12-15_10-30-00', created_unix: 1765794600, size_bytes: 2048, unfinished: true, browsers: ['Chrome'] },
+    ];
+    const deleted: string[] = [];
+    const ok = (value: unknown) => ({ status: 200, contentType: 'application/json', body: JSON.stringify({ ok: true, value }) });
+    await page.route('**/api/call/list_erase_backups?*', (route) => route.fulfill(ok(backups)));
+    await page.route('**/api/call/delete_erase_backup?*', (route) => {
+      deleted.push(JSON.parse(route.request().postData() ?? '{}').name);
+      backups = [];
+      return route.fulfill(ok(null));
+    });
+    await scan(page);
+    const section = page.getByRole('region', { name: 'Erase backups' });
+    await section.waitFor();
+    await section.getByText(/^Unfinished: this erase stopped partway/).waitFor();
+    await section.getByText(/^Chrome · /).waitFor();
+    await section.getByRole('button', { name: 'Delete', exact: true }).click();
+    expect(deleted).toEqual([]);
+    await section.getByRole('button', { name: 'Delete for good' }).click();
+    await section.getByText(/^Deleted the backup of /).waitFor();
+    expect(deleted).toEqual(['2026-12-15_10-30-00']);
+    await expect(section.getByRole('button', { name: 'Restore' }).count()).resolves.toBe(0);
+    expect(errors).toEqual([]);
+    await close();
+  });
+
   // Last: it changes the fixture home's browser files.
   it.skipIf(useMock)('erases for real after the dry run, shows the backup folder and scans again straight away', async () => {
     const { page, errors, calls, close } = await openPage();

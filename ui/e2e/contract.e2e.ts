@@ -12,6 +12,7 @@ import Ajv from 'ajv';
 import { createGenerator } from 'ts-json-schema-generator';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { defaultEraseSelection } from '../src/lib/eraseSelection';
+import type { EraseBackup } from '../src/types';
 import { addAiCaches } from './fixtures/ai-caches';
 import { enrichHome } from './fixtures/enrich-home.mjs';
 import { makeHome, makeLinuxHome } from './fixtures/make-home.mjs';
@@ -101,8 +102,14 @@ describe.skipIf(reason !== null)('wire contract', () => {
         },
         'plugin:opener|open_url': { url: 'https://127.0.0.1:9/' },
       };
+      // A real erase first, so that there is a backup to list, restore and delete.
+      const erased = call(home, layout, 'erase_browser_data', { ...(args.erase_browser_data as object), dryRun: false });
+      expect(erased.ok).toBe(true);
+      const answers: Record<string, unknown> = {};
+      const backupName = () => (answers.list_erase_backups as EraseBackup[] | undefined)?.[0]?.name ?? '';
       const problems: string[] = [];
       for (const name of commandTable()) {
+        if (name === 'restore_erase_backup' || name === 'delete_erase_backup') args[name] = { name: backupName() };
         // The installer copies into an applications folder; this system has none to copy into.
         if (name === 'install_to_applications' && existsSync('/Applications')) continue;
         const given = args[name] ?? {};
@@ -121,10 +128,14 @@ describe.skipIf(reason !== null)('wire contract', () => {
           problems.push(`${name} failed: ${answer.error}`);
           continue;
         }
+        answers[name] = answer.value;
         const valid = ajv.validate({ $ref: `results#/definitions/CommandResults/properties/${name}` }, answer.value);
         if (!valid) problems.push(`${name}: ${ajv.errorsText(ajv.errors, { separator: '\n  ' })}`);
       }
       expect(problems).toEqual([]);
+      // The backup's own commands were answered, not skipped.
+      expect(backupName()).not.toBe('');
+      expect(Object.keys(answers)).toEqual(expect.arrayContaining(['restore_erase_backup', 'delete_erase_backup']));
     });
   });
 });

@@ -110,6 +110,9 @@ async function answer(cmd, args) {
       },
     };
   }
+  // No backups until a test lays some out through its own routes.
+  if (cmd === 'list_erase_backups') return { ok: true, value: [] };
+  if (cmd === 'restore_erase_backup' || cmd === 'delete_erase_backup') return { ok: false, error: `no backup called ${args?.name}` };
   // Like the real server on this platform: no classifier helper.
   if (cmd === 'fm_classifier_status') return { ok: true, value: { sidecar_present: false, model_available: false, error: 'sidecar binary not found' } };
   return { ok: false, error: `unknown command ${cmd}` };

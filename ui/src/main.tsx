@@ -5,6 +5,7 @@ import './styles/tokens.css';
 import './styles/base.css';
 import './styles/animations.css';
 import './styles/app.css';
+import './styles/dark.css';
 import { windowFrame } from './bridge';
 import { AppView } from './views/AppView';
 

@@ -148,10 +148,14 @@ export interface AiTool {
   conversation_count: number;
   last_active_unix: UnixSeconds;
   notes: string[];
+  /** Where the conversations live, as the tool's catalog row says; absent from older answers. */
+  keeps?: string;
+  /** The service's own page for managing or deleting them. */
+  cloud?: { host: string; url: string } | null;
 }
 
 export interface AiHistoryScan {
-  /** Always six rows, in the inventory's fixed order. */
+  /** One row per catalog tool, in the catalog's order (the six original rows first). */
   tools: AiTool[];
   total_disk_bytes: number;
   total_conversations: number;
@@ -260,7 +264,7 @@ export interface EraseProfileResult {
   deleted: Partial<Record<EraseCategoryKey, number>>;
   message: string;
   /** Chosen stores left alone because they could only be written through a link. */
-  skipped_stores: string[];
+  skipped_stores?: string[];
 }
 
 /** The answer of `erase_browser_data`. */
@@ -268,9 +272,26 @@ export interface EraseResult {
   dry_run: boolean;
   profiles: EraseProfileResult[];
   skipped: { browser: string; profile: string; reason: string }[];
-  /** The selection's kept hosts, and whether any cookie of a reached profile was kept for each. */
-  kept: { host: string; matched: boolean }[];
+  /** The kept hosts and whether a cookie was kept for each. */
+  kept?: { host: string; matched: boolean }[];
   backup: string | null;
+}
+
+/** One backup of `list_erase_backups`. */
+export interface EraseBackup {
+  name: string;
+  path: string;
+  created_unix: number;
+  size_bytes: number;
+  /** The erase stopped partway: some stores may be erased and others not. */
+  unfinished: boolean;
+  browsers: string[];
+}
+
+/** The answer of `restore_erase_backup`. */
+export interface EraseRestoreResult {
+  backup: string;
+  profiles: { browser: string; profile: string; restored: boolean; message: string }[];
 }
 
 /** Arguments of each command the interface calls, keyed by command name. */
@@ -291,6 +312,9 @@ export interface CommandArgs {
     selection: EraseSelection;
     dryRun?: boolean;
   };
+  list_erase_backups: Record<string, never>;
+  restore_erase_backup: { name: string };
+  delete_erase_backup: { name: string };
 }
 
 /** Result of each command, keyed by command name. */
@@ -308,6 +332,9 @@ export interface CommandResults {
   start_window_drag: null;
   tray_hide_window: null;
   erase_browser_data: EraseResult;
+  list_erase_backups: EraseBackup[];
+  restore_erase_backup: EraseRestoreResult;
+  delete_erase_backup: null;
 }
 
 export type CommandName = keyof CommandResults;

@@ -9,7 +9,9 @@
 #include <filesystem>
 
 #include "ai_tools/caches.h"
+#include "ai_tools/project_files.h"
 #include "ai_tools/tools.h"
+#include "ai_tools/typed_texts.h"
 #include "ai_tools/walks.h"
 #include "base/dir_walk.h"
 #include "base/files.h"
@@ -20,7 +22,6 @@ namespace cw::ai_tool_scan {
 
 namespace fs = std::filesystem;
 using ai_tools::AI_INDEXEDDB_MARKERS;
-using ai_tools::AI_TOOLS;
 using ai_tools::AiToolInfo;
 using ai_tools::count_jsonl;
 using ai_tools::folder_figures;
@@ -40,12 +41,17 @@ std::optional<std::int64_t> as_unix(std::optional<std::uint64_t> t) {
 AiTool empty_row(const AiToolInfo& info) {
   AiTool t;
   t.key = info.key;
-  t.label = info.label;
+  t.label = ai_tools::tool_label(info);
   t.icon = info.icon;
+  t.keeps = info.keeps;
+  if (!info.cloud_url.empty()) t.cloud = CloudPage{std::string(info.cloud_host), std::string(info.cloud_url)};
   return t;
 }
 
-// Rows 1-5: one tool's application-data folder.
+// The listing walks have no deadline of their own; this bounds the pattern count.
+ai_tools::Deadline listing_deadline() { return std::chrono::steady_clock::now() + std::chrono::seconds(5); }
+
+// A tool's application-data folder.
 AiTool folder_row(const AiToolInfo& info, const std::optional<fs::path>& folder, const EventBus& events) {
   if (folder)
     emit_progress(events, active_resource(stage::AI_HISTORY, std::string(info.label), std::string(kDataDirResource)));
@@ -56,10 +62,12 @@ AiTool folder_row(const AiToolInfo& info, const std::optional<fs::path>& folder,
   const FolderFigures figures = folder_figures(*folder);
   t.disk_bytes = figures.bytes;
   t.last_active_unix = as_unix(figures.newest);
-  if (info.key == "claude_code") {
-    // One JSON-lines file per conversation, kept under "projects" when present.
-    const fs::path projects = *folder / "projects";
-    t.conversation_count = count_jsonl(path_exists(projects) ? projects : *folder);
+  if (info.counting == ai_tools::Counting::JsonlBelow) {
+    // One JSON-lines file per conversation, kept under the named folder when present.
+    const fs::path below = *folder / info.conversations;
+    t.conversation_count = count_jsonl(!info.conversations.empty() && path_exists(below) ? below : *folder);
+  } else if (info.counting == ai_tools::Counting::Matching) {
+    t.conversation_count = ai_tools::match_files(*folder, info.conversations, listing_deadline()).size();
   }
   if (const auto storage = ai_tools::tool_storage(info))
     t.notes.push_back("Copilot chat storage: " + sanitize_utf8(storage->native()));
@@ -72,7 +80,32 @@ bool names_ai_site(std::string_view lower_name) {
   return false;
 }
 
-// Row 6: the IndexedDB stores that AI web sites left in Chrome's default profile.
+// Tool files inside the user's projects (Aider's), found by the bounded home
+// walk, with the tool's own folder when it has one.
+AiTool project_row(const AiToolInfo& info, const EventBus& events) {
+  const auto folder = ai_tools::tool_folder(info);
+  AiTool t = folder && path_exists(*folder) ? folder_row(info, folder, events) : empty_row(info);
+  std::vector<std::string> names;
+  for (const auto& src : info.prompts) names.emplace_back(src.pattern);
+  std::uint64_t projects = 0;
+  for (const fs::path& file : ai_tools::find_project_files(names, listing_deadline())) {
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    t.installed = true;
+    if (!t.data_path) t.data_path = utf8_path(file.parent_path());
+    t.disk_bytes += static_cast<std::uint64_t>(st.st_size);
+    const std::int64_t m = st.st_mtim.tv_sec;
+    if (!t.last_active_unix || m > *t.last_active_unix) t.last_active_unix = m;
+    if (file.filename() == info.conversations) {
+      ++t.conversation_count;
+      ++projects;
+    }
+  }
+  if (projects > 0) t.notes.push_back("chat logs in " + std::to_string(projects) + (projects == 1 ? " project" : " projects"));
+  return t;
+}
+
+// The IndexedDB stores that AI web sites left in Chrome's default profile.
 AiTool browser_row(const AiToolInfo& info) {
   AiTool t = empty_row(info);
   const auto idb = ai_tools::tool_folder(info);
@@ -124,6 +157,15 @@ Json to_json(const AiTool& t) {
   j["conversation_count"] = t.conversation_count;
   j["last_active_unix"] = opt_json(t.last_active_unix);
   j["notes"] = t.notes;
+  j["keeps"] = t.keeps;
+  if (t.cloud) {
+    Json c = Json::object();
+    c["host"] = t.cloud->host;
+    c["url"] = t.cloud->url;
+    j["cloud"] = std::move(c);
+  } else {
+    j["cloud"] = nullptr;
+  }
   return j;
 }
 
@@ -146,9 +188,14 @@ AiHistoryScan scan_ai_history(const EventBus& events) {
   scan.layout = std::string(platform::active_layout().name);
   scan.cache_kinds = ai_tools::cache_kinds();
   scan.cache_folders = ai_tools::cache_folders();
-  for (std::size_t i = 0; i + 1 < AI_TOOLS.size(); ++i)
-    scan.tools.push_back(folder_row(AI_TOOLS[i], ai_tools::tool_folder(AI_TOOLS[i]), events));
-  scan.tools.push_back(browser_row(AI_TOOLS.back()));
+  for (const AiToolInfo& row : ai_tools::tool_rows()) {
+    switch (row.kind) {
+      case ai_tools::Kind::DataFolder: scan.tools.push_back(folder_row(row, ai_tools::tool_folder(row), events)); break;
+      case ai_tools::Kind::BrowserStores: scan.tools.push_back(browser_row(row)); break;
+      case ai_tools::Kind::ProjectFiles: scan.tools.push_back(project_row(row, events)); break;
+      case ai_tools::Kind::HomeFiles: break;  // shell histories: read by the prompt scan only
+    }
+  }
 
   for (const AiTool& t : scan.tools) {
     scan.total_disk_bytes += t.disk_bytes;

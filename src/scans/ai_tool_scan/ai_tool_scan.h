@@ -15,6 +15,12 @@
 
 namespace cw::ai_tool_scan {
 
+// An AI service's own page for managing or deleting its conversations.
+struct CloudPage {
+  std::string host;
+  std::string url;
+};
+
 struct AiTool {
   std::string key;
   std::string label;
@@ -25,10 +31,14 @@ struct AiTool {
   std::uint64_t conversation_count = 0;
   std::optional<std::int64_t> last_active_unix;
   std::vector<std::string> notes;
+  // Where the conversations live, as the page's badge says it ("local",
+  // "cloud-cache", "cloud-only", "encrypted"), and the service's page.
+  std::string keeps;
+  std::optional<CloudPage> cloud;
 };
 
 struct AiHistoryScan {
-  std::vector<AiTool> tools;  // always the six rows of ai_tools::AI_TOOLS, in that order
+  std::vector<AiTool> tools;  // one per catalog row (ai_tools::tool_rows) but the shell histories, in catalog order
   std::uint64_t total_disk_bytes = 0;
   std::uint64_t total_conversations = 0;
   std::uint32_t installed_count = 0;

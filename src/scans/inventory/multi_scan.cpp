@@ -1,5 +1,11 @@
 #include "scans/inventory/multi_scan.h"
 
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/task_pool.h"
 #include "browsers/catalog.h"
 #include "scans/inventory/chromium_profile.h"
 #include "scans/inventory/safari_firefox.h"
@@ -22,24 +28,50 @@ void add_record(MultiScan& scan, BrowserScan record, const EventBus& events) {
   scan.browsers.push_back(std::move(record));
 }
 
+namespace {
+
+// One browser read apart from the others: its record, and the events it
+// emitted, held back until every browser before it has been passed on.
+struct BrowserPart {
+  EventBus bus;
+  std::vector<std::pair<std::string, std::string>> events;
+  BrowserScan record;
+  bool done = false;
+};
+
+}  // namespace
+
 MultiScan scan_browsers(const EventBus& events) {
   emit_progress(events, started(stage::BROWSERS, std::string(BROWSERS_TITLE)));
   MultiScan scan;
   const auto kinds = browsers::inventory_kinds();
-  scan.browsers.reserve(kinds.size());
-  for (browsers::BrowserKind kind : kinds) {
+  const std::size_t n = kinds.size();
+  scan.browsers.reserve(n);
+  // The browsers are read side by side; their events and records are passed
+  // on in catalog order as soon as every browser before is done, so the
+  // result and the event sequence are those of reading one after another.
+  std::vector<BrowserPart> parts(n);
+  std::mutex passing;
+  std::size_t passed = 0;
+  for (auto& part : parts)
+    part.bus.subscribe([&part](std::string_view event, const std::string& payload) {
+      part.events.emplace_back(event, payload);
+    });
+  run_spread(n, [&](std::size_t i) {
+    BrowserPart& part = parts[i];
+    const browsers::BrowserKind kind = kinds[i];
     switch (browsers::info(kind).engine) {
-      case browsers::Engine::Chromium:
-        add_record(scan, scan_one(kind, events), events);
-        break;
-      case browsers::Engine::Safari:
-        add_record(scan, scan_safari(events), events);
-        break;
-      case browsers::Engine::Firefox:
-        add_record(scan, scan_firefox(events, kind), events);
-        break;
+      case browsers::Engine::Chromium: part.record = scan_one(kind, part.bus); break;
+      case browsers::Engine::Safari: part.record = scan_safari(part.bus); break;
+      case browsers::Engine::Firefox: part.record = scan_firefox(part.bus, kind); break;
     }
-  }
+    std::lock_guard lock(passing);
+    part.done = true;
+    for (; passed < n && parts[passed].done; ++passed) {
+      for (const auto& [event, payload] : parts[passed].events) events.emit(event, payload);
+      add_record(scan, std::move(parts[passed].record), events);
+    }
+  });
   emit_progress(events, done(stage::BROWSERS));
   return scan;
 }

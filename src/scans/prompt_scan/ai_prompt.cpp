@@ -2,6 +2,7 @@
 #include "scans/prompt_scan/ai_prompt.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace cw::prompt_scan {
 
@@ -49,6 +50,18 @@ void Cuts::note(Cut cut, std::string_view source_label) {
 void Cuts::merge(const Cuts& other) {
   for (std::size_t k = 0; k < CUT_KINDS; ++k)
     for (const auto& label : other.sources[k]) note(static_cast<Cut>(k), label);
+}
+
+void merge_into(AiPromptScan& scan, AiPromptScan&& part) {
+  scan.flagged.insert(scan.flagged.end(), std::make_move_iterator(part.flagged.begin()),
+                      std::make_move_iterator(part.flagged.end()));
+  scan.total_prompts_scanned += part.total_prompts_scanned;
+  scan.total_files_scanned += part.total_files_scanned;
+  scan.warnings.insert(scan.warnings.end(), std::make_move_iterator(part.warnings.begin()),
+                       std::make_move_iterator(part.warnings.end()));
+  scan.decoded_bytes += part.decoded_bytes;
+  for (const auto& [label, bytes] : part.decoded_by_source) scan.decoded_by_source[label] += bytes;
+  scan.cuts.merge(part.cuts);
 }
 
 bool out_of_time(AiPromptScan& scan, Deadline deadline, std::string_view source_label) {

@@ -92,6 +92,10 @@ Json to_json(const AiPromptScan& s);
 // the candidate list is below the cap.
 bool gate_open(const AiPromptScan& scan, Deadline deadline);
 inline bool passed(Deadline deadline) { return Clock::now() >= deadline; }
+
+// Adds what a part of the scan found apart (its findings, counts, warnings,
+// decoded bytes and cuts) to `scan`, after what `scan` holds.
+void merge_into(AiPromptScan& scan, AiPromptScan&& part);
 inline bool at_cap(const AiPromptScan& scan) { return scan.flagged.size() >= CANDIDATE_CAP; }
 
 // The same tests for a source about to stop because of them: a closed gate

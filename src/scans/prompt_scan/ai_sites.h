@@ -55,7 +55,12 @@ struct AppSource {
   std::string_view label;
   std::string_view emoji;
   platform::Loc folder;
+  // The label on the Linux layout where it differs (no "Mac app" there).
+  std::string_view linux_label = {};
 };
+
+// The label of an app source on the active layout.
+std::string_view app_source_label(const AppSource& src);
 
 extern const std::array<AppSource, 7> APP_SOURCES;
 

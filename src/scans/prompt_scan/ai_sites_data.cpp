@@ -34,7 +34,7 @@ const std::array<AppSource, 7> APP_SOURCES = {{
     {"chatgpt_app_cache", "ChatGPT (Mac app cache)", "\U0001F4AD", Loc::ChatGptCache},
     {"chatgpt_helper_cache", "ChatGPT Helper (cache)", "\U0001F4AD", Loc::ChatGptHelperCache},
     {"chatgpt_webkit", "ChatGPT (WebKit storage)", "\U0001F4AD", Loc::ChatGptWebKit},
-    {"claude_app_cache", "Claude (Mac app cache)", "\U0001F4AC", Loc::ClaudeCache},
+    {"claude_app_cache", "Claude (Mac app cache)", "\U0001F4AC", Loc::ClaudeCache, "Claude desktop (cache)"},
     {"claude_webkit", "Claude (WebKit storage)", "\U0001F4AC", Loc::ClaudeWebKit},
     {"cursor_app_cache", "Cursor (cache)", "\U0001F4DD", Loc::CursorCache},
     {"perplexity_app_cache", "Perplexity (Mac app)", "\U0001F50D", Loc::PerplexityCache},
@@ -63,6 +63,11 @@ std::vector<ChromiumProfile> chromium_profiles() {
         out.push_back(ChromiumProfile{std::string(browsers::info(kind).short_name), std::move(profile.name),
                                       std::move(profile.folder), std::move(profile.cache)});
   return out;
+}
+
+std::string_view app_source_label(const AppSource& src) {
+  const bool mac = &platform::active_layout() == &platform::MACOS_LAYOUT;
+  return mac || src.linux_label.empty() ? src.label : src.linux_label;
 }
 
 const AiSite* first_site_in(std::string_view text) {

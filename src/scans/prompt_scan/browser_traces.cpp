@@ -8,8 +8,10 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/files.h"
+#include "base/task_pool.h"
 #include "base/platform.h"
 #include "base/text.h"
 #include "browsers/history.h"
@@ -164,18 +166,13 @@ void scan_disk_cache(const ChromiumProfile& profile, AiPromptScan& scan, Deadlin
   }
 }
 
-void scan_firefox(AiPromptScan& scan, Deadline deadline) {
-  for (const auto& profile : browsers::installed_profiles(browsers::BrowserKind::Firefox)) {
-    const fs::path places = profile.folder / browsers::FIREFOX_HISTORY_FILE;
-    if (!path_exists(places)) continue;
-    if (out_of_time(scan, deadline, "Firefox history")) return;
-    // The snapshot is named after the profile's folder (one plain name), never
-    // after the name profiles.ini gives it.
-    const std::string folder = sanitize_utf8(profile.folder.filename().native());
-    read_history({browsers::Engine::Firefox, places, "Firefox", profile.name}, "cw_ff_" + folder + "_", SRC_FIREFOX,
-                 scan, deadline);
-  }
-}
+// One history store of the traces, read apart from the others.
+struct HistoryJob {
+  browsers::HistoryStore store;
+  std::string prefix;
+  std::string_view source;
+  AiPromptScan found;
+};
 
 }  // namespace
 
@@ -241,27 +238,56 @@ const AiSite* indexeddb_site(std::string_view lowered_name) {
 }
 
 void scan_browser_ai(AiPromptScan& scan, Deadline deadline) {
-  for (const auto& profile : chromium_profiles()) {
-    if (out_of_time(scan, deadline, profile.name + " AI-site traces")) return;
-    const fs::path history = profile.profile_dir / "History";
-    if (path_exists(history))
-      read_history({browsers::Engine::Chromium, history, profile.name, profile.profile},
-                   "cw_aihist_" + profile.name + "_", SRC_HISTORY, scan, deadline);
+  using browsers::BrowserKind;
+  const auto profiles = chromium_profiles();
+  // Every history store is read at once, side by side (each read is a copy
+  // and one sorted statement, bounded by the deadline); their findings and
+  // warnings are taken in the order the stores were always visited, so the
+  // result is that of reading them one after another.
+  constexpr std::size_t NONE = SIZE_MAX;
+  std::vector<HistoryJob> jobs;
+  std::vector<std::size_t> chromium_job(profiles.size(), NONE);
+  for (std::size_t i = 0; i < profiles.size(); ++i) {
+    const fs::path history = profiles[i].profile_dir / "History";
+    if (!path_exists(history)) continue;
+    chromium_job[i] = jobs.size();
+    jobs.push_back({{browsers::Engine::Chromium, history, profiles[i].name, profiles[i].profile},
+                    "cw_aihist_" + profiles[i].name + "_", SRC_HISTORY, {}});
+  }
+  const std::size_t first_safari = jobs.size();
+  for (const auto& profile : browsers::installed_profiles(BrowserKind::Safari)) {
+    const fs::path history = browsers::history_database(BrowserKind::Safari, profile);
+    if (path_exists(history)) jobs.push_back({{browsers::Engine::Safari, history, "Safari", {}}, "cw_safari_", SRC_SAFARI, {}});
+  }
+  const std::size_t first_firefox = jobs.size();
+  for (const auto& profile : browsers::installed_profiles(BrowserKind::Firefox)) {
+    const fs::path places = profile.folder / browsers::FIREFOX_HISTORY_FILE;
+    if (!path_exists(places)) continue;
+    // The snapshot is named after the profile's folder (one plain name), never
+    // after the name profiles.ini gives it.
+    const std::string folder = sanitize_utf8(profile.folder.filename().native());
+    jobs.push_back({{browsers::Engine::Firefox, places, "Firefox", profile.name}, "cw_ff_" + folder + "_", SRC_FIREFOX, {}});
+  }
+  run_spread(jobs.size(), [&](std::size_t i) {
+    read_history(jobs[i].store, jobs[i].prefix, jobs[i].source, jobs[i].found, deadline);
+  });
+
+  for (std::size_t i = 0; i < profiles.size(); ++i) {
+    const ChromiumProfile& profile = profiles[i];
+    if (chromium_job[i] != NONE) merge_into(scan, std::move(jobs[chromium_job[i]].found));
+    if (out_of_time(scan, deadline, profile.name + " AI-site traces")) continue;
     scan_indexeddb(profile, scan, deadline);
     scan_local_storage(profile, scan, deadline);
     if (!profile.cache_dir.empty() && is_folder(profile.cache_dir)) scan_disk_cache(profile, scan, deadline);
   }
-  using browsers::BrowserKind;
-  const auto safari = browsers::installed_profiles(BrowserKind::Safari);
-  if (!safari.empty() && !gate_open(scan, deadline, "Safari history")) return;
-  for (const auto& profile : safari) {
-    const fs::path history = browsers::history_database(BrowserKind::Safari, profile);
-    if (path_exists(history))
-      read_history({browsers::Engine::Safari, history, "Safari", {}}, "cw_safari_", SRC_SAFARI, scan, deadline);
-  }
-  if (!browsers::installed_profiles(BrowserKind::Firefox).empty() && !gate_open(scan, deadline, "Firefox history"))
-    return;
-  scan_firefox(scan, deadline);
+  // Safari's and Firefox's histories only while the candidate list has room.
+  auto take = [&](std::size_t from, std::size_t to, std::string_view label) {
+    if (from == to) return;
+    if (at_cap(scan)) return scan.cuts.note(Cut::CandidateCap, label);
+    for (std::size_t i = from; i < to; ++i) merge_into(scan, std::move(jobs[i].found));
+  };
+  take(first_safari, first_firefox, "Safari history");
+  take(first_firefox, jobs.size(), "Firefox history");
 }
 
 }  // namespace cw::prompt_scan

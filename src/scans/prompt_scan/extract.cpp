@@ -316,15 +316,6 @@ bool same_as_in_order(const AiPromptScan& scan, const AiPromptScan& apart, std::
              MAX_DECODED_BYTES_PER_SOURCE;
 }
 
-void add_part(AiPromptScan& scan, AiPromptScan&& apart) {
-  scan.flagged.insert(scan.flagged.end(), std::make_move_iterator(apart.flagged.begin()),
-                      std::make_move_iterator(apart.flagged.end()));
-  scan.total_prompts_scanned += apart.total_prompts_scanned;
-  scan.decoded_bytes += apart.decoded_bytes;
-  for (const auto& [label, bytes] : apart.decoded_by_source) scan.decoded_by_source[label] += bytes;
-  scan.cuts.merge(apart.cuts);
-}
-
 // Reads and extracts files 0 .. n - 1 spread over the cores (run_spread: no
 // more threads than cores, each with one file's bytes at a time), with the
 // result of extracting them one after another: before file i, `go_on` is
@@ -364,7 +355,7 @@ bool extract_files_in_order(std::size_t n, const std::function<bool()>& go_on,
         continue;
       }
       if (same_as_in_order(scan, parts[k].found, tag.label)) {
-        add_part(scan, std::move(parts[k].found));
+        merge_into(scan, std::move(parts[k].found));
         continue;
       }
       ReadBuffer buffer;

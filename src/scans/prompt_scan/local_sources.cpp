@@ -13,6 +13,7 @@
 #include "scans/prompt_scan/extract.h"
 #include "scans/prompt_scan/file_read.h"
 #include "ai_tools/caches.h"
+#include "ai_tools/tools.h"
 #include "base/files.h"
 #include "base/text.h"
 #include "base/json.h"
@@ -23,8 +24,12 @@ namespace cw::prompt_scan {
 namespace {
 
 constexpr std::string_view CHATGPT_CACHE_FOLDER_PREFIX = "conversations-v3-";
-constexpr SourceTag CHATGPT_DESKTOP{"chatgpt_desktop", "ChatGPT (Mac app)", "\U0001F4AD"};
-constexpr SourceTag CLAUDE_DESKTOP{"claude_desktop", "Claude (Mac app)", "\U0001F4AC"};
+// The desktop apps' findings carry their catalog row's finding label ("Claude
+// (Mac app)" on a Mac, "Claude desktop" on Linux).
+SourceTag app_tag(std::string_view source, std::string_view row_key, std::string_view emoji) {
+  const auto row = ai_tools::tool_row(row_key);
+  return SourceTag{source, row ? ai_tools::finding_label(*row) : row_key, emoji};
+}
 
 std::string date_or_dash(const std::optional<std::int64_t>& t) { return t ? utc_date(*t) : std::string("\u2014"); }
 
@@ -53,10 +58,11 @@ void add_chatgpt_cache_summary(AiPromptScan& scan) {
   }
   if (count == 0) return;
   scan.total_files_scanned += count;
+  const SourceTag chatgpt_tag = app_tag("chatgpt_desktop", "chatgpt", "\U0001F4AD");
   AiPrompt p;
-  p.source = CHATGPT_DESKTOP.source;
-  p.source_label = CHATGPT_DESKTOP.label;
-  p.source_emoji = CHATGPT_DESKTOP.emoji;
+  p.source = chatgpt_tag.source;
+  p.source_label = chatgpt_tag.label;
+  p.source_emoji = chatgpt_tag.emoji;
   p.project = "Encrypted on-disk cache";
   p.prompt = std::to_string(count) + " ChatGPT conversations cached locally on this Mac (encrypted, " +
              date_or_dash(oldest) + " \u2192 " + date_or_dash(newest) +
@@ -73,12 +79,13 @@ void add_chatgpt_cache_summary(AiPromptScan& scan) {
 void scan_claude_indexeddb(AiPromptScan& scan, Deadline deadline) {
   const auto root = platform::location(platform::Loc::ClaudeIndexedDb);
   if (!root || !is_folder(*root)) return;
+  const SourceTag claude_tag = app_tag("claude_desktop", "claude_desktop", "\U0001F4AC");
   for (const auto& entry : entries_newest_first(*root)) {
     // Entries that are not the app's stores are passed by whatever the gate.
     if (!is_folder(entry)) continue;
     if (lower_full(sanitize_utf8(entry.filename().string())).find("claude") == std::string::npos) continue;
-    if (!gate_open(scan, deadline, CLAUDE_DESKTOP.label)) return;
-    if (!scan_leveldb_folder(entry, CLAUDE_DESKTOP, scan, deadline)) return;
+    if (!gate_open(scan, deadline, claude_tag.label)) return;
+    if (!scan_leveldb_folder(entry, claude_tag, scan, deadline)) return;
   }
 }
 
@@ -95,8 +102,8 @@ void scan_app_folders(AiPromptScan& scan, Deadline deadline) {
   };
   for (const auto& src : APP_SOURCES) {
     const auto folder = platform::location(src.folder);
-    if (!gate(folder, src.label)) continue;
-    if (folder) scan_directory_for_text(*folder, SourceTag{src.source, src.label, src.emoji}, scan, deadline);
+    if (!gate(folder, app_source_label(src))) continue;
+    if (folder) scan_directory_for_text(*folder, SourceTag{src.source, app_source_label(src), src.emoji}, scan, deadline);
   }
   const auto cache = ai_tools::user_system_cache();
   if (!cache) return;

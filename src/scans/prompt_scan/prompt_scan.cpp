@@ -10,6 +10,7 @@
 #include "scans/prompt_scan/extract.h"
 #include "scans/prompt_scan/browser_traces.h"
 #include "scans/prompt_scan/local_sources.h"
+#include "scans/prompt_scan/tool_texts.h"
 
 namespace cw::prompt_scan {
 
@@ -61,6 +62,7 @@ AiPromptScan run_scan(std::uint32_t top_n, bool use_fm, const EventBus& events, 
   AiPromptScan scan;
 
   add_chatgpt_cache_summary(scan);
+  scan_tool_texts(scan, deadline);
   scan_claude_indexeddb(scan, deadline);
   scan_app_folders(scan, deadline);
   scan_browser_ai(scan, deadline);

@@ -38,26 +38,41 @@ class Inventory : public TempHome {
   std::vector<std::string> events_;
 };
 
-TEST_F(Inventory, AHomeWithoutAnyToolGivesSixEmptyRowsAndTheDataDirEvents) {
+TEST_F(Inventory, AHomeWithoutAnyToolGivesEmptyRowsAndTheDataDirEvents) {
   const AiHistoryScan s = scan();
-  // The folders a clear would empty are listed whether or not they exist.
   Json j = to_json(s);
+  // The folders a clear would empty are listed whether or not they exist.
   EXPECT_EQ(j.at("cache_folders").size(), ai_tools::safe_cache_paths().size());
-  j.erase("cache_folders");
-  EXPECT_EQ(dump_json(j),
-            R"j({"tools":[)j"
-            R"j({"key":"claude_code","label":"Claude Code (CLI)","icon":"🤖","installed":false,"data_path":null,"disk_bytes":0,"conversation_count":0,"last_active_unix":null,"notes":[]},)j"
-            R"j({"key":"claude_desktop","label":"Claude Desktop","icon":"💬","installed":false,"data_path":null,"disk_bytes":0,"conversation_count":0,"last_active_unix":null,"notes":[]},)j"
-            R"j({"key":"chatgpt","label":"ChatGPT Desktop","icon":"💭","installed":false,"data_path":null,"disk_bytes":0,"conversation_count":0,"last_active_unix":null,"notes":[]},)j"
-            R"j({"key":"cursor","label":"Cursor IDE","icon":"📝","installed":false,"data_path":null,"disk_bytes":0,"conversation_count":0,"last_active_unix":null,"notes":[]},)j"
-            R"j({"key":"vscode_copilot","label":"VS Code (Copilot)","icon":"📘","installed":false,"data_path":null,"disk_bytes":0,"conversation_count":0,"last_active_unix":null,"notes":[]},)j"
-            R"j({"key":"browser_ai_cache","label":"Browser-cached AI sites","icon":"🌐","installed":false,"data_path":null,"disk_bytes":0,"conversation_count":0,"last_active_unix":null,"notes":[]}],)j"
-            R"j("total_disk_bytes":0,"total_conversations":0,"installed_count":0,)j"
-            R"j("layout":"macos","cache_kinds":["app caches"]})j");
-  // No ChatGPT folder: its path is unknown, so it is not announced.
+  // The six original rows keep their keys, order and content on the Mac layout.
+  Json first_six = Json::array();
+  for (std::size_t i = 0; i < 6; ++i) first_six.push_back(j["tools"][i]);
+  EXPECT_EQ(dump_json(first_six),
+            R"j([)j"
+            R"j({"key":"claude_code","label":"Claude Code (CLI)","icon":"🤖","installed":false,"data_path":null,"disk_bytes":0,"conversation_count":0,"last_active_unix":null,"notes":[],"keeps":"local","cloud":null},)j"
+            R"j({"key":"claude_desktop","label":"Claude Desktop","icon":"💬","installed":false,"data_path":null,"disk_bytes":0,"conversation_count":0,"last_active_unix":null,"notes":[],"keeps":"cloud-cache","cloud":{"host":"claude.ai","url":"https://claude.ai/recents"}},)j"
+            R"j({"key":"chatgpt","label":"ChatGPT Desktop","icon":"💭","installed":false,"data_path":null,"disk_bytes":0,"conversation_count":0,"last_active_unix":null,"notes":[],"keeps":"encrypted","cloud":{"host":"chatgpt.com","url":"https://chatgpt.com/#settings/DataControls"}},)j"
+            R"j({"key":"cursor","label":"Cursor IDE","icon":"📝","installed":false,"data_path":null,"disk_bytes":0,"conversation_count":0,"last_active_unix":null,"notes":[],"keeps":"cloud-cache","cloud":{"host":"cursor.com","url":"https://cursor.com/settings"}},)j"
+            R"j({"key":"vscode_copilot","label":"VS Code (Copilot)","icon":"📘","installed":false,"data_path":null,"disk_bytes":0,"conversation_count":0,"last_active_unix":null,"notes":[],"keeps":"cloud-only","cloud":{"host":"github.com","url":"https://github.com/settings/copilot"}},)j"
+            R"j({"key":"browser_ai_cache","label":"Browser-cached AI sites","icon":"🌐","installed":false,"data_path":null,"disk_bytes":0,"conversation_count":0,"last_active_unix":null,"notes":[],"keeps":"cloud-cache","cloud":null}])j");
+  // The tools added after them follow, every one empty; the shell histories are no inventory row.
+  std::vector<std::string> keys;
+  for (const AiTool& t : s.tools) {
+    keys.push_back(t.key);
+    EXPECT_FALSE(t.installed) << t.key;
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"claude_code", "claude_desktop", "chatgpt", "cursor", "vscode_copilot",
+                                            "browser_ai_cache", "codex_cli", "gemini_cli", "aider", "ollama", "llm_cli",
+                                            "jan", "lm_studio", "continue"}));
+  EXPECT_EQ(dump_json(j["total_disk_bytes"]) + dump_json(j["installed_count"]) + dump_json(j["layout"]) +
+                dump_json(j["cache_kinds"]),
+            R"j(00"macos"["app caches"])j");
+  // No ChatGPT folder: its path is unknown, so it is not announced; nor is
+  // Aider's, which has no folder of its own here.
   EXPECT_EQ(events_, (std::vector<std::string>{kStarted, dir_event("Claude Code (CLI)"), dir_event("Claude Desktop"),
                                                dir_event("Cursor IDE"), dir_event("VS Code (Copilot)"),
-                                               files_event(0), kDone}));
+                                               dir_event("Codex CLI"), dir_event("Gemini CLI"), dir_event("Ollama"),
+                                               dir_event("llm (command line)"), dir_event("Jan"),
+                                               dir_event("LM Studio"), dir_event("Continue"), files_event(0), kDone}));
 }
 
 TEST_F(Inventory, InstalledToolsReportSizeConversationsAndLastActivity) {
@@ -89,7 +104,7 @@ TEST_F(Inventory, InstalledToolsReportSizeConversationsAndLastActivity) {
   mtime(idb / "https_Gemini.google.com_0.indexeddb.leveldb" / "000003.log", 1'650'000'000);
 
   const AiHistoryScan s = scan();
-  ASSERT_EQ(s.tools.size(), 6u);
+  ASSERT_GE(s.tools.size(), 6u);
   const AiTool& cc = s.tools[0];
   EXPECT_TRUE(cc.installed);
   EXPECT_EQ(cc.data_path, claude.string());
@@ -129,7 +144,10 @@ TEST_F(Inventory, InstalledToolsReportSizeConversationsAndLastActivity) {
   EXPECT_EQ(s.installed_count, 5u);
   EXPECT_EQ(events_, (std::vector<std::string>{kStarted, dir_event("Claude Code (CLI)"), dir_event("Claude Desktop"),
                                                dir_event("ChatGPT Desktop"), dir_event("Cursor IDE"),
-                                               dir_event("VS Code (Copilot)"), files_event(4), kDone}));
+                                               dir_event("VS Code (Copilot)"), dir_event("Codex CLI"),
+                                               dir_event("Gemini CLI"), dir_event("Ollama"),
+                                               dir_event("llm (command line)"), dir_event("Jan"),
+                                               dir_event("LM Studio"), dir_event("Continue"), files_event(4), kDone}));
 }
 
 TEST_F(Inventory, ClaudeCodeWithoutProjectsCountsTheWholeFolder) {

@@ -207,7 +207,7 @@ TEST_F(PromptScan, BudgetEndingTheScanIsReportedAsIncomplete) {
   ASSERT_EQ(cut.warnings.size(), 1u);
   EXPECT_EQ(cut.warnings[0],
             "stopped at its 0-second budget after 0 files; not read to the end: Claude (Mac app), "
-            "ChatGPT (Mac app cache), Chrome AI-site traces");
+            "ChatGPT (Mac app cache), Chrome history, Chrome AI-site traces");
   const Json j = to_json(cut);
   EXPECT_EQ(j["complete"], false);
   EXPECT_EQ(dump_json(Json(j["warnings"])), dump_json(Json(cut.warnings)));

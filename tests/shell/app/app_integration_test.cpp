@@ -191,7 +191,7 @@ class AppUnderXvfb : public ::testing::Test {
   }
 
   // Runs the program's self-test; skips when no virtual display can start.
-  cw::Json self_test(const std::string& name, bool with_session_bus) {
+  cw::Json self_test(const std::string& name, bool with_session_bus, const std::string& layout = "macos") {
     artifacts = fs::path(CW_ARTIFACT_DIR) / name;
     fs::remove_all(artifacts);
     fs::create_directories(artifacts);
@@ -199,6 +199,7 @@ class AppUnderXvfb : public ::testing::Test {
     std::vector<std::string> argv = on_virtual_display();
     std::map<std::string, std::string> env = window_env();
     env["CW_SELFTEST_REPORT"] = report.string();
+    env["CLEARWARDEN_LAYOUT"] = layout;
     const std::string dbus_run_session = find_program("dbus-run-session");
     if (with_session_bus && !dbus_run_session.empty()) {
       // The session has a tray for the status item.
@@ -289,8 +290,10 @@ TEST_F(AppUnderXvfb, LoadsThePageAnswersCommandsDeliversEventsAndHidesOnClose) {
   EXPECT_GE(window["size_after_shrink"][1].get<int>(), 720);
   EXPECT_EQ(report["status_item"], true);
   EXPECT_EQ(report["tray"], true);
-  // The macOS layout keeps its overlay title bar.
+  // The macOS layout keeps its overlay title bar, drawn by the page.
   EXPECT_EQ(window["header_bar"], false);
+  EXPECT_EQ(page["frame"], "page");
+  EXPECT_EQ(page["page_title_bar"], true);
 
   // Both pictures show the page, not an empty view: an unpainted view
   // inside the window's border and buttons leaves about 0.02 of the pixels
@@ -300,6 +303,19 @@ TEST_F(AppUnderXvfb, LoadsThePageAnswersCommandsDeliversEventsAndHidesOnClose) {
     ASSERT_TRUE(share.has_value()) << shot << " is not a readable picture";
     EXPECT_GE(*share, 0.10) << shot;
   }
+}
+
+// On the Linux layout the desktop frames the window: a GTK header bar with
+// the system's controls, and no title bar (nor traffic lights) in the page.
+TEST_F(AppUnderXvfb, TheLinuxWindowHasTheDesktopsTitleBarAndThePageDrawsNone) {
+  const cw::Json report = self_test("shell-app-linux", true, "linux");
+  if (skipped) GTEST_SKIP() << "no virtual display could be started";
+  ASSERT_TRUE(report.is_object());
+  EXPECT_EQ(report["window"]["header_bar"], true);
+  EXPECT_EQ(report["page"]["frame"], "native");
+  EXPECT_EQ(report["page"]["page_title_bar"], false);
+  EXPECT_EQ(report["window"]["visible_after_close"], false);
+  EXPECT_EQ(report["window"]["visible_after_run_new_scan"], true);
 }
 
 TEST_F(AppUnderXvfb, RunsWithoutASessionBus) {
@@ -405,6 +421,314 @@ TEST_F(AppUnderXvfb, EndsByAStopSignalLeavingNothingAndSweepsWhatKilledRunsLeft)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig) << "status " << status << "\n" << err;
     EXPECT_EQ(entries_of(tmp), std::set<std::string>{kept});
   }
+}
+
+// ---------------------------------------------------------------------------
+// A desktop session: a virtual display with a window manager (openbox) and a
+// session bus, with or without a tray. The test re-runs itself inside it
+// (CW_IN_SESSION set) and drives the real program from outside, as a user
+// would: keys through the X server, a second start, `--scan`. Every wait is
+// for an event (a trace line, a window state, a process end) under a bound
+// that only a broken run reaches.
+
+constexpr auto kEventBound = std::chrono::seconds(120);
+
+struct Session {
+  fs::path dir;    // scratch: outputs of the tools
+  fs::path home;   // the program's home folder
+  fs::path trace;  // CW_SHELL_TRACE
+  int runs = 0;
+
+  std::map<std::string, std::string> app_env() const {
+    return {{"HOME", home.string()},          {"CLEARWARDEN_LAYOUT", "linux"}, {"CW_SHELL_TRACE", trace.string()},
+            {"NO_AT_BRIDGE", "1"},            {"GDK_BACKEND", "x11"},          {"WAYLAND_DISPLAY", ""},
+            {"XDG_CONFIG_HOME", ""},          {"CW_SELFTEST_REPORT", ""}};
+  }
+
+  // Runs a tool (found on PATH) to its end; its standard output.
+  std::string output_of(std::vector<std::string> argv) {
+    const fs::path out = dir / "tool";
+    fs::create_directories(out);
+    argv[0] = find_program(argv[0]);
+    if (argv[0].empty()) return {};
+    (void)run_program(argv, {}, out, std::chrono::seconds(60));
+    return read_text(out / "stdout.txt");
+  }
+
+  std::string trace_text() const { return read_text(trace); }
+};
+
+// Waits until `ready()` holds, asking every 50 ms, at most kEventBound.
+template <typename Fn>
+bool wait_for(Fn ready) {
+  const auto deadline = std::chrono::steady_clock::now() + kEventBound;
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+bool has_line(const std::string& text, const std::string& line) {
+  std::stringstream in(text);
+  for (std::string l; std::getline(in, l);)
+    if (l == line) return true;
+  return false;
+}
+
+// Waits for a process to end; its wait status, or nothing at the bound.
+std::optional<int> wait_exit(pid_t pid, std::chrono::seconds bound = kEventBound) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return status;
+}
+
+// CPU time (user + system, in clock ticks) of a process and all its
+// descendants (the web view's processes).
+long long cpu_ticks_of_tree(pid_t root) {
+  std::map<pid_t, pid_t> parent;
+  std::map<pid_t, long long> ticks;
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    const std::string name = e.path().filename().string();
+    if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
+    const std::string stat = read_text(e.path() / "stat");
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::stringstream fields(stat.substr(close + 2));
+    std::vector<std::string> f;
+    for (std::string x; fields >> x;) f.push_back(x);
+    if (f.size() < 13) continue;
+    const pid_t pid = std::stoi(name);
+    parent[pid] = std::stoi(f[1]);
+    ticks[pid] = std::stoll(f[11]) + std::stoll(f[12]);
+  }
+  long long total = 0;
+  for (const auto& [pid, t] : ticks) {
+    for (pid_t p = pid; p > 1; p = parent.count(p) ? parent[p] : 0)
+      if (p == root) {
+        total += t;
+        break;
+      }
+  }
+  return total;
+}
+
+// The map state of an X window as xwininfo tells it ("IsViewable", ...).
+std::string map_state(Session& s, const std::string& id) {
+  const std::string info = s.output_of({"xwininfo", "-id", id});
+  const auto at = info.find("Map State: ");
+  return at == std::string::npos ? "" : info.substr(at + 11, info.find('\n', at) - at - 11);
+}
+
+class DesktopSession : public ::testing::Test {
+ protected:
+  // Outside the session: runs this test again inside one and checks that it
+  // passed. Inside: true, and the session's window manager is up.
+  bool inside(bool with_tray) {
+    if (std::getenv("CW_IN_SESSION") != nullptr) return start_window_manager();
+    for (const char* tool : {"xvfb-run", "dbus-run-session", "openbox", "xdotool", "xprop", "xwininfo"})
+      if (find_program(tool).empty()) {
+        skip_reason = std::string(tool) + " is not installed (scripts/setup installs it)";
+        return false;
+      }
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    char tmpl[] = "/tmp/cw-session-XXXXXX";
+    EXPECT_NE(mkdtemp(tmpl), nullptr);
+    const fs::path dir = tmpl;
+    std::vector<std::string> argv = {find_program("xvfb-run"), "-a", "-s", "-screen 0 1600x1200x24",
+                                     find_program("dbus-run-session"), "--"};
+    if (with_tray) argv.push_back(CW_FAKE_TRAY_PATH);
+    argv.push_back("/proc/self/exe");
+    argv[argv.size() - 1] = fs::read_symlink("/proc/self/exe").string();
+    argv.push_back(std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name());
+    const RunResult r = run_program(argv, {{"CW_IN_SESSION", dir.string()}, {"DBUS_SESSION_BUS_ADDRESS", ""}}, dir,
+                                    std::chrono::seconds(600));
+    const std::string out = read_text(dir / "stdout.txt");
+    if (r.err.find("Xvfb failed to start") != std::string::npos) {
+      skip_reason = "no virtual display could be started";
+    } else {
+      EXPECT_FALSE(r.timed_out);
+      EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << out << "\n" << r.err;
+      EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out << "\n" << r.err;
+      // The figures the run measured.
+      std::stringstream lines(out);
+      for (std::string l; std::getline(lines, l);)
+        if (l.rfind("measured:", 0) == 0) std::cout << l << "\n";
+    }
+    fs::remove_all(dir);
+    return false;
+  }
+
+  bool start_window_manager() {
+    s.dir = std::getenv("CW_IN_SESSION");
+    s.home = s.dir / "home";
+    s.trace = s.dir / "trace.txt";
+    fs::create_directories(s.home);
+    fs::create_directories(s.dir / "wm");
+    wm = start_program({find_program("openbox"), "--sm-disable"}, {}, s.dir / "wm");
+    EXPECT_GT(wm, 0);
+    const bool up = wait_for([&] { return s.output_of({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos; });
+    EXPECT_TRUE(up) << "the window manager did not start";
+    return up;
+  }
+
+  void TearDown() override {
+    if (app > 0) {
+      kill(app, SIGKILL);
+      waitpid(app, nullptr, 0);
+    }
+    if (wm > 0) {
+      kill(wm, SIGTERM);
+      waitpid(wm, nullptr, 0);
+    }
+  }
+
+  // Starts the program; waits until its page listens for "run-scan" and its
+  // window is on the screen; the window's X id.
+  std::string start_app(const std::vector<std::string>& args = {}) {
+    std::vector<std::string> argv = {CW_APP_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const fs::path out = s.dir / ("app-" + std::to_string(++s.runs));
+    fs::create_directories(out);
+    app = start_program(argv, s.app_env(), out);
+    EXPECT_GT(app, 0);
+    EXPECT_TRUE(wait_for([&] { return has_line(s.trace_text(), "call plugin:event|listen run-scan"); }))
+        << s.trace_text() << read_text(out / "stderr.txt");
+    std::string id;
+    EXPECT_TRUE(wait_for([&] {
+      std::stringstream ids(s.output_of({"xdotool", "search", "--onlyvisible", "--class", "Clearwarden"}));
+      ids >> id;
+      return !id.empty();
+    }));
+    return id;
+  }
+
+  // Keys typed into the window (through the X server, as a keyboard would).
+  void keys(const std::string& id, const std::string& combo) {
+    s.output_of({"xdotool", "windowactivate", "--sync", id});
+    s.output_of({"xdotool", "key", "--clearmodifiers", combo});
+  }
+
+  Session s;
+  pid_t wm = -1;
+  pid_t app = -1;
+  std::string skip_reason;
+};
+
+// The launcher entry's StartupWMClass.
+std::string desktop_wm_class() {
+  std::stringstream in(read_text(CW_DESKTOP_FILE));
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind("StartupWMClass=", 0) == 0) return l.substr(15);
+  return {};
+}
+
+// With a tray: the window carries the class the launcher entry names and an
+// icon; a second start brings the hidden window back and ends at once;
+// `--scan` starts a scan in the running window; once its results are up the
+// idle window costs next to nothing; Ctrl+Q quits, and the window's size is
+// remembered (and nothing of the scan).
+TEST_F(DesktopSession, OneInstanceScansOnRequestRestsWhenIdleAndQuitsOnCtrlQ) {
+  if (!inside(/*with_tray=*/true)) {
+    if (!skip_reason.empty()) GTEST_SKIP() << skip_reason;
+    return;
+  }
+  const std::string id = start_app();
+  ASSERT_FALSE(id.empty());
+  const std::string props = s.output_of({"xprop", "-id", id, "WM_CLASS", "_NET_WM_ICON", "_MOTIF_WM_HINTS"});
+  EXPECT_NE(props.find("\"clearwarden-app\", \"" + desktop_wm_class() + "\""), std::string::npos) << props;
+  EXPECT_NE(props.find("_NET_WM_ICON(CARDINAL)"), std::string::npos) << props.substr(0, 300);
+
+  // Hidden to the tray with Ctrl+H, then brought back by a second start.
+  keys(id, "ctrl+h");
+  EXPECT_TRUE(wait_for([&] { return map_state(s, id) == "IsUnMapped"; })) << map_state(s, id);
+  const auto second_start = std::chrono::steady_clock::now();
+  const pid_t second = start_program({CW_APP_PATH}, s.app_env(), s.dir);
+  const auto second_status = wait_exit(second);
+  const double second_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - second_start).count();
+  ASSERT_TRUE(second_status.has_value()) << "the second start did not end";
+  EXPECT_TRUE(WIFEXITED(*second_status) && WEXITSTATUS(*second_status) == 0) << *second_status;
+  std::cout << "measured: second start ended after " << second_ms << " ms\n";
+  EXPECT_TRUE(wait_for([&] { return map_state(s, id) == "IsViewable"; })) << map_state(s, id);
+  EXPECT_TRUE(has_line(s.trace_text(), "activated"));
+
+  // `--scan` from outside: the running window scans to its results.
+  fs::create_directories(s.dir / "scan");
+  const pid_t scan = start_program({CW_APP_PATH, "--scan"}, s.app_env(), s.dir / "scan");
+  const auto scan_status = wait_exit(scan);
+  ASSERT_TRUE(scan_status.has_value());
+  EXPECT_TRUE(WIFEXITED(*scan_status) && WEXITSTATUS(*scan_status) == 0);
+  EXPECT_TRUE(wait_for([&] { return has_line(s.trace_text(), "call privacy_score"); })) << s.trace_text();
+  EXPECT_TRUE(has_line(s.trace_text(), "run-scan delivered"));
+
+  // Idle: the CPU time of the program and its web processes over 10 s
+  // windows, until one shows the resting window (the results' own
+  // animations take their few seconds first). A generous bound: the goal,
+  // 2 % of one core, is a measured figure in the notes.
+  const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+  double best = 1e9;
+  for (int window = 0; window < 4 && best > 0.10; ++window) {
+    const long long before = cpu_ticks_of_tree(app);
+    const auto t0 = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(10));  // the measuring window itself
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double share = static_cast<double>(cpu_ticks_of_tree(app) - before) / tick / secs;
+    std::cout << "measured: idle window " << window << ": " << share * 100 << " % of one core\n";
+    best = std::min(best, share);
+  }
+  EXPECT_LE(best, 0.10) << "the idle window keeps the processor busy";
+
+  keys(id, "ctrl+q");
+  const auto status = wait_exit(app);
+  ASSERT_TRUE(status.has_value()) << "Ctrl+Q did not end the program";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  app = -1;
+  const std::string state = read_text(s.home / ".config" / "clearwarden" / "window.ini");
+  EXPECT_NE(state.find("width="), std::string::npos) << state;
+  for (const char* key : {"score", "http", "history", "prompt"}) EXPECT_EQ(state.find(key), std::string::npos) << state;
+}
+
+// Without a tray: the first close says that closing quits, and quits; the
+// next start's close quits at once.
+TEST_F(DesktopSession, WithoutATrayClosingQuitsAfterSayingSoOnce) {
+  if (!inside(/*with_tray=*/false)) {
+    if (!skip_reason.empty()) GTEST_SKIP() << skip_reason;
+    return;
+  }
+  std::string id = start_app();
+  ASSERT_FALSE(id.empty());
+  keys(id, "ctrl+w");
+  ASSERT_TRUE(wait_for([&] { return has_line(s.trace_text(), "no-tray-notice"); })) << s.trace_text();
+  // The notice's default answer is Quit.
+  std::string dialog;
+  EXPECT_TRUE(wait_for([&] {
+    std::stringstream ids(s.output_of({"xdotool", "search", "--onlyvisible", "--class", "Clearwarden"}));
+    std::string w;
+    while (ids >> w)
+      if (w != id) dialog = w;
+    return !dialog.empty();
+  }));
+  keys(dialog.empty() ? id : dialog, "Return");
+  auto status = wait_exit(app);
+  ASSERT_TRUE(status.has_value()) << "the notice's Quit did not end the program";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  app = -1;
+  EXPECT_NE(read_text(s.home / ".config" / "clearwarden" / "window.ini").find("no-tray-notice-given=true"),
+            std::string::npos);
+
+  fs::remove(s.trace);
+  id = start_app();
+  keys(id, "ctrl+w");
+  status = wait_exit(app);
+  ASSERT_TRUE(status.has_value()) << "the second close did not end the program";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  app = -1;
+  EXPECT_FALSE(has_line(s.trace_text(), "no-tray-notice"));
 }
 
 TEST(AppWithoutDisplay, ExplainsAndExits) {

@@ -1,8 +1,7 @@
 // Constant tables of the AI footprint section and the cache-clear dialog:
-// where each AI tool keeps its conversations, the storage badges, the AI
-// services' own deletion pages, and the fixed texts of the cache panel.
-
-import type { AiToolKey } from '../types';
+// the storage badges, the AI services' own deletion pages, and the fixed
+// texts of the cache panel. Where each tool keeps its conversations comes
+// with the tool's row from the back end (AiTool.keeps and AiTool.cloud).
 
 export type ToolStorage = 'local' | 'cloud-cache' | 'cloud-only' | 'encrypted';
 
@@ -22,22 +21,11 @@ export interface ToolStorageEntry {
 
 const CLAUDE_RECENTS: CloudPage = { host: 'claude.ai', url: 'https://claude.ai/recents' };
 const CHATGPT_DATA_CONTROLS: CloudPage = { host: 'chatgpt.com', url: 'https://chatgpt.com/#settings/DataControls' };
-const CURSOR_SETTINGS: CloudPage = { host: 'cursor.com', url: 'https://cursor.com/settings' };
 const COPILOT_SETTINGS: CloudPage = { host: 'github.com', url: 'https://github.com/settings/copilot' };
 const GEMINI_APP: CloudPage = { host: 'gemini.google.com', url: 'https://gemini.google.com/app' };
 const PERPLEXITY_LIBRARY: CloudPage = { host: 'perplexity.ai', url: 'https://www.perplexity.ai/library' };
 
-/** Where each tool of the AI inventory keeps its conversations, by tool key. */
-export const toolStorage: Readonly<Record<AiToolKey, ToolStorageEntry>> = {
-  claude_code: { storage: 'local', cloud: null },
-  claude_desktop: { storage: 'cloud-cache', cloud: CLAUDE_RECENTS },
-  chatgpt: { storage: 'encrypted', cloud: CHATGPT_DATA_CONTROLS },
-  cursor: { storage: 'cloud-cache', cloud: CURSOR_SETTINGS },
-  vscode_copilot: { storage: 'cloud-only', cloud: COPILOT_SETTINGS },
-  browser_ai_cache: { storage: 'cloud-cache', cloud: null },
-};
-
-/** What a key missing from the table counts as. */
+/** What a row without storage facts (an older back end's) counts as. */
 export const UNKNOWN_TOOL_STORAGE: ToolStorageEntry = { storage: 'local', cloud: null };
 
 export interface StorageBadge {

@@ -45,16 +45,14 @@ describe('cacheDirectoriesText', () => {
 
 describe('storageOf', () => {
   it.each([
-    ['claude_code', 'local', null],
-    ['claude_desktop', 'cloud-cache', 'https://claude.ai/recents'],
-    ['chatgpt', 'encrypted', 'https://chatgpt.com/#settings/DataControls'],
-    ['cursor', 'cloud-cache', 'https://cursor.com/settings'],
-    ['vscode_copilot', 'cloud-only', 'https://github.com/settings/copilot'],
-    ['browser_ai_cache', 'cloud-cache', null],
-    ['windsurf', 'local', null],
-    ['toString', 'local', null],
-  ])('%s keeps its conversations as %s', (key, storage, url) => {
-    const entry = storageOf(key);
+    ['a local tool', { keeps: 'local', cloud: null }, 'local', null],
+    ['a cache of a cloud service', { keeps: 'cloud-cache', cloud: { host: 'claude.ai', url: 'https://claude.ai/recents' } }, 'cloud-cache', 'https://claude.ai/recents'],
+    ['an encrypted store', { keeps: 'encrypted', cloud: null }, 'encrypted', null],
+    ['a row from an older back end', {}, 'local', null],
+    ['an unknown kind of storage', { keeps: 'toString', cloud: null }, 'local', null],
+    ['a page that is not https', { keeps: 'cloud-only', cloud: { host: 'x', url: 'javascript:alert(1)' } }, 'cloud-only', null],
+  ] as const)('%s', (_name, row, storage, url) => {
+    const entry = storageOf(row);
     expect(entry.storage).toBe(storage);
     expect(entry.cloud?.url ?? null).toBe(url);
   });

@@ -2,8 +2,8 @@
 // its conversations, what the cache panel offers, how cleared folders are
 // shortened for display, and the clear run that lets one request through.
 
-import { toolStorage, UNKNOWN_TOOL_STORAGE, type ToolStorageEntry } from '../data/aiFootprint';
-import type { AiHistoryScan, AiTool, AiToolKey, ClearAiCachesResult } from '../types';
+import { UNKNOWN_TOOL_STORAGE, type ToolStorage, type ToolStorageEntry } from '../data/aiFootprint';
+import type { AiHistoryScan, AiTool, ClearAiCachesResult } from '../types';
 
 /** Caches smaller than this count as clean: there is nothing worth wiping. */
 export const CLEAN_BELOW_BYTES = 1024;
@@ -18,9 +18,13 @@ export function installedTools(scan: AiHistoryScan): AiTool[] {
   return (scan.tools ?? []).filter((t) => t.installed);
 }
 
-/** Where a tool keeps its conversations; an unknown key counts as local, with no page. */
-export function storageOf(key: string): ToolStorageEntry {
-  return Object.prototype.hasOwnProperty.call(toolStorage, key) ? toolStorage[key as AiToolKey] : UNKNOWN_TOOL_STORAGE;
+const STORAGES: readonly ToolStorage[] = ['local', 'cloud-cache', 'cloud-only', 'encrypted'];
+
+/** Where a tool keeps its conversations, as its catalog row says; a row without it counts as local, with no page. */
+export function storageOf(tool: Pick<AiTool, 'keeps' | 'cloud'>): ToolStorageEntry {
+  const storage = STORAGES.find((s) => s === tool.keeps) ?? UNKNOWN_TOOL_STORAGE.storage;
+  const cloud = tool.cloud && tool.cloud.url.startsWith('https://') ? { host: tool.cloud.host, url: tool.cloud.url } : null;
+  return { storage, cloud };
 }
 
 /** The cache estimate as the section knows it: asked for, measured, or failed. */

@@ -1,5 +1,5 @@
 // One AI tool in the footprint's per-tool lane: icon, name and storage badge,
-// size, conversations and last activity, its first note, and what the user
+// size, conversations and last activity, where its data lies, its first note, and what the user
 // can do about its conversations.
 
 import type { ComponentChildren } from 'preact';
@@ -16,7 +16,7 @@ interface AiFootprintToolRowProps {
 }
 
 export function AiFootprintToolRow({ tool, onOpen, children }: AiFootprintToolRowProps) {
-  const { storage, cloud } = storageOf(tool.key);
+  const { storage, cloud } = storageOf(tool);
   const badge = storageBadges[storage];
   const note = tool.notes?.find((n) => n !== '') ?? tool.notes?.[0];
   const conversations = tool.conversation_count ?? 0;
@@ -41,6 +41,11 @@ export function AiFootprintToolRow({ tool, onOpen, children }: AiFootprintToolRo
           )}
           {' · '}last active {formatAge(tool.last_active_unix)}
         </p>
+        {tool.data_path && (
+          <p class="aif-tool-path" title={tool.data_path}>
+            {tool.data_path}
+          </p>
+        )}
         {note && (
           <p class="aif-tool-note" title={note}>
             {note}

@@ -103,6 +103,8 @@ export function AppView() {
 
   useEffect(() => {
     window.scrollTo(0, 0);
+    // Styles that depend on the screen (the results let endless animations rest).
+    document.documentElement.dataset.screen = screen;
   }, [screen]);
 
   return (

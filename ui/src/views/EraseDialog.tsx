@@ -63,7 +63,13 @@ export function EraseDialog({ scan, flagged, onCancel, onConfirm, onErased }: Er
         tabIndex={-1}
       >
         {confirmed ? (
-          <EraseRun selection={selection} onCancel={leave} onErased={leave} onBusy={(busy) => setErase(busy ? 'erasing' : 'erased')} />
+          <EraseRun
+            selection={selection}
+            onCancel={leave}
+            onBack={() => setConfirmed(false)}
+            onErased={leave}
+            onBusy={(busy) => setErase(busy ? 'erasing' : 'erased')}
+          />
         ) : (
           <>
             <div class="erase-header">

@@ -1,7 +1,9 @@
 // The erase dialog after confirming: a dry run lists exactly what will go,
 // per browser and category (with any browser that must be closed first);
 // "Erase now" performs it and shows what went and where the backup is.
-// Leaving that last step scans again, so the results never show what is gone.
+// Cancel has the focus, so Enter alone never erases; "Back" returns to the
+// selection; saved passwords need their own tick. Leaving the last step
+// scans again, so the results never show what is gone.
 
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { callCommand } from '../bridge';
@@ -14,6 +16,8 @@ interface EraseRunProps {
   selection: EraseSelection;
   /** Closes the dialog without erasing. */
   onCancel: () => void;
+  /** Returns to the selection. */
+  onBack: () => void;
   /** Closes the dialog after an erase; the results are scanned again. */
   onErased: () => void;
   /** Called as the real erase starts (true) and once it has answered (false). */
@@ -40,6 +44,11 @@ function ProfileList({ result }: { result: EraseResult }) {
           <p class="erase-run-browser">
             {p.browser} <span class="erase-run-path">{p.profile}</span>
           </p>
+          {p.outcome !== 'refused' && p.outcome !== 'failed' && p.message && (
+            <p class="erase-run-message" role="note">
+              {p.message}
+            </p>
+          )}
           {p.outcome === 'refused' || p.outcome === 'failed' ? (
             <p class="erase-run-message" role="note">
               {p.outcome === 'refused' ? `Skipped: ${p.message}` : `Failed: ${p.message}`}
@@ -62,8 +71,9 @@ function ProfileList({ result }: { result: EraseResult }) {
   );
 }
 
-export function EraseRun({ selection, onCancel, onErased, onBusy }: EraseRunProps) {
+export function EraseRun({ selection, onCancel, onBack, onErased, onBusy }: EraseRunProps) {
   const [step, setStep] = useState<Step>({ kind: 'checking' });
+  const [passwordsConfirmed, setPasswordsConfirmed] = useState(false);
   const primary = useRef<HTMLButtonElement>(null);
 
   useEffect(() => {
@@ -115,7 +125,10 @@ export function EraseRun({ selection, onCancel, onErased, onBusy }: EraseRunProp
   }
 
   if (step.kind === 'preview') {
-    const total = step.result.profiles.reduce((sum, p) => sum + (p.outcome === 'would_erase' ? itemsOf(p) : 0), 0);
+    const going = step.result.profiles.filter((p) => p.outcome === 'would_erase');
+    const total = going.reduce((sum, p) => sum + itemsOf(p), 0);
+    const passwords = going.reduce((sum, p) => sum + (p.deleted.saved_logins ?? 0), 0);
+    const unmatched = (step.result.kept ?? []).filter((k) => !k.matched).map((k) => k.host);
     return (
       <div class="erase-notice">
         <p class="eyebrow">Your selection</p>
@@ -130,11 +143,30 @@ export function EraseRun({ selection, onCancel, onErased, onBusy }: EraseRunProp
         ) : (
           <ProfileList result={step.result} />
         )}
+        {unmatched.length > 0 && (
+          <p class="erase-notice-text erase-run-unmatched" role="note">
+            No cookies matched {unmatched.join(', ')}: nothing is kept for {unmatched.length === 1 ? 'it' : 'them'}.
+          </p>
+        )}
+        {passwords > 0 && (
+          <label class="erase-run-passwords">
+            <input type="checkbox" checked={passwordsConfirmed} onChange={(e) => setPasswordsConfirmed(e.currentTarget.checked)} />
+            This also erases {formatCount(passwords)} saved {passwords === 1 ? 'password' : 'passwords'}
+          </label>
+        )}
         <div class="erase-actions erase-run-actions">
-          <button type="button" class="btn-secondary erase-cancel" onClick={onCancel}>
+          <button type="button" class="btn-secondary erase-back" onClick={onBack}>
+            Back
+          </button>
+          <button ref={primary} type="button" class="btn-secondary erase-cancel" onClick={onCancel}>
             Cancel
           </button>
-          <button ref={primary} type="button" class="btn-primary erase-confirm" disabled={total === 0} onClick={() => eraseNow(step.result)}>
+          <button
+            type="button"
+            class="btn-primary erase-confirm"
+            disabled={total === 0 || (passwords > 0 && !passwordsConfirmed)}
+            onClick={() => eraseNow(step.result)}
+          >
             Erase now
           </button>
         </div>
@@ -152,8 +184,8 @@ export function EraseRun({ selection, onCancel, onErased, onBusy }: EraseRunProp
       <ProfileList result={step.result} />
       {step.result.backup && (
         <p class="erase-notice-text erase-run-backup">
-          Backup: <strong>{step.result.backup}</strong>. Put it back with{' '}
-          <code>clearwarden restore {step.result.backup.split('/').pop()}</code>.
+          Backup: <strong>{step.result.backup}</strong>. It still holds everything that was erased: restore or delete it from
+          “Erase backups” on the results page, or with <code>clearwarden restore {step.result.backup.split('/').pop()}</code>.
         </p>
       )}
       <p class="erase-notice-text erase-run-rescan">Closing this scans your browsers again, so the results show what is left.</p>

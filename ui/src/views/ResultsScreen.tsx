@@ -12,6 +12,7 @@ import { AiFootprintSection } from './AiFootprintSection';
 import { AiPromptsSection } from './AiPromptsSection';
 import { BrowserCard } from './BrowserCard';
 import { ClosingPanel } from './ClosingPanel';
+import { EraseBackupsSection } from './EraseBackupsSection';
 import { FlaggedHistorySection } from './FlaggedHistorySection';
 import { RecentBrowsingSection } from './RecentBrowsingSection';
 import { RecentSearchesSection } from './RecentSearchesSection';
@@ -127,6 +128,7 @@ export function ResultsScreen({ scan, score, urlClassification, aiHistory, aiPro
       <RecentSearchesSection searches={data.searches} />
       <TrackersSection groups={data.trackerCompanyGroups} />
       <ClosingPanel traces={data.traces} lines={closingLines(scan, data)} checked={data.checked} installed={installed.length} onErase={onErase} />
+      <EraseBackupsSection onRescan={onRescan} />
     </main>
     </SensitiveProvider>
   );
