@@ -192,15 +192,23 @@ Run scan_home_with_rows(const fs::path& dir, std::size_t text_bytes) {
   fs::create_directories(tmp);
   const fs::path history = home / "Library/Application Support/Google/Chrome/Default/History";
   fs::create_directories(history.parent_path());
-  {
+  // Written by a child process: the scan below is started with posix_spawn,
+  // and a child's peak memory starts from its parent's, which must stay
+  // small for the figure to be the scan's own.
+  const pid_t writer = ::fork();
+  if (writer == 0) {
     auto db = cw::fixtures::create_chromium_history(history);
     for (int i = 0; i < 8; ++i) {
-      const std::string text = "row " + std::to_string(i) + " " + std::string(text_bytes, 'a' + i);
+      const std::string text = "row " + std::to_string(i) + " " + std::string(text_bytes, static_cast<char>('a' + i));
       const auto id = cw::fixtures::add_chromium_url(
           db, {"https://example.test/" + text, text, 1, cw::fixtures::chromium_time(1700000000 + i)});
       cw::fixtures::add_chromium_search(db, id, text);
     }
+    db.close();
+    ::_exit(0);
   }
+  int written = 0;
+  ::waitpid(writer, &written, 0);
   ::setenv("HOME", home.c_str(), 1);
   ::setenv("CLEARWARDEN_LAYOUT", "macos", 1);
   ::setenv("TMPDIR", tmp.c_str(), 1);
@@ -231,8 +239,9 @@ int main(int argc, char** argv) {
   double load[3] = {0, 0, 0};
   ::getloadavg(load, 3);
   std::printf("(load average %.2f %.2f %.2f)\n", load[0], load[1], load[2]);
-  bench_table();
+  // The scans first: the table pass runs in this process and raises its peak.
   bench_huge_rows(dir);
+  bench_table();
   std::error_code ec;
   fs::remove_all(dir, ec);
   return 0;

@@ -153,12 +153,7 @@ Json to_json(const ClearAiCachesResult& r) {
 
 std::vector<fs::path> safe_cache_paths() {
   std::vector<fs::path> out;
-  if (!platform::home_dir()) return out;
-  for (const HomeCache& c : HOME_CACHES)
-    if (auto p = platform::location(c.loc)) out.push_back(std::move(*p));
-  for (auto& p : row_cache_paths()) out.push_back(std::move(p));
-  if (auto c = user_system_cache())
-    for (std::string_view name : SYSTEM_CACHE_FOLDERS) out.push_back(*c / name);
+  for (CacheFolder& f : cache_folders()) out.emplace_back(std::move(f.path));
   return out;
 }
 

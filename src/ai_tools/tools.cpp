@@ -7,8 +7,7 @@
 
 namespace cw::ai_tools {
 
-using platform::HomePath;
-using platform::Loc;
+using platform::Place;
 using R = Reader;
 
 namespace {
@@ -32,9 +31,9 @@ constexpr PromptSource CURSOR_PROMPTS[] = {
     {R::CopilotChat, "User/workspaceStorage/*/chatSessions/*.jsonl"},
     {R::AgentHistory, "User/globalStorage/*/tasks/*/api_conversation_history.json"},
 };
-constexpr HomePath VSCODE_BUILDS[] = {
-    {"Library/Application Support/VSCodium", ".config/VSCodium"},
-    {"Library/Application Support/Code - Insiders", ".config/Code - Insiders"},
+constexpr Place VSCODE_BUILDS[] = {
+    {.on_macos = "Library/Application Support/VSCodium", .on_linux = ".config/VSCodium"},
+    {.on_macos = "Library/Application Support/Code - Insiders", .on_linux = ".config/Code - Insiders"},
 };
 constexpr PromptSource CODEX_PROMPTS[] = {
     {R::CodexHistory, "history.jsonl"},
@@ -55,10 +54,10 @@ constexpr PromptSource LM_STUDIO_PROMPTS[] = {
     {R::LmStudioChat, "conversations/*.conversation.json"},
     {R::LmStudioChat, "conversations/*/*.conversation.json"},
 };
-constexpr HomePath LM_STUDIO_CACHES[] = {
-    {"", ".config/LM Studio/Cache"},
-    {"", ".config/LM Studio/Code Cache"},
-    {"", ".config/LM Studio/GPUCache"},
+constexpr Place LM_STUDIO_CACHES[] = {
+    {.on_macos = "", .on_linux = ".config/LM Studio/Cache"},
+    {.on_macos = "", .on_linux = ".config/LM Studio/Code Cache"},
+    {.on_macos = "", .on_linux = ".config/LM Studio/GPUCache"},
 };
 constexpr PromptSource CONTINUE_PROMPTS[] = {{R::ContinueSession, "sessions/*.json"}};
 // Paths of the home folder (XDG_DATA_HOME moves fish's); HISTFILE names the
@@ -71,44 +70,44 @@ constexpr PromptSource SHELL_PROMPTS[] = {
 };
 
 const AiToolInfo BUILTIN[] = {
-    {.key = "claude_code", .label = "Claude Code (CLI)", .icon = "🤖", .folder = Loc::ClaudeCodeDir,
+    {.key = "claude_code", .label = "Claude Code (CLI)", .icon = "🤖", .folder = Place{.on_macos = ".claude", .on_linux = ".claude"},
      .env = "CLAUDE_CONFIG_DIR", .prompts = CLAUDE_CODE_PROMPTS, .counting = Counting::JsonlBelow,
      .conversations = "projects"},
-    {.key = "claude_desktop", .label = "Claude Desktop", .icon = "💬", .folder = Loc::ClaudeDesktopDir,
+    {.key = "claude_desktop", .label = "Claude Desktop", .icon = "💬", .folder = Place{.on_macos = "Library/Application Support/Claude", .on_linux = ".config/Claude"},
      .keeps = "cloud-cache", .cloud_host = "claude.ai", .cloud_url = "https://claude.ai/recents",
      .finding_label_macos = "Claude (Mac app)", .finding_label_linux = "Claude desktop"},
-    {.key = "chatgpt", .label = "ChatGPT Desktop", .icon = "💭", .folder = Loc::ChatGptDir,
-     .other_folder = Loc::ChatGptContainerDir, .keeps = "encrypted", .cloud_host = "chatgpt.com",
+    {.key = "chatgpt", .label = "ChatGPT Desktop", .icon = "💭", .folder = Place{.on_macos = "Library/Application Support/ChatGPT", .on_linux = ""},
+     .other_folder = Place{.on_macos = "Library/Containers/com.openai.chat/Data/Library/Application Support/ChatGPT", .on_linux = ""}, .keeps = "encrypted", .cloud_host = "chatgpt.com",
      .cloud_url = "https://chatgpt.com/#settings/DataControls", .finding_label_macos = "ChatGPT (Mac app)",
      .finding_label_linux = "ChatGPT desktop"},
-    {.key = "cursor", .label = "Cursor IDE", .icon = "📝", .folder = Loc::CursorDir, .prompts = CURSOR_PROMPTS,
+    {.key = "cursor", .label = "Cursor IDE", .icon = "📝", .folder = Place{.on_macos = "Library/Application Support/Cursor", .on_linux = ".config/Cursor"}, .prompts = CURSOR_PROMPTS,
      .keeps = "cloud-cache", .cloud_host = "cursor.com", .cloud_url = "https://cursor.com/settings"},
-    {.key = "vscode_copilot", .label = "VS Code (Copilot)", .icon = "📘", .folder = Loc::VsCodeDir,
-     .open_build = Loc::VsCodiumDir, .storage = Loc::VsCodeCopilotStorage,
-     .open_build_storage = Loc::VsCodiumCopilotStorage, .prompts = EDITOR_CHAT_PROMPTS, .keeps = "cloud-only",
+    {.key = "vscode_copilot", .label = "VS Code (Copilot)", .icon = "📘", .folder = Place{.on_macos = "Library/Application Support/Code", .on_linux = ".config/Code"},
+     .open_build = Place{.on_macos = "Library/Application Support/VSCodium", .on_linux = ".config/VSCodium"}, .storage = Place{.on_macos = "Library/Application Support/Code/User/globalStorage/github.copilot-chat", .on_linux = ".config/Code/User/globalStorage/github.copilot-chat"},
+     .open_build_storage = Place{.on_macos = "Library/Application Support/VSCodium/User/globalStorage/github.copilot-chat", .on_linux = ".config/VSCodium/User/globalStorage/github.copilot-chat"}, .prompts = EDITOR_CHAT_PROMPTS, .keeps = "cloud-only",
      .cloud_host = "github.com", .cloud_url = "https://github.com/settings/copilot", .also_read = VSCODE_BUILDS},
-    {.key = "browser_ai_cache", .label = "Browser-cached AI sites", .icon = "🌐", .folder = Loc::ChromeIndexedDb,
+    {.key = "browser_ai_cache", .label = "Browser-cached AI sites", .icon = "🌐", .folder = Place{.on_macos = "Library/Application Support/Google/Chrome/Default/IndexedDB", .on_linux = ".config/google-chrome/Default/IndexedDB"},
      .kind = Kind::BrowserStores, .keeps = "cloud-cache"},
-    {.key = "codex_cli", .label = "Codex CLI", .icon = "⌨️", .folder = {}, .home = HomePath{".codex", ".codex"},
+    {.key = "codex_cli", .label = "Codex CLI", .icon = "⌨️", .folder = Place{.on_macos = ".codex", .on_linux = ".codex"},
      .env = "CODEX_HOME", .prompts = CODEX_PROMPTS, .counting = Counting::Matching,
      .conversations = "sessions/*/*/*/rollout-*.jsonl"},
-    {.key = "gemini_cli", .label = "Gemini CLI", .icon = "✨", .folder = {}, .home = HomePath{".gemini", ".gemini"},
+    {.key = "gemini_cli", .label = "Gemini CLI", .icon = "✨", .folder = Place{.on_macos = ".gemini", .on_linux = ".gemini"},
      .prompts = GEMINI_PROMPTS, .counting = Counting::Matching, .conversations = "tmp/*/chats/session-*.json"},
-    {.key = "aider", .label = "Aider", .icon = "🛠️", .folder = {}, .home = HomePath{".aider", ".aider"},
+    {.key = "aider", .label = "Aider", .icon = "🛠️", .folder = Place{.on_macos = ".aider", .on_linux = ".aider"},
      .prompts = AIDER_PROMPTS, .counting = Counting::Matching, .conversations = ".aider.chat.history.md",
      .kind = Kind::ProjectFiles},
-    {.key = "ollama", .label = "Ollama", .icon = "🦙", .folder = {}, .home = HomePath{".ollama", ".ollama"},
+    {.key = "ollama", .label = "Ollama", .icon = "🦙", .folder = Place{.on_macos = ".ollama", .on_linux = ".ollama"},
      .prompts = OLLAMA_PROMPTS},
-    {.key = "llm_cli", .label = "llm (command line)", .icon = "🔧", .folder = {},
-     .home = HomePath{"Library/Application Support/io.datasette.llm", ".config/io.datasette.llm"},
+    {.key = "llm_cli", .label = "llm (command line)", .icon = "🔧",
+     .folder = Place{.on_macos = "Library/Application Support/io.datasette.llm", .on_linux = ".config/io.datasette.llm"},
      .env = "LLM_USER_PATH", .prompts = LLM_PROMPTS},
-    {.key = "jan", .label = "Jan", .icon = "👋", .folder = {},
-     .home = HomePath{"Library/Application Support/Jan/data", ".config/Jan/data"}, .prompts = JAN_PROMPTS,
+    {.key = "jan", .label = "Jan", .icon = "👋",
+     .folder = Place{.on_macos = "Library/Application Support/Jan/data", .on_linux = ".config/Jan/data"}, .prompts = JAN_PROMPTS,
      .counting = Counting::Matching, .conversations = "threads/*/messages.jsonl"},
-    {.key = "lm_studio", .label = "LM Studio", .icon = "🧪", .folder = {},
-     .home = HomePath{".lmstudio", ".lmstudio"}, .prompts = LM_STUDIO_PROMPTS, .counting = Counting::Matching,
+    {.key = "lm_studio", .label = "LM Studio", .icon = "🧪",
+     .folder = Place{.on_macos = ".lmstudio", .on_linux = ".lmstudio"}, .prompts = LM_STUDIO_PROMPTS, .counting = Counting::Matching,
      .conversations = "conversations/*.conversation.json", .caches = LM_STUDIO_CACHES},
-    {.key = "continue", .label = "Continue", .icon = "⏩", .folder = {}, .home = HomePath{".continue", ".continue"},
+    {.key = "continue", .label = "Continue", .icon = "⏩", .folder = Place{.on_macos = ".continue", .on_linux = ".continue"},
      .env = "CONTINUE_GLOBAL_DIR", .prompts = CONTINUE_PROMPTS, .counting = Counting::Matching,
      .conversations = "sessions/*-*.json"},
     {.key = "shell_history", .label = "Shell histories", .icon = "🐚", .folder = {}, .prompts = SHELL_PROMPTS,
@@ -163,11 +162,8 @@ const std::array<std::string_view, 6> AI_INDEXEDDB_MARKERS = {"claude",     "ope
 
 std::optional<std::filesystem::path> tool_folder(const AiToolInfo& tool) {
   if (auto own = platform::env_folder(tool.env)) return own;
-  if (!tool.folder) {
-    if (tool.kind == Kind::HomeFiles) return platform::home_dir();
-    if (tool.home) return platform::home_path(*tool.home);
-    return std::nullopt;
-  }
+  if (tool.kind == Kind::HomeFiles) return platform::home_dir();
+  if (!tool.folder) return std::nullopt;
   if (tool.open_build) {
     auto own = platform::location(*tool.folder);
     if (own && path_exists(*own)) return own;
@@ -176,8 +172,8 @@ std::optional<std::filesystem::path> tool_folder(const AiToolInfo& tool) {
     return own;
   }
   if (!tool.other_folder) return platform::location(*tool.folder);
-  for (Loc loc : {*tool.folder, *tool.other_folder}) {
-    auto p = platform::location(loc);
+  for (const Place& place : {*tool.folder, *tool.other_folder}) {
+    auto p = platform::location(place);
     if (p && path_exists(*p)) return p;
   }
   return std::nullopt;
@@ -188,18 +184,22 @@ std::optional<std::filesystem::path> tool_storage(const AiToolInfo& tool) {
   const auto folder = tool_folder(tool);
   if (!folder) return std::nullopt;
   const bool first = platform::location(*tool.folder) == folder;
-  const std::optional<Loc> storage = first ? tool.storage : tool.open_build_storage;
+  const std::optional<Place> storage = first ? tool.storage : tool.open_build_storage;
   if (!storage) return std::nullopt;
   auto p = platform::location(*storage);
   if (p && path_exists(*p)) return p;
   return std::nullopt;
 }
 
+std::optional<std::filesystem::path> home_file(std::string_view pattern) {
+  return platform::location(Place{.on_macos = pattern, .on_linux = pattern});
+}
+
 std::vector<std::filesystem::path> row_cache_paths() {
   std::vector<std::filesystem::path> out;
   for (const AiToolInfo& row : tool_rows())
-    for (const HomePath& cache : row.caches)
-      if (auto p = platform::home_path(cache)) out.push_back(std::move(*p));
+    for (const Place& cache : row.caches)
+      if (auto p = platform::location(cache)) out.push_back(std::move(*p));
   return out;
 }
 

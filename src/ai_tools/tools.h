@@ -73,30 +73,28 @@ struct AiToolInfo {
   std::string_view key;
   std::string_view label;
   std::string_view icon;
-  // The tool's data folder; ChatGPT's desktop app may keep it in either of two
-  // places, the first that exists counts.
-  std::optional<platform::Loc> folder;
-  std::optional<platform::Loc> other_folder = {};
+  // The tool's data folder (the folder `env` names, CODEX_HOME, wins on
+  // the account's own home); ChatGPT's desktop app may keep it in either of
+  // two places, the first that exists counts.
+  std::optional<platform::Place> folder;
+  std::optional<platform::Place> other_folder = {};
   // An open build of the same tool (VSCodium beside VS Code), read when the
   // tool's own folder does not exist.
-  std::optional<platform::Loc> open_build = {};
+  std::optional<platform::Place> open_build = {};
   // An extension's storage inside the tool's folder and inside the open
   // build's (the Copilot chat extension's): reported by the inventory,
   // never cleared.
-  std::optional<platform::Loc> storage = {};
-  std::optional<platform::Loc> open_build_storage = {};
+  std::optional<platform::Place> storage = {};
+  std::optional<platform::Place> open_build_storage = {};
   // The label on the Linux layout where it differs (no "Mac app" there).
   std::string_view linux_label = {};
-  // The data folder of a tool no Loc names: home-relative per layout, or the
-  // folder `env` names (CODEX_HOME) on the account's own home.
-  std::optional<platform::HomePath> home = {};
   const char* env = nullptr;
   std::span<const PromptSource> prompts = {};
   Counting counting = Counting::None;
   std::string_view conversations = {};
   // Regenerable cache folders of the tool (home-relative per layout) that
   // the cache estimate and the clear add to the fixed cache table.
-  std::span<const platform::HomePath> caches = {};
+  std::span<const platform::Place> caches = {};
   Kind kind = Kind::DataFolder;
   // How the page describes where the conversations live ("local",
   // "cloud-cache", "cloud-only", "encrypted") and the service's own page for
@@ -110,7 +108,7 @@ struct AiToolInfo {
   std::string_view finding_label_linux = {};
   // More data folders the prompt sources apply to (the open and preview
   // builds of an editor), home-relative per layout.
-  std::span<const platform::HomePath> also_read = {};
+  std::span<const platform::Place> also_read = {};
 };
 
 // The built-in rows, in result order: the six of the original inventory (the
@@ -140,13 +138,17 @@ std::optional<AiToolInfo> tool_row(std::string_view key);
 
 // The folder to inventory for a tool: its location (the open build's when
 // only that one exists); for a tool with two places, the first that exists,
-// or nothing when neither does. A row without a Loc: the folder its
-// variable names, else its home path; the home folder itself for HomeFiles.
+// or nothing when neither does. The folder the row's variable names comes
+// first; HomeFiles rows give the home folder itself.
 std::optional<std::filesystem::path> tool_folder(const AiToolInfo& tool);
 
 // The extension storage that belongs to the folder tool_folder chose, when
 // it exists.
 std::optional<std::filesystem::path> tool_storage(const AiToolInfo& tool);
+
+// A HomeFiles row's file (its prompt source's pattern, the same on both
+// layouts, XDG variables followed as for every place).
+std::optional<std::filesystem::path> home_file(std::string_view pattern);
 
 // The rows' own cache folders on the active layout, in catalog order.
 std::vector<std::filesystem::path> row_cache_paths();

@@ -123,8 +123,9 @@ bool only_tool_results(std::string_view line) {
 
 // Calls `each(object, line number)` for every line that parses as a JSON
 // object; any other non-blank line (a truncated last line) is damaged. With
-// `marker`, a line without it is passed over unparsed (it cannot be a
-// user turn: the tools write their JSON compact).
+// `marker`, a line after the first (which may describe the session) without
+// it is passed over unparsed: it cannot be a user turn, the tools write
+// their JSON compact.
 void each_json_line(std::string_view bytes, FileTexts& found, const std::function<void(const J&, std::uint64_t)>& each,
                     std::string_view marker = {}) {
   std::uint64_t line = 0;
@@ -133,7 +134,7 @@ void each_json_line(std::string_view bytes, FileTexts& found, const std::functio
     const std::string_view text = trim_ascii(next_line(bytes, pos));
     ++line;
     if (text.empty()) continue;
-    if (!marker.empty() && text.back() == '}' &&
+    if (!marker.empty() && line > 1 && text.back() == '}' &&
         (text.find(marker) == std::string_view::npos || only_tool_results(text)))
       continue;
     const J obj = parse(text);
@@ -199,7 +200,7 @@ void codex_rollout(std::string_view bytes, Out& out) {
     if (content == nullptr) return;
     const auto when = time_of(o, "timestamp");
     for (auto& text : content_texts(*content)) out.add(std::move(text), line, session, cwd, when);
-  });
+  }, R"("role":"user")");
 }
 
 J parse_document(std::string_view bytes, FileTexts& found) {

@@ -399,7 +399,8 @@ FileContext context_for(const AiToolInfo& row, Reader reader, const fs::path& fi
   return c;
 }
 
-std::vector<SourceFile> source_files(const std::vector<AiToolInfo>& rows, Deadline deadline) {
+std::vector<SourceFile> source_files(const std::vector<AiToolInfo>& rows, Deadline deadline,
+                                     std::vector<std::string>& warnings) {
   std::vector<SourceFile> out;
   std::set<fs::path> seen;
   auto add = [&](const AiToolInfo& row, Reader reader, fs::path path, std::optional<std::string> project) {
@@ -426,7 +427,7 @@ std::vector<SourceFile> source_files(const std::vector<AiToolInfo>& rows, Deadli
       for (const PromptSource& src : row.prompts) {
         if (src.env != nullptr)
           if (auto own = platform::env_folder(src.env)) add(row, src.reader, *own, std::nullopt);
-        if (auto p = platform::home_path({src.pattern, src.pattern}); p && path_exists(*p))
+        if (auto p = home_file(src.pattern); p && path_exists(*p))
           add(row, src.reader, *p, std::nullopt);
       }
       continue;
@@ -434,15 +435,20 @@ std::vector<SourceFile> source_files(const std::vector<AiToolInfo>& rows, Deadli
     std::vector<fs::path> folders;
     if (auto f = tool_folder(row)) folders.push_back(*f);
     for (const auto& other : row.also_read)
-      if (auto f = platform::home_path(other)) folders.push_back(*f);
+      if (auto f = platform::location(other)) folders.push_back(*f);
     for (const fs::path& folder : folders) {
       if (!is_folder(folder)) continue;
-      for (const PromptSource& src : row.prompts)
-        for (fs::path& p : match_files(folder, src.pattern, deadline)) {
+      for (const PromptSource& src : row.prompts) {
+        std::vector<fs::path> matched = match_files(folder, src.pattern, deadline);
+        if (matched.size() >= MAX_FILES_PER_PATTERN)
+          warnings.push_back(std::string(tool_label(row)) + " " + shown(folder / src.pattern) + ": read only the first " +
+                             std::to_string(MAX_FILES_PER_PATTERN) + " files");
+        for (fs::path& p : matched) {
           auto project = src.pattern.find("workspaceStorage/") != std::string_view::npos ? workspace_folder(p)
                                                                                          : std::nullopt;
           add(row, src.reader, std::move(p), std::move(project));
         }
+      }
     }
   }
   return out;
@@ -486,10 +492,11 @@ FileRead read_source_file(const SourceFile& file, Deadline deadline) {
 
 TypedTexts read_typed_texts(Deadline deadline) {
   const std::vector<AiToolInfo> rows = tool_rows();
-  const std::vector<SourceFile> files = source_files(rows, deadline);
+  TypedTexts out;
+  const std::vector<SourceFile> files = source_files(rows, deadline, out.warnings);
+  if (!out.warnings.empty()) out.complete = false;
   std::vector<FileRead> reads(files.size());
   run_spread(files.size(), [&](std::size_t i) { reads[i] = read_source_file(files[i], deadline); });
-  TypedTexts out;
   for (FileRead& r : reads) {
     if (!r.read) {
       out.complete = false;

@@ -93,8 +93,10 @@ struct SourceFile {
 
 // The files of every row's prompt sources that exist now, in catalog order;
 // Aider's by a bounded walk of the home (project_files.h). `rows` must
-// outlive the result.
-std::vector<SourceFile> source_files(const std::vector<AiToolInfo>& rows, Deadline deadline);
+// outlive the result. A pattern that matched MAX_FILES_PER_PATTERN files (the
+// rest left unread) is named in `warnings`.
+std::vector<SourceFile> source_files(const std::vector<AiToolInfo>& rows, Deadline deadline,
+                                     std::vector<std::string>& warnings);
 
 // The regular files below `root` matching a catalog pattern (components
 // may hold shell wildcards), in name order; folders are entered without

@@ -74,16 +74,6 @@ fs::path below_home(const fs::path& home, std::string_view rel, bool follow_xdg)
 }  // namespace
 
 const Layout MACOS_LAYOUT = {"macos", {{
-    {Loc::ClaudeCodeDir, ".claude", false},
-    {Loc::ClaudeDesktopDir, "Library/Application Support/Claude", false},
-    {Loc::ChatGptDir, "Library/Application Support/ChatGPT", false},
-    {Loc::ChatGptContainerDir, "Library/Containers/com.openai.chat/Data/Library/Application Support/ChatGPT", false},
-    {Loc::CursorDir, "Library/Application Support/Cursor", false},
-    {Loc::VsCodeDir, "Library/Application Support/Code", false},
-    {Loc::VsCodiumDir, "Library/Application Support/VSCodium", false},
-    {Loc::VsCodeCopilotStorage, "Library/Application Support/Code/User/globalStorage/github.copilot-chat", false},
-    {Loc::VsCodiumCopilotStorage, "Library/Application Support/VSCodium/User/globalStorage/github.copilot-chat", false},
-    {Loc::ChromeIndexedDb, "Library/Application Support/Google/Chrome/Default/IndexedDB", false},
     {Loc::ApplicationSupport, "Library/Application Support", false},
     {Loc::ChatGptAppSupport, "Library/Application Support/com.openai.chat", false},
     {Loc::ClaudeIndexedDb, "Library/Application Support/Claude/IndexedDB", false},
@@ -120,16 +110,6 @@ const Layout MACOS_LAYOUT = {"macos", {{
 // Entries with an empty path do not exist on Linux: the ChatGPT desktop app
 // (no Linux build) and the Mac-only cache and WebKit folders.
 const Layout LINUX_LAYOUT = {"linux", {{
-    {Loc::ClaudeCodeDir, ".claude", false},
-    {Loc::ClaudeDesktopDir, ".config/Claude", false},
-    {Loc::ChatGptDir, "", false},
-    {Loc::ChatGptContainerDir, "", false},
-    {Loc::CursorDir, ".config/Cursor", false},
-    {Loc::VsCodeDir, ".config/Code", false},
-    {Loc::VsCodiumDir, ".config/VSCodium", false},
-    {Loc::VsCodeCopilotStorage, ".config/Code/User/globalStorage/github.copilot-chat", false},
-    {Loc::VsCodiumCopilotStorage, ".config/VSCodium/User/globalStorage/github.copilot-chat", false},
-    {Loc::ChromeIndexedDb, ".config/google-chrome/Default/IndexedDB", false},
     {Loc::ApplicationSupport, ".config", false},
     {Loc::ChatGptAppSupport, "", false},
     {Loc::ClaudeIndexedDb, ".config/Claude/IndexedDB", false},
@@ -276,16 +256,6 @@ std::optional<fs::path> location(const Place& place) {
   const Layout& layout = active_layout();
   const std::string_view path = path_on(place, layout);
   return resolve(layout, path, path.starts_with('/'));
-}
-
-std::optional<fs::path> home_path(const HomePath& path) {
-  const Layout& layout = active_layout();
-  const std::string_view rel = &layout == &MACOS_LAYOUT ? path.macos : path.linux_rel;
-  if (rel.empty()) return std::nullopt;
-  auto home = home_dir();
-  if (!home) return std::nullopt;
-  const bool follow_xdg = &layout == &LINUX_LAYOUT && absolute_locations_apply();
-  return below_home(*home, rel, follow_xdg);
 }
 
 std::optional<fs::path> env_folder(const char* name) {

@@ -32,18 +32,7 @@ std::optional<fs::path> exe_path();
 // below). Locations marked "absolute" in the table are not below the home
 // folder.
 enum class Loc {
-  // AI desktop tools.
-  ClaudeCodeDir,
-  ClaudeDesktopDir,
-  ChatGptDir,
-  ChatGptContainerDir,
-  CursorDir,
-  VsCodeDir,
-  VsCodiumDir,
-  // The Copilot extensions' storage inside the editors' global storage.
-  VsCodeCopilotStorage,
-  VsCodiumCopilotStorage,
-  ChromeIndexedDb,
+  // (The AI tools' data folders are their catalog rows' Places, ai_tools/tools.h.)
   ApplicationSupport,
   // AI tool caches and storage.
   ChatGptAppSupport,
@@ -169,16 +158,6 @@ std::optional<fs::path> location(Loc loc);
 // XDG_CACHE_HOME or XDG_DATA_HOME for the account's own home.
 std::optional<fs::path> location(const Place& place);
 
-// A home-relative place named by a catalog row rather than by a Loc: its
-// path on the macOS layout and on the Linux one (empty: that layout has no
-// such place). The Linux path follows the XDG variables as table entries do.
-struct HomePath {
-  std::string_view macos;
-  std::string_view linux_rel;
-};
-// The path in the active layout, joined to the home folder; absent without
-// a home folder or where the layout's path is empty.
-std::optional<fs::path> home_path(const HomePath& path);
 
 // The folder an environment variable names (a tool's own CODEX_HOME, a
 // shell's HISTFILE), when set to an absolute path and the account's own home

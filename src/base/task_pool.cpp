@@ -92,7 +92,7 @@ std::size_t usable_cores() {
 }
 
 std::size_t worker_count() {
-  static const std::size_t n = std::max<std::size_t>(4, usable_cores());
+  static const std::size_t n = std::max<std::size_t>(3, usable_cores());
   return n;
 }
 

@@ -45,8 +45,11 @@ void run_spread(std::size_t n, const std::function<void(std::size_t)>& work);
 // The helpers run_spread may use at once in this process.
 std::size_t spread_helpers();
 
-// The process's workers: max(4, usable cores), so that the long tasks of a
-// full scan never starve the others.
+// The process's workers: max(3, usable cores). On any machine a full scan's
+// two long classification tasks and its inventory run at once; with fewer
+// than four cores its short AI-tool part waits for the first free worker,
+// which keeps the threads a scan creates within twice the cores from two
+// cores up.
 std::size_t worker_count();
 
 // The cores this process may run on (its CPU affinity).

@@ -249,6 +249,26 @@ const BrowserInfo BUILTIN_BROWSERS[] = {
      .listing = Listing::WhenInstalled,
      .flatpak = {.data = {.on_linux = ".var/app/io.github.ungoogled_software.ungoogled_chromium/config/chromium"},
                  .cache = {.on_linux = ".var/app/io.github.ungoogled_software.ungoogled_chromium/cache/chromium"}}},
+    // Firefox forks that keep Firefox's profile layout (profiles.ini and its
+    // profile folders), in the folders their packages use.
+    {.name = "LibreWolf",
+     .short_name = "LibreWolf",
+     .engine = Engine::Firefox,
+     .listing = Listing::WhenInstalled,
+     .native = {.data = {.on_macos = "Library/Application Support/librewolf", .on_linux = ".librewolf"}},
+     .flatpak = {.data = {.on_linux = ".var/app/io.gitlab.librewolf-community/.librewolf"}}},
+    {.name = "Waterfox",
+     .short_name = "Waterfox",
+     .engine = Engine::Firefox,
+     .listing = Listing::WhenInstalled,
+     .native = {.data = {.on_macos = "Library/Application Support/Waterfox", .on_linux = ".waterfox"}},
+     .flatpak = {.data = {.on_linux = ".var/app/net.waterfox.waterfox/.waterfox"}}},
+    {.name = "Floorp",
+     .short_name = "Floorp",
+     .engine = Engine::Firefox,
+     .listing = Listing::WhenInstalled,
+     .native = {.data = {.on_macos = "Library/Application Support/Floorp", .on_linux = ".floorp"}},
+     .flatpak = {.data = {.on_linux = ".var/app/one.ablaze.floorp/.floorp"}}},
 };
 
 static_assert(static_cast<std::size_t>(BrowserKind::Firefox) < std::size(BUILTIN_BROWSERS));

@@ -379,4 +379,15 @@ void read_recent_searches(sqlite3* db,
   }
 }
 
+void read_firefox_query_urls(sqlite3* db,
+                             const std::function<bool(std::string_view url, std::optional<std::int64_t> unix_time)>& each) {
+  Statement s(db, SQL_FIREFOX_QUERY_URLS);
+  while (s.step()) {
+    const auto url = s.text_view(0);
+    const auto when = s.int64(1);
+    if (!url) continue;
+    if (!each(*url, when ? firefox_time_to_unix(*when) : std::nullopt)) return;
+  }
+}
+
 }  // namespace cw::browsers

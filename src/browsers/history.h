@@ -120,6 +120,12 @@ void read_visit_counts(sqlite3* db, Engine engine,
 // use).
 void read_recent_searches(sqlite3* db, const std::function<void(std::string&& term, std::optional<std::int64_t> unix_time)>& each);
 
+// Firefox: each visited address that carries a query ("?"), newest visit
+// first, with that visit's time; `each` returns false to stop. The caller
+// picks the search engines' result pages among them.
+void read_firefox_query_urls(sqlite3* db,
+                             const std::function<bool(std::string_view url, std::optional<std::int64_t> unix_time)>& each);
+
 // Texts are cut where they are read, so that no row a store holds can make a
 // scan's memory or its report grow without bound: titles and search terms to
 // the length a finding shows (280 bytes), addresses to 1 KiB, each on a
@@ -143,5 +149,8 @@ inline constexpr std::string_view SQL_SAFARI_SITES = "SELECT url, visit_count FR
 inline constexpr std::string_view SQL_FIREFOX_SPAN =
     "SELECT COUNT(*), MIN(last_visit_date), MAX(last_visit_date) FROM moz_places WHERE last_visit_date IS NOT NULL";
 inline constexpr std::string_view SQL_FIREFOX_SITES = "SELECT url, visit_count FROM moz_places";
+inline constexpr std::string_view SQL_FIREFOX_QUERY_URLS =
+    "SELECT url, last_visit_date FROM moz_places WHERE last_visit_date IS NOT NULL AND instr(url, '?') > 0 "
+    "ORDER BY last_visit_date DESC";
 
 }  // namespace cw::browsers

@@ -80,6 +80,10 @@ void print_summary(const Json& out) {
       parts += (parts.empty() ? "" : ", ") + std::to_string(n.get<std::uint64_t>()) + " " + std::string(noun_of(key));
     std::cout << (dry ? "would erase " : "erased ") << (parts.empty() ? "nothing" : parts);
     if (const std::string message = p.value("message", ""); !message.empty()) std::cout << "; " << terminal_safe(message);
+    std::string stores;
+    for (const auto& s : p.value("changed_stores", Json::array()))
+      if (s.is_string()) stores += (stores.empty() ? "" : ", ") + s.get<std::string>();
+    if (!stores.empty()) std::cout << "; stores changed: " << terminal_safe(stores);
     std::cout << "\n";
   }
   if (out["backup"].is_string()) {

@@ -91,6 +91,44 @@ const char* score_band(std::uint64_t score) {
   return "strong";
 }
 
+// One browser's kept stores: entries per store over its profiles, in the
+// order the stores were first met.
+std::vector<std::pair<std::string, std::uint64_t>> kept_per_store(const Json& browser) {
+  std::vector<std::pair<std::string, std::uint64_t>> out;
+  const Json& traces = member(browser, "traces");
+  if (!traces.is_array()) return out;
+  for (const Json& t : traces) {
+    const std::string store = text_of(member(t, "store"));
+    auto it = std::find_if(out.begin(), out.end(), [&](const auto& e) { return e.first == store; });
+    if (it == out.end()) it = out.insert(out.end(), {store, 0});
+    it->second += u64_of(member(t, "entries"));
+  }
+  return out;
+}
+
+std::uint64_t kept_total(const Json& browsers) {
+  std::uint64_t n = 0;
+  for (const Json& b : browsers)
+    for (const auto& [store, count] : kept_per_store(b)) n += count;
+  return n;
+}
+
+// "Kept after you clear history": per browser, each store's count. The
+// samples stay out of the terminal (the page shows them on request).
+void print_kept(std::ostream& out, const Json& browsers) {
+  bool any = false;
+  for (const Json& b : browsers) {
+    const auto stores = kept_per_store(b);
+    if (stores.empty()) continue;
+    if (!any) out << "\n  Kept after you clear history\n";
+    any = true;
+    out << "    " << text_of(member(b, "browser")) << ": ";
+    for (std::size_t i = 0; i < stores.size(); ++i)
+      out << (i ? ", " : "") << stores[i].first << " " << grouped(stores[i].second);
+    out << "\n";
+  }
+}
+
 }  // namespace
 
 void print_browsers(std::ostream& out, const Json& multi_scan, const Json& score) {
@@ -140,7 +178,9 @@ void print_browsers(std::ostream& out, const Json& multi_scan, const Json& score
         << counted(u64_of(member(multi_scan, "total_cookies")), "cookie", "cookies") << " ("
         << grouped(u64_of(member(multi_scan, "total_third_party"))) << " from trackers), "
         << counted(u64_of(member(multi_scan, "total_passwords")), "saved login", "saved logins") << ", "
-        << counted(u64_of(member(multi_scan, "total_autofill")), "form entry", "form entries") << "\n";
+        << counted(u64_of(member(multi_scan, "total_autofill")), "form entry", "form entries") << ", "
+        << counted(kept_total(browsers), "entry", "entries") << " kept after you clear history\n";
+    print_kept(out, browsers);
 
     print_ranked(out, "Top sites", aggregate(browsers, "top_sites", "visit_count"), 10, "visit", "visits");
     print_ranked(out, "Trackers holding cookies", aggregate(browsers, "top_trackers", "cookie_count"), 8, "cookie",

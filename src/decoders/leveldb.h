@@ -34,11 +34,11 @@ struct LevelDbLimits {
   // compressed block is charged its claimed size before any room is made for
   // it, whether or not it then decompresses.
   std::size_t max_decoded_bytes = std::size_t{64} << 20;
+  // Skip log fragments and table blocks whose stored CRC-32C does not match.
+  bool verify_checksums = true;
   // Checked before every table block and every 32 KiB log block; once it
   // has passed, reading stops (`timed_out`).
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
-  // Skip log fragments and table blocks whose stored CRC-32C does not match.
-  bool verify_checksums = true;
 };
 
 enum class EntryKind : std::uint8_t { Put, Delete };

@@ -29,11 +29,16 @@ namespace {
 constexpr std::string_view DRY_RUN_PREFIX = "cw-erase-";
 
 std::mutex g_hook_mutex;
-CommitHook g_commit_hook;
+CommitHook g_commit_hook, g_copy_hook;
 
 Result<> commit_hook(const fs::path& db) {
   std::lock_guard lock(g_hook_mutex);
   return g_commit_hook ? g_commit_hook(db) : Result<>{};
+}
+
+Result<> copy_hook(const fs::path& store) {
+  std::lock_guard lock(g_hook_mutex);
+  return g_copy_hook ? g_copy_hook(store) : Result<>{};
 }
 
 // The file itself (a link put in its place is another file).
@@ -78,18 +83,36 @@ std::vector<Work> works_for(browsers::Engine engine, const fs::path& profile, co
     bool wanted = false;
     for (auto c : spec.categories) wanted = wanted || chosen(sel, c);
     if (!wanted) continue;
-    for (auto rel : spec.files) {
+    auto add = [&](const std::string& rel) {
       const fs::path file = profile / rel;
-      struct stat st{};
-      if (::lstat(file.c_str(), &st) != 0) continue;
       if (auto bad = unsafe_store(profile, file)) {
         skipped.push_back(std::move(*bad));
-        break;
+        return;
       }
       std::string stored(rel);
       for (auto& ch : stored)
         if (ch == '/') ch = '_';
       out.push_back(Work{&spec, file, stored, nullptr, {}, {}, {}, {}});
+    };
+    for (auto rel : spec.files) {
+      if (rel.ends_with('*')) {
+        // Every entry of the folder whose name begins so, each a store of its own.
+        const fs::path pattern(std::string(rel.substr(0, rel.size() - 1)));
+        const std::string prefix = pattern.filename().string();
+        std::vector<std::string> names;
+        for (const auto& e : list_folder(profile / pattern.parent_path())) {
+          const std::string name = e.filename().string();
+          struct stat st{};
+          if (name.starts_with(prefix) && ::lstat(e.c_str(), &st) == 0) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        for (const auto& name : names) add((pattern.parent_path() / name).string());
+        continue;
+      }
+      const fs::path file = profile / rel;
+      struct stat st{};
+      if (::lstat(file.c_str(), &st) != 0) continue;
+      add(std::string(rel));
       break;
     }
   }
@@ -366,7 +389,9 @@ class Eraser {
     // sure nothing changed them in between.
     for (auto& w : works) {
       w.before = stamp_of(w.file);
-      auto copy = copy_with_companions(w.file, entry_folder, w.stored, owner_);
+      auto hooked = copy_hook(w.file);
+      auto copy = hooked.ok ? copy_with_companions(w.file, entry_folder, w.stored, owner_)
+                            : Result<BackupFile>(failure(hooked.error));
       if (!copy.ok) {
         drop_copies();
         return fail(r, "backup of " + store_name(w) + ": " + copy.error + "; nothing was erased");
@@ -472,11 +497,17 @@ class Eraser {
         failures += (failures.empty() ? "" : "; ") + store_name(w) + ": " + commit.error + " (" + back.text + ")";
         continue;
       }
+      // Erased rows must not linger in the write-ahead log either: it is
+      // written back into the database and emptied. (Deleted content is
+      // already zeroed in the database's pages: secure_delete is on.)
+      if (w.db) (void)run_statement(w.db.get(), "PRAGMA wal_checkpoint(TRUNCATE)");
       w.db.reset();
       listed[i].state = STATE_DONE;
       record();
       kept_going += (kept_going.empty() ? "" : ", ") + store_name(w);
+      r.changed.push_back(store_name(w));
       add_counts(committed, w.deleted);
+
     }
     if (kept_going.empty() && all_back) forget_entry();
     r.deleted = committed;
@@ -546,6 +577,11 @@ bool is_kept_cookie_host(std::string_view cookie_host, const std::vector<std::st
 void set_commit_hook_for_tests(CommitHook hook) {
   std::lock_guard lock(g_hook_mutex);
   g_commit_hook = std::move(hook);
+}
+
+void set_copy_hook_for_tests(CommitHook hook) {
+  std::lock_guard lock(g_hook_mutex);
+  g_copy_hook = std::move(hook);
 }
 
 Report erase_browser_data(const Request& request) { return Eraser(request).run(); }

@@ -82,6 +82,9 @@ struct ProfileResult {
   // Chosen stores left alone because they could only be written through a
   // link ("History is a link", "History has another hard link").
   std::vector<std::string> skipped;
+  // The stores whose changes were committed, by file name, in the order they
+  // were erased ("History", "Favicons", "Shortcuts").
+  std::vector<std::string> changed;
 };
 
 // A kept host and whether any cookie of a profile the erase reached was
@@ -110,7 +113,8 @@ inline constexpr std::string_view STOPPED = "stopped by an interrupt";
 Report erase_browser_data(const Request& request);
 
 // The answer record: {"dry_run", "profiles": [{"browser", "profile", "outcome",
-// "deleted": {category: rows, ...}, "message", "skipped_stores"}],
+// "deleted": {category: rows, ...}, "message", "skipped_stores",
+// "changed_stores"}],
 // "skipped": [{"browser", "profile", "reason"}], "kept": [{"host",
 // "matched"}], "backup"}. Paths that are not UTF-8 are repaired.
 Json to_json(const Report& report);
@@ -129,5 +133,8 @@ std::optional<std::size_t> kept_cookie_host(std::string_view cookie_host, const 
 // failure it answers is handled as a failed commit of that database.
 using CommitHook = std::function<Result<>(const fs::path& database)>;
 void set_commit_hook_for_tests(CommitHook hook);
+// Tests only: called before each store of a real erase is copied into the
+// backup; a failure it answers is handled as a failed copy.
+void set_copy_hook_for_tests(CommitHook hook);
 
 }  // namespace cw::erase

@@ -22,7 +22,8 @@ Json to_json(const Report& report) {
                             {"outcome", std::string(to_string(p.outcome))},
                             {"deleted", std::move(deleted)},
                             {"message", p.message},
-                            {"skipped_stores", p.skipped}});
+                            {"skipped_stores", p.skipped},
+                            {"changed_stores", p.changed}});
     if (p.outcome == Outcome::Refused || p.outcome == Outcome::Failed || !p.skipped.empty())
       skipped.push_back(Json{{"browser", p.browser}, {"profile", path_text(p.profile)}, {"reason", p.message}});
   }

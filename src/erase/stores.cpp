@@ -1,6 +1,9 @@
 // The statements of each category.
 #include "erase/stores.h"
 
+#include "decoders/mozlz4.h"
+#include "decoders/snss.h"
+
 #include <utility>
 
 #include "base/json.h"
@@ -71,9 +74,12 @@ Result<> chromium_history(sqlite3* db, const EraseContext& ctx, Deleted& d) {
   auto urls = clear_tables(db, {{"urls", "DELETE FROM urls"}});
   if (!urls.ok) return failure(urls.error);
   add(d, Category::History, urls.value);
-  // Rows that hang off visits and URLs. Downloads and their URL chains refer
-  // to no URL row and are left alone.
-  auto rest = clear_tables(db, {{"visits", "DELETE FROM visits"},
+  // Rows that hang off visits and URLs, and the downloads (file names and
+  // the pages they came from, which outlive the visits).
+  auto rest = clear_tables(db, {{"downloads", "DELETE FROM downloads"},
+                                {"downloads_url_chains", "DELETE FROM downloads_url_chains"},
+                                {"downloads_slices", "DELETE FROM downloads_slices"},
+                                {"visits", "DELETE FROM visits"},
                                 {"visit_source", "DELETE FROM visit_source"},
                                 {"segments", "DELETE FROM segments"},
                                 {"segment_usage", "DELETE FROM segment_usage"},
@@ -86,6 +92,55 @@ Result<> chromium_history(sqlite3* db, const EraseContext& ctx, Deleted& d) {
                                 {"cluster_visit_duplicates", "DELETE FROM cluster_visit_duplicates"}});
   if (!rest.ok) return failure(rest.error);
   return {};
+}
+
+// The stores that keep addresses and typed text beyond the history: with
+// history, the site icons' page mappings and the most-visited tiles; with
+// search history (or history), the address bar's shortcuts and its typed
+// text. Their rows are not counted as history entries; the summary names
+// the stores changed.
+Result<> chromium_favicons(sqlite3* db, const EraseContext& ctx, Deleted&) {
+  if (!ctx.selection.history) return {};
+  auto n = clear_tables(db, {{"icon_mapping", "DELETE FROM icon_mapping"},
+                             {"favicon_bitmaps", "DELETE FROM favicon_bitmaps"},
+                             {"favicons", "DELETE FROM favicons"}});
+  if (!n.ok) return failure(n.error);
+  return {};
+}
+
+Result<> chromium_top_sites(sqlite3* db, const EraseContext& ctx, Deleted&) {
+  if (!ctx.selection.history) return {};
+  auto n = clear_tables(db, {{"top_sites", "DELETE FROM top_sites"}});
+  if (!n.ok) return failure(n.error);
+  return {};
+}
+
+Result<> chromium_shortcuts(sqlite3* db, const EraseContext& ctx, Deleted&) {
+  if (!ctx.selection.history && !ctx.selection.search_history) return {};
+  auto n = clear_tables(db, {{"omni_box_shortcuts", "DELETE FROM omni_box_shortcuts"}});
+  if (!n.ok) return failure(n.error);
+  return {};
+}
+
+Result<> chromium_predictor(sqlite3* db, const EraseContext& ctx, Deleted&) {
+  if (!ctx.selection.history && !ctx.selection.search_history) return {};
+  auto n = clear_tables(db, {{"network_action_predictor", "DELETE FROM network_action_predictor"},
+                             {"resource_prefetch_predictor_host_redirect",
+                              "DELETE FROM resource_prefetch_predictor_host_redirect"},
+                             {"resource_prefetch_predictor_origin", "DELETE FROM resource_prefetch_predictor_origin"}});
+  if (!n.ok) return failure(n.error);
+  return {};
+}
+
+// A closed-tab file ("Sessions/Tabs_<time>") with history erased: its SNSS
+// header alone, a file of no closed tabs the browser reads as such. (The
+// open tabs' "Session_" files stay: the browser restores its windows from
+// them.)
+Result<std::string> chromium_closed_tabs(const std::string& bytes, const EraseContext& ctx, Deleted&) {
+  if (!ctx.selection.history) return bytes;
+  const auto file = decoders::decode_snss(bytes, decoders::SnssKind::Tabs);
+  if (!file.ok) return failure("not a session file this program knows");
+  return bytes.substr(0, 8);
 }
 
 // Cookies: each row's host decides; rows go one by one by row id.
@@ -160,6 +215,12 @@ Result<> chromium_web_data(sqlite3* db, const EraseContext&, Deleted& d) {
 // with its visit data cleared. Counted: the places that had a visit date
 // (the entries the results page counts).
 Result<> firefox_history(sqlite3* db, const EraseContext& ctx, Deleted& d) {
+  // Text typed into the address bar goes with search history too.
+  if (ctx.selection.search_history && !ctx.selection.history) {
+    auto typed = clear_tables(db, {{"moz_inputhistory", "DELETE FROM moz_inputhistory"}});
+    if (!typed.ok) return failure(typed.error);
+    return {};
+  }
   if (!ctx.selection.history) return {};
   auto visited = run_statement(
       db, "UPDATE moz_places SET visit_count = 0, last_visit_date = NULL WHERE last_visit_date IS NOT NULL");
@@ -178,6 +239,17 @@ Result<> firefox_history(sqlite3* db, const EraseContext& ctx, Deleted& d) {
            {"moz_origins",
             "DELETE FROM moz_origins WHERE id NOT IN (SELECT origin_id FROM moz_places WHERE origin_id IS NOT NULL)"}});
   if (!rest.ok) return failure(rest.error);
+  return {};
+}
+
+// Site icons: the pages each icon was shown for, and the icons themselves
+// (whose addresses name the sites).
+Result<> firefox_favicons(sqlite3* db, const EraseContext& ctx, Deleted&) {
+  if (!ctx.selection.history) return {};
+  auto n = clear_tables(db, {{"moz_icons_to_pages", "DELETE FROM moz_icons_to_pages"},
+                             {"moz_pages_w_icons", "DELETE FROM moz_pages_w_icons"},
+                             {"moz_icons", "DELETE FROM moz_icons"}});
+  if (!n.ok) return failure(n.error);
   return {};
 }
 
@@ -202,6 +274,43 @@ Result<> firefox_form_history(sqlite3* db, const EraseContext& ctx, Deleted& d) 
             "DELETE FROM moz_history_to_sources WHERE history_id NOT IN (SELECT id FROM moz_formhistory)"}});
   if (!rest.ok) return failure(rest.error);
   return {};
+}
+
+// A session store (sessionstore.jsonlz4 and its backups) with history
+// erased: every window's closed tabs and the closed windows are dropped, and
+// each open tab keeps only the page it shows (its back and forward entries
+// and the form fields it would restore go). The open tabs stay, so the
+// browser starts with them as before.
+void trim_session_window(Json& window) {
+  if (window.contains("_closedTabs")) window["_closedTabs"] = Json::array();
+  if (!window.contains("tabs") || !window["tabs"].is_array()) return;
+  for (Json& tab : window["tabs"]) {
+    if (!tab.is_object()) continue;
+    tab.erase("formdata");
+    if (!tab.contains("entries") || !tab["entries"].is_array() || tab["entries"].empty()) continue;
+    Json& entries = tab["entries"];
+    std::size_t shown = entries.size();
+    if (tab.contains("index") && tab["index"].is_number_unsigned()) shown = tab["index"].get<std::size_t>();
+    if (shown < 1 || shown > entries.size()) shown = entries.size();
+    Json kept = entries[shown - 1];
+    if (kept.is_object()) kept.erase("children");
+    entries = Json::array({std::move(kept)});
+    tab["index"] = 1;
+  }
+}
+
+Result<std::string> firefox_session(const std::string& bytes, const EraseContext& ctx, Deleted&) {
+  if (!ctx.selection.history) return bytes;
+  auto text = decoders::decode_mozlz4(bytes);
+  if (!text.ok) return failure("not a session file this program knows: " + text.error);
+  Json session = Json::parse(text.value, nullptr, false);
+  if (!session.is_object()) return failure("not a session file this program knows");
+  if (session.contains("_closedWindows")) session["_closedWindows"] = Json::array();
+  if (session.contains("windows") && session["windows"].is_array())
+    for (Json& w : session["windows"]) trim_session_window(w);
+  auto out = decoders::encode_mozlz4(session.dump(-1, ' ', false, Json::error_handler_t::replace));
+  if (!out.ok) return failure(out.error);
+  return std::move(out.value);
 }
 
 // logins.json keeps its other members (the next id, breach-alert records,
@@ -305,9 +414,19 @@ const std::vector<StoreSpec>& stores_for(browsers::Engine engine) {
       {"Login store", {"Login Data"}, {C::SavedLogins}, chromium_logins},
       {"Login store", {"Login Data For Account"}, {C::SavedLogins}, chromium_logins},
       {"Form-data store", {"Web Data"}, {C::Autofill}, chromium_web_data},
+      {"Site icons", {"Favicons"}, {C::History}, chromium_favicons},
+      {"Most-visited tiles", {"Top Sites"}, {C::History}, chromium_top_sites},
+      {"Address-bar shortcuts", {"Shortcuts"}, {C::History, C::SearchHistory}, chromium_shortcuts},
+      {"Typed address-bar text", {"Network Action Predictor"}, {C::History, C::SearchHistory}, chromium_predictor},
+      {"Open and closed tabs", {"Sessions/Tabs_*"}, {C::History}, nullptr, chromium_closed_tabs},
   };
   static const std::vector<StoreSpec> FIREFOX = {
-      {"places.sqlite (history)", {"places.sqlite"}, {C::History}, firefox_history},
+      {"places.sqlite (history)", {"places.sqlite"}, {C::History, C::SearchHistory}, firefox_history},
+      {"Site icons", {"favicons.sqlite"}, {C::History}, firefox_favicons},
+      {"Open and closed tabs", {"sessionstore.jsonlz4"}, {C::History}, nullptr, firefox_session},
+      {"Open and closed tabs", {"sessionstore-backups/recovery.jsonlz4"}, {C::History}, nullptr, firefox_session},
+      {"Open and closed tabs", {"sessionstore-backups/recovery.baklz4"}, {C::History}, nullptr, firefox_session},
+      {"Open and closed tabs", {"sessionstore-backups/previous.jsonlz4"}, {C::History}, nullptr, firefox_session},
       {"Cookie jar", {"cookies.sqlite"}, {C::CookiesThirdParty, C::CookiesFirstParty}, firefox_cookies},
       {"Form-data store", {"formhistory.sqlite"}, {C::SearchHistory, C::Autofill}, firefox_form_history},
       {"Login store", {"logins.json"}, {C::SavedLogins}, nullptr, firefox_logins},

@@ -35,7 +35,9 @@ using Rewriter = Result<std::string> (*)(const std::string& bytes, const EraseCo
 struct StoreSpec {
   // The label in progress events ("History database").
   std::string_view label;
-  // Paths relative to the profile folder; the first that exists is used.
+  // Paths relative to the profile folder; the first that exists is used. A
+  // path ending in "*" names every entry of its folder whose name begins
+  // with the rest, each erased as a store of its own.
   std::vector<std::string_view> files;
   std::vector<Category> categories;
   // Exactly one of the two.

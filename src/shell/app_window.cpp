@@ -72,13 +72,22 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   return TRUE;
 }
 
+// Where the window's outer edge is, in the terms gtk_window_move takes back
+// (gtk_window_get_position leaves out the client-side frame's border, so a
+// window put back where it said would creep by that border every time).
+void window_origin(GtkWidget* window, int* x, int* y) {
+  GdkWindow* gdk = gtk_widget_get_window(window);
+  if (gdk != nullptr) gdk_window_get_root_origin(gdk, x, y);
+  else gtk_window_get_position(GTK_WINDOW(window), x, y);
+}
+
 // The size and position as the user leaves them (not while maximised).
 gboolean on_configure(GtkWidget* widget, GdkEvent*, gpointer data) {
   auto& app = *static_cast<App*>(data);
   if (!gtk_widget_get_visible(widget) || gtk_window_is_maximized(GTK_WINDOW(widget))) return FALSE;
   int w = 0, h = 0, x = 0, y = 0;
   gtk_window_get_size(GTK_WINDOW(widget), &w, &h);
-  gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+  window_origin(widget, &x, &y);
   app.state.width = w;
   app.state.height = h;
   app.state.x = x;
@@ -271,7 +280,9 @@ void create_main_window(App& app) {
   add_action(app, "close-window", "<Primary>w", [](App& a) { gtk_window_close(GTK_WINDOW(a.window)); });
   add_action(app, "hide-window", "<Primary>h", [](App& a) { (void)hide_main_window(a); });
   add_action(app, "about", nullptr, [](App& a) { show_about(a); });
-  add_action(app, "run-scan", nullptr, [](App& a) { on_menu_entry("scan", main_window_port(a), [&a](int) { request_quit(a); }); });
+  add_action(app, "run-scan", nullptr, [](App& a) {
+    on_menu_entry("scan", main_window_port(a), [&a](int) { request_quit(a); });
+  });
 
   gtk_widget_show_all(window);
 }
@@ -304,7 +315,7 @@ WindowPort main_window_port(App& app) {
   };
   port.hide = [&app]() -> Result<> {
     if (gtk_widget_get_visible(app.window)) {
-      gtk_window_get_position(GTK_WINDOW(app.window), &app.saved_x, &app.saved_y);
+      window_origin(app.window, &app.saved_x, &app.saved_y);
       app.has_saved_position = true;
     }
     gtk_widget_hide(app.window);
@@ -330,12 +341,12 @@ Result<> hide_main_window(App& app) {
   return hide_or_minimise(main_window_port(app), app.tray_present);
 }
 
+// The logo is the window's default icon (set at start from the program's own).
 void show_about(App& app) {
   const char* authors[] = {"The Clearwarden developers", nullptr};
   gtk_show_about_dialog(GTK_WINDOW(app.window), "program-name", "Clearwarden", "version", CW_VERSION,
                         "comments", "Shows what this computer keeps about you. Nothing leaves the machine.",
-                        "license-type", GTK_LICENSE_MIT_X11, "authors", authors, "logo-icon-name",
-                        "com.kestrelon.clearwarden", nullptr);
+                        "license-type", GTK_LICENSE_MIT_X11, "authors", authors, nullptr);
   shell_trace(app, "about");
 }
 

@@ -273,6 +273,7 @@ void on_page_report(GObject* source, GAsyncResult* result, gpointer) {
   g_test.report["window"]["visible_after_show"] = gtk_widget_get_visible(app.window) != FALSE;
   g_test.report["tray"] = app.tray_present;
   g_test.report["window"]["header_bar"] = GTK_IS_HEADER_BAR(gtk_window_get_titlebar(GTK_WINDOW(app.window))) != FALSE;
+  g_test.report["window"]["hide_button"] = app.hide_button != nullptr && gtk_widget_get_visible(app.hide_button);
   // Where a tray keeps the program, the close button hides the window (with
   // none it quits, which the integration test checks from outside).
   if (!app.tray_present) {

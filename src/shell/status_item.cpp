@@ -136,10 +136,20 @@ static void on_watcher_vanished(GDBusConnection*, const gchar*, gpointer data) {
   update_tray_presence(*static_cast<App*>(data));
 }
 
+static void on_host_registered(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
+                               gpointer data) {
+  update_tray_presence(*static_cast<App*>(data));
+}
+
 void watch_tray_host(App& app) {
   update_tray_presence(app);
   g_bus_watch_name(G_BUS_TYPE_SESSION, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE, on_watcher_appeared,
                    on_watcher_vanished, &app, nullptr);
+  // A panel that starts after the watcher registers its host later.
+  if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr))
+    g_dbus_connection_signal_subscribe(bus, nullptr, kWatcherName, "StatusNotifierHostRegistered",
+                                       "/StatusNotifierWatcher", nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                                       on_host_registered, &app, nullptr);
 }
 
 void status_item_free(StatusItem* item) {

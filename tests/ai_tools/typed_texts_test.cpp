@@ -141,6 +141,16 @@ TEST_F(TypedTextsTest, AFileLinkedOutOfAToolFolderIsNotFollowedButTheToolFolderM
   EXPECT_TRUE(read_typed_texts(soon()).texts.empty());
 }
 
+TEST_F(TypedTextsTest, APatternPastItsFileCapIsNamedAndTheReadingIncomplete) {
+  for (std::size_t i = 0; i <= MAX_FILES_PER_PATTERN; ++i)
+    write(home_ / ".claude/projects/p" / ("s" + std::to_string(100000 + i) + ".jsonl"), "{}\n");
+  const TypedTexts all = read_typed_texts(soon());
+  EXPECT_FALSE(all.complete);
+  EXPECT_EQ(all.files_read, MAX_FILES_PER_PATTERN);
+  EXPECT_EQ(all.warnings,
+            std::vector<std::string>{"Claude Code (CLI) ~/.claude/projects/*/*.jsonl: read only the first 5000 files"});
+}
+
 TEST(AiCommandLines, OnlyAnAiCommandsQuotedArgumentIsAPrompt) {
   struct Case {
     std::string line;

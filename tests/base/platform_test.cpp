@@ -153,7 +153,7 @@ TEST(Platform, AbsoluteLocationsOnlyForTheNativeLayoutAndTheAccountsOwnHome) {
     EXPECT_EQ(location(Loc::ApplicationsDir).has_value(), c.absolute && &active_layout() == &LINUX_LAYOUT);
     EXPECT_EQ(home_dir(), c.home.empty() ? own : c.home);
     // A home-relative location follows the selected home.
-    EXPECT_EQ(location(Loc::ClaudeCodeDir), (c.home.empty() ? own : c.home) / ".claude");
+    EXPECT_EQ(location(Place{.on_macos = ".claude", .on_linux = ".claude"}), (c.home.empty() ? own : c.home) / ".claude");
   }
 }
 
@@ -165,27 +165,27 @@ TEST(Platform, LinuxLocationsFollowXdgBaseFoldersOnlyForTheOwnHome) {
   unsetenv("XDG_CONFIG_HOME");
   unsetenv("XDG_CACHE_HOME");
   unsetenv("XDG_DATA_HOME");
-  EXPECT_EQ(location(Loc::CursorDir), fs::path("/h/.config/Cursor"));
+  EXPECT_EQ(location(Loc::CursorCache), fs::path("/h/.config/Cursor/Cache"));
   EXPECT_EQ(location(Loc::BackupsDir), fs::path("/h/.local/share/clearwarden/backups"));
   setenv("XDG_DATA_HOME", "/x/data", 1);
   EXPECT_EQ(location(Loc::BackupsDir), fs::path("/x/data/clearwarden/backups"));
   EXPECT_EQ(location(CHROME_CACHE), fs::path("/h/.cache/google-chrome"));
   setenv("XDG_CONFIG_HOME", "/x/conf", 1);
   setenv("XDG_CACHE_HOME", "/x/cache", 1);
-  EXPECT_EQ(location(Loc::CursorDir), fs::path("/x/conf/Cursor"));
+  EXPECT_EQ(location(Loc::CursorCache), fs::path("/x/conf/Cursor/Cache"));
   EXPECT_EQ(location(Loc::ApplicationSupport), fs::path("/x/conf"));
   EXPECT_EQ(location(CHROME_CACHE), fs::path("/x/cache/google-chrome"));
-  EXPECT_EQ(location(Loc::ClaudeCodeDir), fs::path("/h/.claude"));
+  EXPECT_EQ(location(Place{.on_macos = ".claude", .on_linux = ".claude"}), fs::path("/h/.claude"));
   // Relative values are ignored, as the XDG base directory rules say.
   setenv("XDG_CONFIG_HOME", "conf", 1);
-  EXPECT_EQ(location(Loc::CursorDir), fs::path("/h/.config/Cursor"));
+  EXPECT_EQ(location(Loc::CursorCache), fs::path("/h/.config/Cursor/Cache"));
   // Another home's data lies in its own .config, whatever this account's variables say.
   setenv("XDG_CONFIG_HOME", "/x/conf", 1);
   select_home("/mnt/other");
-  EXPECT_EQ(location(Loc::CursorDir), fs::path("/mnt/other/.config/Cursor"));
+  EXPECT_EQ(location(Loc::CursorCache), fs::path("/mnt/other/.config/Cursor/Cache"));
   // Locations Linux does not have answer nothing.
   EXPECT_EQ(location(SAFARI_HISTORY), std::nullopt);
-  EXPECT_EQ(location(Loc::ChatGptDir), std::nullopt);
+  EXPECT_EQ(location(Loc::ChatGptCache), std::nullopt);
 }
 
 // A catalog row's place resolves by the layout's rules: its path on the active

@@ -58,6 +58,33 @@ TEST(ReportBrowsers, ShowsBrowsersTotalsListsAndScore) {
   EXPECT_NE(text.find("flu  [2Jsymptoms"), std::string::npos);
 }
 
+// Each browser's kept stores are counted per store over its profiles, the
+// summary line counts them all, and no sample reaches the terminal.
+TEST(ReportBrowsers, KeptAfterClearingHistoryIsCountedPerStore) {
+  Json chrome = browser("Chrome", true);
+  Json firefox = browser("Firefox", true);
+  chrome["traces"] = Json::parse(R"([
+    {"store":"Site icons","profile":"Default","file":"/p/Default/Favicons","entries":120,"newest_unix":null,
+     "samples":[{"text":"https://clinic.test/results","url":"https://clinic.test/results","unix_time":null}]},
+    {"store":"Open and closed tabs","profile":"Default","file":"/p/Default/Sessions","entries":4,"newest_unix":1,"samples":[]},
+    {"store":"Site icons","profile":"Profile 1","file":"/p/Profile 1/Favicons","entries":3,"newest_unix":null,"samples":[]}])");
+  firefox["traces"] = Json::parse(R"([{"store":"Downloads","profile":"x","file":"/f/places.sqlite","entries":1,
+    "newest_unix":1,"samples":[{"text":"lab-results.pdf","url":"https://clinic.test/","unix_time":1}]}])");
+  const Json scan{{"browsers", {chrome, firefox, browser("Brave", true)}},
+                  {"total_history", 1}, {"total_cookies", 0}, {"total_third_party", 0},
+                  {"total_passwords", 0}, {"total_autofill", 0}, {"installed_count", 3}};
+  std::ostringstream out;
+  print_browsers(out, scan, Json(80));
+  const std::string text = out.str();
+  for (const char* expected : {"0 form entries, 128 entries kept after you clear history",
+                               "Kept after you clear history\n    Chrome: Site icons 123, Open and closed tabs 4\n"
+                               "    Firefox: Downloads 1\n"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  EXPECT_EQ(text.find("Brave:"), std::string::npos);
+  EXPECT_EQ(text.find("lab-results.pdf"), std::string::npos);
+  EXPECT_EQ(text.find("clinic.test"), std::string::npos);
+}
+
 TEST(ReportBrowsers, ToleratesOddInputAndNoScore) {
   std::ostringstream out;
   print_browsers(out, Json{{"browsers", {Json{{"browser", 5}}, Json(nullptr)}}}, Json(nullptr));

@@ -16,7 +16,7 @@ using ai_tools::AiToolInfo;
 namespace fs = std::filesystem;
 
 constexpr ai_tools::PromptSource TEST_TOOL_PROMPTS[] = {{ai_tools::Reader::CodexHistory, "log/history.jsonl"}};
-constexpr platform::HomePath TEST_TOOL_CACHES[] = {{".quill/Cache", ".quill/Cache"}};
+constexpr platform::Place TEST_TOOL_CACHES[] = {{.on_macos = ".quill/Cache", .on_linux = ".quill/Cache"}};
 
 class AiCatalog : public testing::AiToolHome {
  protected:
@@ -31,8 +31,8 @@ class AiCatalog : public testing::AiToolHome {
 };
 
 TEST_F(AiCatalog, ARowAddedInATestReachesTheInventoryTheCacheEstimateAndThePromptScan) {
-  const AiToolInfo row{.key = "quill", .label = "Quill", .icon = "🪶", .folder = {},
-                       .home = platform::HomePath{".quill", ".quill"}, .prompts = TEST_TOOL_PROMPTS,
+  const AiToolInfo row{.key = "quill", .label = "Quill", .icon = "🪶",
+                       .folder = platform::Place{.on_macos = ".quill", .on_linux = ".quill"}, .prompts = TEST_TOOL_PROMPTS,
                        .counting = ai_tools::Counting::Matching, .conversations = "log/*.jsonl",
                        .caches = TEST_TOOL_CACHES, .keeps = "cloud-cache", .cloud_host = "quill.example",
                        .cloud_url = "https://quill.example/delete"};

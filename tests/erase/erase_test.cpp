@@ -2,6 +2,7 @@
 // category deletes, kept hosts, backups and restoring, running browsers,
 // failures in the middle of an erase, and dry runs.
 #include "erase/erase.h"
+#include "decoders/mozlz4.h"
 
 #include <sqlite3.h>
 #include <fcntl.h>
@@ -207,6 +208,103 @@ TEST_F(Erase, EachCategoryDeletesExactlyItsRowsAndCountsThem) {
     }
     EXPECT_TRUE(report.backup.has_value());
   }
+}
+
+// The stores that keep addresses and typed text beyond the history: history
+// clears the site icons, tiles and downloads, search history the address
+// bar's shortcuts and typed text; the summary names every store changed.
+TEST_F(Erase, KeptStoresGoWithHistoryAndSearchHistory) {
+  struct Case {
+    std::string name;
+    Selection sel;
+    std::vector<std::string> emptied, kept, changed;
+  };
+  const std::vector<Case> cases = {
+      {"history", only(Category::History),
+       {"icon_mapping", "top_sites", "downloads", "omni_box_shortcuts", "network_action_predictor"}, {},
+       {"History", "Favicons", "Top Sites", "Shortcuts", "Network Action Predictor", "Tabs_1", "Tabs_2"}},
+      {"search history", only(Category::SearchHistory), {"omni_box_shortcuts", "network_action_predictor"},
+       {"icon_mapping", "top_sites", "downloads"}, {"History", "Shortcuts", "Network Action Predictor"}},
+  };
+  const std::vector<std::pair<std::string, std::string>> tables = {
+      {"Favicons", "icon_mapping"}, {"Top Sites", "top_sites"}, {"History", "downloads"},
+      {"Shortcuts", "omni_box_shortcuts"}, {"Network Action Predictor", "network_action_predictor"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    {
+      auto fav = fixtures::create_db(profile_ / "Favicons",
+                                     "CREATE TABLE icon_mapping (id INTEGER PRIMARY KEY, page_url LONGVARCHAR NOT NULL, icon_id INTEGER);"
+                                     "CREATE TABLE favicons (id INTEGER PRIMARY KEY, url LONGVARCHAR NOT NULL, icon_type INTEGER);"
+                                     "CREATE TABLE favicon_bitmaps (id INTEGER PRIMARY KEY, icon_id INTEGER NOT NULL, last_updated INTEGER);");
+      fav.exec("INSERT INTO icon_mapping VALUES (1, 'https://clinic.example/results', 1);"
+               "INSERT INTO favicons VALUES (1, 'https://clinic.example/favicon.ico', 1);"
+               "INSERT INTO favicon_bitmaps VALUES (1, 1, 5);");
+      auto top = fixtures::create_db(profile_ / "Top Sites",
+                                     "CREATE TABLE top_sites (url TEXT NOT NULL PRIMARY KEY, url_rank INTEGER NOT NULL, title TEXT NOT NULL);");
+      top.exec("INSERT INTO top_sites VALUES ('https://clinic.example/', 0, 'Clinic')");
+      auto sc = fixtures::create_db(profile_ / "Shortcuts",
+                                    "CREATE TABLE omni_box_shortcuts (id VARCHAR PRIMARY KEY, text VARCHAR, url VARCHAR, last_access_time INTEGER);");
+      sc.exec("INSERT INTO omni_box_shortcuts VALUES ('1', 'clinic results', 'https://clinic.example/results', 5)");
+      auto nap = fixtures::create_db(profile_ / "Network Action Predictor",
+                                     "CREATE TABLE network_action_predictor (id TEXT PRIMARY KEY, user_text TEXT, url TEXT, "
+                                     "number_of_hits INTEGER, number_of_misses INTEGER);");
+      nap.exec("INSERT INTO network_action_predictor VALUES ('a', 'clin', 'https://clinic.example/', 1, 0)");
+      fixtures::FixtureDb h(profile_ / "History");
+      h.exec("CREATE TABLE downloads (id INTEGER PRIMARY KEY, target_path LONGVARCHAR NOT NULL, tab_url VARCHAR NOT NULL);"
+             "INSERT INTO downloads VALUES (1, '/home/me/lab-results.pdf', 'https://clinic.example/results')");
+    }
+    // Closed tabs: every "Tabs_" file; the open tabs' "Session_" file stays.
+    const std::string header("SNSS\x03\x00\x00\x00", 8);
+    const std::string closed = header + std::string("\x05\x00\x01\x01\x00\x00\x00", 7);
+    for (const char* name : {"Tabs_2", "Tabs_1", "Session_1"}) fixtures::write_file(profile_ / "Sessions" / name, closed);
+    const auto report = run(c.sel);
+    ASSERT_EQ(report.profiles.size(), 1u);
+    const auto& p = report.profiles[0];
+    EXPECT_EQ(p.outcome, Outcome::Erased) << p.message;
+    EXPECT_EQ(p.changed, c.changed);
+    for (const char* name : {"Tabs_1", "Tabs_2"})
+      EXPECT_EQ(fixtures::file_bytes(profile_ / "Sessions" / name), c.sel.history ? header : closed) << name;
+    EXPECT_EQ(fixtures::file_bytes(profile_ / "Sessions" / "Session_1"), closed);
+    for (const auto& [store, table] : tables) {
+      const bool emptied = std::find(c.emptied.begin(), c.emptied.end(), table) != c.emptied.end();
+      EXPECT_EQ(count_rows(profile_ / store, table), emptied ? 0 : 1) << table;
+    }
+  }
+}
+
+// Erasing history trims the Firefox session store: closed tabs and windows
+// go, each open tab keeps only the page it shows, without its form fields;
+// the browser's other members stay. The store's old bytes are in the backup.
+TEST_F(Erase, FirefoxSessionStoreLosesClosedTabsAndBackEntries) {
+  const fs::path ff = home_ / "Library/Application Support/Firefox/Profiles/ab12.default-release";
+  {
+    auto p = fixtures::create_firefox_places(ff / "places.sqlite");
+    fixtures::add_firefox_place(p, {"https://news.example/", "News", 1, fixtures::firefox_time(1'700'000'000)});
+  }
+  const Json session = Json::parse(R"({"version":["sessionrestore",1],"windows":[{"tabs":[{"index":2,
+      "entries":[{"url":"https://clinic.example/results","title":"Results"},{"url":"https://news.example/","title":"News"}],
+      "formdata":{"id":{"prompt":"my unsent draft"}}}],
+      "_closedTabs":[{"state":{"entries":[{"url":"https://secret.example/","title":"Secret"}]}}]}],
+      "_closedWindows":[{"tabs":[{"entries":[{"url":"https://gone.example/"}]}]}],"session":{"lastUpdate":1}})");
+  const auto packed = decoders::encode_mozlz4(dump_json(session));
+  ASSERT_TRUE(packed.ok);
+  fixtures::write_file(ff / "sessionstore-backups" / "recovery.jsonlz4", packed.value);
+  const auto report = erase_browser_data(
+      Request{only(Category::History), false, {browsers::BrowserKind::Firefox}, TRACKERS, nullptr});
+  ASSERT_EQ(report.profiles.size(), 1u);
+  EXPECT_EQ(report.profiles[0].outcome, Outcome::Erased) << report.profiles[0].message;
+  EXPECT_EQ(report.profiles[0].changed, (std::vector<std::string>{"places.sqlite", "recovery.jsonlz4"}));
+  const auto after = decoders::decode_mozlz4(fixtures::file_bytes(ff / "sessionstore-backups" / "recovery.jsonlz4"));
+  ASSERT_TRUE(after.ok) << after.error;
+  for (const char* gone : {"clinic.example", "Results", "secret.example", "gone.example", "my unsent draft"})
+    EXPECT_EQ(after.value.find(gone), std::string::npos) << gone;
+  const Json back = Json::parse(after.value);
+  EXPECT_EQ(back["windows"][0]["tabs"][0]["entries"], Json::parse(R"([{"url":"https://news.example/","title":"News"}])"));
+  EXPECT_EQ(back["windows"][0]["tabs"][0]["index"], 1);
+  EXPECT_EQ(back["version"], session["version"]);
+  EXPECT_EQ(back["session"], session["session"]);
 }
 
 TEST(KeptHosts, AKeptHostKeepsItselfAndItsSubdomainsOnly) {
@@ -954,6 +1052,40 @@ TEST_F(Erase, AKillDuringTheCommitsIsListedAsUnfinishedAndRestoresEverything) {
   }
 }
 
+// A kill while the backup is copied: the half-made backup is never listed,
+// nothing was erased, and the next erase removes it.
+TEST_F(Erase, AKillDuringTheBackupLeavesNothingListedAndTheNextEraseRemovesIt) {
+  const auto before = tree_bytes(profile_);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    set_copy_hook_for_tests([](const fs::path& store) -> Result<> {
+      if (store.filename() == "Cookies") ::raise(SIGKILL);
+      return {};
+    });
+    (void)run(Selection{});
+    ::_exit(0);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+  EXPECT_EQ(tree_bytes(profile_), before);
+  std::vector<fs::path> left;
+  for (auto& e : fs::directory_iterator(backups_)) left.push_back(e.path());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(fs::exists(left[0] / "1-Chrome/History")) << "the first store's copy was made";
+  EXPECT_TRUE(list_erase_backups().empty());
+
+  const auto report = run(Selection{});
+  ASSERT_TRUE(report.backup);
+  // Only the new backup is left (it may take the same name within a second).
+  std::vector<fs::path> now;
+  for (auto& e : fs::directory_iterator(backups_)) now.push_back(e.path());
+  EXPECT_EQ(now, std::vector<fs::path>{*report.backup});
+  ASSERT_EQ(list_erase_backups().size(), 1u);
+  EXPECT_FALSE(list_erase_backups()[0].unfinished);
+}
+
 // What ended runs left (a backup killed while it was copied, one killed
 // before its first entry was listed, a dry run's private copies) goes with
 // the next erase; a dry run sweeps only its own kind.
@@ -1018,6 +1150,43 @@ TEST_F(Erase, DeletingABackupOverwritesItsFilesAndRemovesNothingElse) {
   const auto listed = list_erase_backups();
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0].folder, *second.backup);
+}
+
+// Another user (not root) reaching this user's profile and backup: the erase
+// and the restore are refused and nothing changes.
+TEST_F(Erase, AnotherUserIsRefusedTheProfileAndTheBackup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  const auto report = run(only(Category::Autofill));
+  ASSERT_TRUE(report.backup);
+  ::chmod(root_.c_str(), 0755);  // the other user may look, not write
+  const auto before = tree_bytes(profile_);
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(out[0]);
+    if (::setegid(65534) != 0 || ::seteuid(65534) != 0) ::_exit(3);
+    const auto r = run(Selection{});
+    auto restored = restore_backup(*report.backup);
+    const std::string text = (r.profiles.empty() ? std::string("none") : r.profiles[0].message) + "\n" +
+                             (restored.ok ? std::string("restored") : restored.error);
+    (void)!::write(out[1], text.data(), text.size());
+    ::_exit(0);
+  }
+  ASSERT_GT(child, 0);
+  ::close(out[1]);
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_NE(text.find("the profile belongs to another user; run as that user; nothing was erased\n"), std::string::npos)
+      << text;
+  // The backups folder is private: the other user cannot even look at the backup.
+  EXPECT_NE(text.find("\nnothing was restored: cannot read "), std::string::npos) << text;
+  EXPECT_EQ(tree_bytes(profile_), before);
 }
 
 }  // namespace

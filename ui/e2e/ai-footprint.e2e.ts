@@ -10,7 +10,8 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { formatBytes, formatCount } from '../src/lib/format';
 import { traceCount } from '../src/lib/results';
-import type { AiHistoryScan, ClassificationResult, MultiScan } from '../src/types';
+import { previewTotal } from '../src/lib/eraseSelection';
+import type { AiHistoryScan, ClassificationResult, EraseResult, MultiScan } from '../src/types';
 import { addAiCaches, type AiCacheFixture } from './fixtures/ai-caches';
 import { artifactPath, launchBrowser, settled, startServer, unavailableReason, useMock, type Server } from './harness';
 
@@ -215,16 +216,31 @@ describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser',
     await close();
   });
 
-  it('keeps the erase total in step with the switches and lists exactly what a confirmed erase would take', async () => {
+  it('keeps the erase total in step with the switches, equal to the dry run the preview then lists', async () => {
     const { page, errors, close } = await openPage();
     const { browsers: s, history } = await scan(page);
+    const answers: EraseResult[] = [];
+    await page.route('**/api/call/erase_browser_data?*', async (route) => {
+      const response = await route.fetch();
+      const body = await response.json();
+      if (JSON.parse(route.request().postData() ?? '{}').dryRun === true && body.ok) answers.push(body.value);
+      await route.fulfill({ response });
+    });
     await page.getByRole('button', { name: /CUSTOMIZE & WIPE/ }).first().click();
     const dialog = page.getByRole('dialog', { name: 'Pick what to keep.' });
     await dialog.waitFor();
     const total = () => dialog.getByTestId('erase-total').textContent();
+    // The dialog's total is the dry run's for the current switches, and the
+    // preview shows that same answer.
+    const exactTotal = async (changed: boolean) => {
+      // A change shows the estimate until the new dry run answers.
+      if (changed) await dialog.locator('[data-testid="erase-total"][data-exact="false"]').waitFor();
+      await dialog.locator('[data-testid="erase-total"][data-exact="true"]').waitFor();
+      return total();
+    };
+    const lastDryRun = () => formatCount(previewTotal(answers[answers.length - 1]));
     const kept = () => dialog.getByTestId('erase-kept').textContent();
     const flip = (label: string) => dialog.getByRole('switch', { name: label }).click();
-    const other = Math.max(0, s.total_cookies - s.total_third_party);
 
     // The five most visited hosts over every browser start kept. The sites of
     // flagged history entries (the fixture's dating, job-hunting and health
@@ -248,22 +264,21 @@ describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser',
     await expect(kept()).resolves.toBe(`${Math.min(5, ranked.length)} sites`);
 
     // Defaults: everything but saved logins; search history adds nothing.
-    const expected = (n: number) => formatCount(n);
-    await expect(total()).resolves.toBe(expected(s.total_history + s.total_cookies + s.total_autofill));
+    expect(await exactTotal(false)).toBe(lastDryRun());
     await settled(page);
     await page.screenshot({ path: artifactPath('erase-dialog-1180x880.png') });
 
     await flip('Search query history');
-    await expect(total()).resolves.toBe(expected(s.total_history + s.total_cookies + s.total_autofill));
+    expect(await exactTotal(true)).toBe(lastDryRun());
     await flip('Saved browser logins');
-    await expect(total()).resolves.toBe(expected(s.total_history + s.total_cookies + s.total_autofill + s.total_passwords));
+    expect(await exactTotal(true)).toBe(lastDryRun());
     await flip('Browser history');
-    await expect(total()).resolves.toBe(expected(s.total_cookies + s.total_autofill + s.total_passwords));
+    expect(await exactTotal(true)).toBe(lastDryRun());
     await flip('Tracking cookies');
-    await expect(total()).resolves.toBe(expected(other + s.total_autofill + s.total_passwords));
+    expect(await exactTotal(true)).toBe(lastDryRun());
     // A click on the row (not the switch) flips it too.
     await dialog.getByText('Form autofill', { exact: true }).click();
-    await expect(total()).resolves.toBe(expected(other + s.total_passwords));
+    expect(await exactTotal(true)).toBe(lastDryRun());
     await expect(dialog.getByRole('switch', { name: 'Form autofill' }).getAttribute('aria-checked')).resolves.toBe('false');
 
     // Dropping a kept site and adding it back.
@@ -278,6 +293,7 @@ describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser',
     await dialog.getByRole('button', { name: 'ERASE SELECTED →' }).click();
     const preview = page.getByRole('dialog', { name: 'Here is exactly what will go.' });
     await preview.waitFor();
+    await expect(preview.getByTestId('preview-total').textContent()).resolves.toBe(lastDryRun());
     for (const b of s.browsers.filter((x) => x.installed && x.browser !== 'Safari')) {
       await expect(preview.locator('.erase-run-browser').filter({ hasText: b.browser }).count()).resolves.toBeGreaterThan(0);
     }
@@ -288,7 +304,7 @@ describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser',
 
     // Each opening starts from the defaults; Escape and the close button cancel.
     await page.getByRole('button', { name: /CUSTOMIZE & WIPE/ }).first().click();
-    await expect(total()).resolves.toBe(expected(s.total_history + s.total_cookies + s.total_autofill));
+    expect(await exactTotal(true)).toBe(lastDryRun());
     await page.keyboard.press('Escape');
     await dialog.waitFor({ state: 'detached' });
     await page.getByRole('button', { name: /CUSTOMIZE & WIPE/ }).first().click();
@@ -560,7 +576,9 @@ describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser',
     const held = new Promise<void>((r) => (release = r));
     let arrived = () => {};
     const reached = new Promise<void>((r) => (arrived = r));
+    let erases = 0;
     await page.route('**/api/call/erase_browser_data?*', async (route) => {
+      if (JSON.parse(route.request().postData() ?? '{}').dryRun === false) erases += 1;
       arrived();
       await held;
       await route.fallback();
@@ -575,7 +593,9 @@ describe.skipIf(reason !== null)('AI footprint and erase dialog in the browser',
     const made = readdirSync(backups);
     expect(made).toHaveLength(1);
     await expect(done.textContent()).resolves.toContain(`clearwarden restore ${made[0]}`);
-    expect(calls.filter((c) => c === 'erase_browser_data')).toHaveLength(2);
+    // Dry runs count the choice (the dialog's, perhaps the preview's); one erase ran.
+    expect(calls.filter((c) => c === 'erase_browser_data').length).toBeGreaterThanOrEqual(2);
+    expect(erases).toBe(1);
 
     // One click from the outcome to the new results, which show what is left.
     const after = await scan(page, () => done.getByRole('button', { name: 'Scan again' }).click());

@@ -265,6 +265,12 @@ describe.skipIf(reason !== null)('results page in the browser', () => {
         return out;
       }, texts);
     await expect(exposed([...marked, ...flagged])).resolves.toEqual([]);
+    // What the browsers keep after clearing history: every sample is hidden.
+    await expect(
+      page.$$eval('[data-section=kept-after-clearing] .classifier-body p:not(.classifier-meta)', (els) =>
+        els.filter((e) => !e.closest('.sensitive.is-hidden')).map((e) => e.textContent),
+      ),
+    ).resolves.toEqual([]);
     const lists = ['recent-browsing', 'recent-searches', 'top-sites', 'flagged-history', 'ai-prompts'];
     for (const section of lists.slice(0, 2))
       await expect(page.locator(`[data-section=${section}] [data-sensitive=hidden]`).count()).resolves.toBeGreaterThan(0);

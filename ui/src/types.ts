@@ -71,6 +71,25 @@ export interface RecentSearch {
   sensitive?: boolean;
 }
 
+/** One sample of a store kept after clearing history: a title, typed text or file name, and its address. */
+export interface TraceSample {
+  text: string;
+  url: string;
+  unix_time: UnixSeconds;
+}
+
+/** A store of one profile that keeps what outlives "clear history". */
+export interface KeptTrace {
+  /** "Address-bar shortcuts", "Open and closed tabs", "Site icons", "Most-visited tiles", "Downloads", "Typed address-bar text". */
+  store: string;
+  profile: string;
+  file: string;
+  entries: number;
+  newest_unix: UnixSeconds;
+  /** At most 5. */
+  samples: TraceSample[];
+}
+
 export interface BrowserScan {
   browser: string;
   installed: boolean;
@@ -91,6 +110,8 @@ export interface BrowserScan {
   warnings: string[];
   /** The profiles read, in reading order, by their folder names. */
   profiles: string[];
+  /** Absent in records of older versions. */
+  traces?: KeptTrace[];
 }
 
 /** The whole browser inventory; goes back unchanged as privacy_score's "scan". */
@@ -265,6 +286,8 @@ export interface EraseProfileResult {
   message: string;
   /** Chosen stores left alone because they could only be written through a link. */
   skipped_stores?: string[];
+  /** The stores whose changes were committed, by file name, in the order they were erased. */
+  changed_stores?: string[];
 }
 
 /** The answer of `erase_browser_data`. */

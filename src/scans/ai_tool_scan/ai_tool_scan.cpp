@@ -88,7 +88,10 @@ AiTool project_row(const AiToolInfo& info, const EventBus& events) {
   std::vector<std::string> names;
   for (const auto& src : info.prompts) names.emplace_back(src.pattern);
   std::uint64_t projects = 0;
-  for (const fs::path& file : ai_tools::find_project_files(names, listing_deadline())) {
+  // The inventory runs on the interface's thread: its walk gets a shorter
+  // time than the prompt scan's.
+  const auto walk_until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  for (const fs::path& file : ai_tools::find_project_files(names, walk_until)) {
     struct stat st {};
     if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     t.installed = true;

@@ -71,6 +71,15 @@ Json to_json(const RecentSearch& s) {
               {"sensitive", catalog_sensitive(s.query)}};
 }
 
+Json to_json(const KeptTrace& t) {
+  Json samples = Json::array();
+  for (const auto& s : t.samples)
+    samples.push_back(Json{{"text", s.text}, {"url", s.url}, {"unix_time", opt_json(s.unix_time)}});
+  return Json{{"store", t.store},         {"profile", t.profile},
+              {"file", t.file},           {"entries", t.entries},
+              {"newest_unix", opt_json(t.newest_unix)}, {"samples", std::move(samples)}};
+}
+
 Json to_json(const BrowserScan& b) {
   Json j = Json::object();
   j["browser"] = b.browser;
@@ -91,6 +100,7 @@ Json to_json(const BrowserScan& b) {
   j["autofill_entries"] = b.autofill_entries;
   j["warnings"] = b.warnings;
   j["profiles"] = b.profiles;
+  j["traces"] = records_json(b.traces);
   return j;
 }
 
@@ -259,6 +269,23 @@ Result<RecentSearch> read_recent_search(const Json& v, const std::string& where)
   return read_result(ok, r, std::move(out));
 }
 
+Result<TraceSample> read_trace_sample(const Json& v, const std::string& where) {
+  Reader r(v, where);
+  TraceSample out;
+  const bool ok = r.is_object("TraceSample") && r.text("text", out.text) && r.text("url", out.url) &&
+                  r.opt_i64("unix_time", out.unix_time);
+  return read_result(ok, r, std::move(out));
+}
+
+Result<KeptTrace> read_kept_trace(const Json& v, const std::string& where) {
+  Reader r(v, where);
+  KeptTrace out;
+  const bool ok = r.is_object("KeptTrace") && r.text("store", out.store) && r.text("profile", out.profile) &&
+                  r.text("file", out.file) && r.u64("entries", out.entries) &&
+                  r.opt_i64("newest_unix", out.newest_unix) && r.list("samples", out.samples, read_trace_sample);
+  return read_result(ok, r, std::move(out));
+}
+
 Result<std::string> read_text_item(const Json& v, const std::string& where) {
   if (v.is_string()) return v.get<std::string>();
   return failure(where + ": invalid type: " + describe_value(v) + ", expected a string");
@@ -282,7 +309,8 @@ Result<BrowserScan> browser_scan_from_json(const Json& value, const std::string&
                   r.u64("cookies_third_party_estimate", b.cookies_third_party_estimate) &&
                   r.list("top_trackers", b.top_trackers, read_top_tracker) &&
                   r.u64("passwords_count", b.passwords_count) && r.u64("autofill_entries", b.autofill_entries) &&
-                  r.list("warnings", b.warnings, read_text_item) && r.opt_list("profiles", b.profiles, read_text_item);
+                  r.list("warnings", b.warnings, read_text_item) && r.opt_list("profiles", b.profiles, read_text_item) &&
+                  r.opt_list("traces", b.traces, read_kept_trace);
   return read_result(ok, r, std::move(b));
 }
 

@@ -36,6 +36,26 @@ struct RecentSearch {
   std::optional<std::int64_t> last_used_unix;
 };
 
+// One sample of a kept trace: a title, typed text or file name, and its
+// address.
+struct TraceSample {
+  std::string text;
+  std::string url;
+  std::optional<std::int64_t> unix_time;
+};
+
+// One store of a profile that keeps what outlives "clear history"
+// (browsers/traces.h): what it is, its file, how many entries, the newest
+// time and up to 5 samples. Text is valid UTF-8 (bad sequences replaced).
+struct KeptTrace {
+  std::string store;
+  std::string profile;
+  std::string file;
+  std::uint64_t entries = 0;
+  std::optional<std::int64_t> newest_unix;
+  std::vector<TraceSample> samples;
+};
+
 struct BrowserScan {
   std::string browser;
   bool installed = false;
@@ -60,6 +80,8 @@ struct BrowserScan {
   // The profiles read, in reading order (browsers::BrowserProfile::name).
   // The figures above are their sums.
   std::vector<std::string> profiles;
+  // The stores that outlive "clear history", per profile in reading order.
+  std::vector<KeptTrace> traces;
 };
 
 inline constexpr std::size_t TOP_SITES_MAX = 10;
@@ -75,6 +97,7 @@ Json to_json(const TopSite& s);
 Json to_json(const TopTracker& t);
 Json to_json(const RecentVisit& v);
 Json to_json(const RecentSearch& s);
+Json to_json(const KeptTrace& t);
 Json to_json(const BrowserScan& b);
 
 // Reads a record back from JSON: every field by its name, unknown keys

@@ -5,6 +5,7 @@
 #include "base/files.h"
 #include "browsers/stores.h"
 #include "scans/inventory/history_figures.h"
+#include "scans/inventory/kept_traces.h"
 #include "scans/inventory/store_read.h"
 
 namespace cw::inventory {
@@ -62,6 +63,7 @@ BrowserScan scan_one(browsers::BrowserKind kind, const EventBus& events) {
   ProfileTally tally;
   for (const auto& profile : profiles) {
     add_profile(profile.folder, out, tally, events);
+    add_kept_traces(browsers::Engine::Chromium, profile.folder, profile.name, out);
     out.profiles.push_back(profile.name);
   }
   finish_record(out, tally);

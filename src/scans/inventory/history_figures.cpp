@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "browsers/history.h"
 #include "browsers/times.h"
 #include "scans/inventory/trackers.h"
+#include "sensitivity/classify.h"
+#include "url/url.h"
 
 namespace cw::inventory {
 
@@ -27,7 +30,36 @@ void newest_first(std::vector<T>& items, std::optional<std::int64_t> T::*when) {
   if (items.size() > RECENT_MAX) items.resize(RECENT_MAX);
 }
 
+// Firefox keeps no search terms of its own beside the search bar's: the
+// searches are those of the known engines' result pages it visited. At most
+// this many query-carrying addresses are looked at per profile, newest first.
+constexpr std::size_t FIREFOX_QUERY_URLS_MAX = 20000;
+
+void read_firefox_result_pages(sqlite3* db, BrowserScan& out) {
+  std::size_t terms = 0, looked = 0;
+  browsers::read_firefox_query_urls(db, [&](std::string_view address, std::optional<std::int64_t> when) {
+    if (++looked > FIREFOX_QUERY_URLS_MAX) return false;
+    const auto parsed = url::parse(address);
+    if (!parsed) return true;
+    std::string term = sensitivity::search_term(sensitivity::strip_www(parsed->hostname), parsed->pathname, parsed->search);
+    if (term.empty()) return true;
+    if (add_search(out, truncate_utf8(term, browsers::MAX_READ_TITLE_BYTES), when)) ++terms;
+    return terms < RECENT_MAX;
+  });
+}
+
 }  // namespace
+
+bool add_search(BrowserScan& out, std::string&& term, std::optional<std::int64_t> when) {
+  auto same = std::find_if(out.recent_searches.begin(), out.recent_searches.end(),
+                           [&](const RecentSearch& s) { return s.query == term; });
+  if (same != out.recent_searches.end()) {
+    same->last_used_unix = widen(same->last_used_unix, when, false);
+    return false;
+  }
+  out.recent_searches.push_back({std::move(term), when});
+  return true;
+}
 
 void read_history_figures(sqlite3* db, const std::filesystem::path& file, browsers::Engine engine, BrowserScan& out,
                           ProfileTally& tally, browsers::DamageNote& damage) {
@@ -55,11 +87,10 @@ void read_history_figures(sqlite3* db, const std::filesystem::path& file, browse
     std::size_t searches = 0;
     browsers::read_recent_searches(db, [&](std::string&& term, std::optional<std::int64_t> when) {
       if (searches++ >= RECENT_MAX) return;
-      auto same = std::find_if(out.recent_searches.begin(), out.recent_searches.end(),
-                               [&](const RecentSearch& s) { return s.query == term; });
-      if (same == out.recent_searches.end()) out.recent_searches.push_back({std::move(term), when});
-      else same->last_used_unix = widen(same->last_used_unix, when, false);
+      add_search(out, std::move(term), when);
     });
+  } else if (engine == browsers::Engine::Firefox) {
+    read_firefox_result_pages(db, out);
   }
   damage.check(db);
 }

@@ -1,5 +1,6 @@
 // The history part of a BrowserScan, for every engine: size and span, top
-// sites, recent visits and (Chromium family) recent searches, read from one
+// sites, recent visits and recent searches (the Chromium family's search terms,
+// Firefox's known engines' result pages), read from one
 // open snapshot through the browsers' history reader, and the sums over a
 // browser's profiles.
 #pragma once
@@ -28,6 +29,10 @@ struct ProfileTally {
 // damaged (the figures keep what was read).
 void read_history_figures(sqlite3* db, const std::filesystem::path& file, browsers::Engine engine, BrowserScan& out,
                           ProfileTally& tally, browsers::DamageNote& damage);
+
+// Adds a search to the record's recent searches, or widens the time of the
+// same query already there; true when it was new.
+bool add_search(BrowserScan& out, std::string&& term, std::optional<std::int64_t> when);
 
 // Turns the sums over a browser's profiles into the record's figures: the
 // span of the widest oldest/newest, top sites and trackers from the merged

@@ -15,6 +15,9 @@
 #include "base/platform.h"
 #include "base/text.h"
 #include "browsers/history.h"
+#include "browsers/traces.h"
+#include "base/snapshot.h"
+#include "decoders/firefox_storage.h"
 #include "scans/prompt_scan/extract.h"
 #include "scans/prompt_scan/file_read.h"
 #include "scans/prompt_scan/heuristics.h"
@@ -30,6 +33,10 @@ constexpr std::string_view SRC_LOCALSTORAGE = "browser_ai_localstorage";
 constexpr std::string_view SRC_HTTPCACHE = "browser_ai_httpcache";
 constexpr std::string_view SRC_SAFARI = "safari_history";
 constexpr std::string_view SRC_FIREFOX = "firefox_history";
+constexpr std::string_view SRC_FF_LOCALSTORAGE = "firefox_ai_localstorage";
+constexpr std::string_view SRC_FF_INDEXEDDB = "firefox_ai_indexeddb";
+constexpr std::string_view SRC_SESSION = "browser_session";
+constexpr std::string_view SRC_ADDRESS_BAR = "browser_address_bar";
 constexpr std::string_view CONVERSATION_TITLE = "Web conversation title";
 constexpr std::size_t CACHE_HEAD_BYTES = 4096;
 constexpr std::size_t CACHE_MIN_HEAD_BYTES = 32;
@@ -89,6 +96,38 @@ void read_history(const browsers::HistoryStore& store, const std::string& prefix
   });
   if (failure) out_of_time(scan, deadline, where);  // a copy or statement the deadline ended
   if (auto warning = browsers::history_warning(store, failure)) scan.warnings.push_back(std::move(*warning));
+}
+
+// Text typed into the address bar or into a page's fields that the
+// profile's stores keep beyond "clear history" (browsers/traces.h), judged
+// like any typed prompt and attributed to "<browser> session" or "<browser>
+// address bar"; the store it came from is its project.
+void scan_typed_traces(browsers::Engine engine, const fs::path& folder, std::string_view browser, AiPromptScan& scan,
+                       Deadline deadline) {
+  if (!gate_open(scan, deadline)) return;
+  for (auto& store : browsers::read_trace_stores(engine, folder)) {
+    for (auto& typed : store.typed) {
+      if (!gate_open(scan, deadline)) return;
+      ++scan.total_prompts_scanned;
+      const std::string text = sanitize_utf8(typed.text);
+      auto verdict = test_prompt(text, RuleJudge::On);
+      if (!verdict) continue;
+      const bool session = typed.where == browsers::TypedWhere::Session;
+      AiPrompt p;
+      p.source = session ? SRC_SESSION : SRC_ADDRESS_BAR;
+      p.source_label = std::string(browser) + (session ? " session" : " address bar");
+      p.source_emoji = session ? "\U0001F5C2\uFE0F" : "\u2328\uFE0F";
+      p.project = std::string(store.store);
+      p.prompt = truncate_for_display(text);
+      p.timestamp_unix = typed.unix_time;
+      p.category = std::move(verdict->category);
+      p.category_emoji = std::move(verdict->emoji);
+      p.score = verdict->score;
+      p.reason = std::move(verdict->reason);
+      p.judge = std::move(verdict->judge);
+      scan.flagged.push_back(std::move(p));
+    }
+  }
 }
 
 void scan_indexeddb(const ChromiumProfile& profile, AiPromptScan& scan, Deadline deadline) {
@@ -163,6 +202,63 @@ void scan_disk_cache(const ChromiumProfile& profile, AiPromptScan& scan, Deadlin
                           scan, deadline);
     else if (out_of_time(scan, deadline, label))
       return;
+  }
+}
+
+// A BLOB or TEXT column's bytes.
+std::optional<std::string_view> column_bytes(const Statement& s, int col) {
+  const int type = s.column_type(col);
+  if (type != SQLITE_BLOB && type != SQLITE_TEXT) return std::nullopt;
+  const void* data = sqlite3_column_blob(s.get(), col);
+  const int size = sqlite3_column_bytes(s.get(), col);
+  if (data == nullptr || size <= 0) return std::string_view();
+  return std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(size));
+}
+
+// An AI site's local storage and IndexedDB in a Firefox profile
+// ("storage/default/<origin>/ls/data.sqlite", ".../idb/*.sqlite"), each
+// database read through a snapshot and each value decoded, then judged like
+// any stored text, attributed to the origin's site.
+void scan_firefox_site_storage(const fs::path& profile, AiPromptScan& scan, Deadline deadline) {
+  for (const auto& origin : list_folder(profile / "storage" / "default")) {
+    if (!gate_open(scan, deadline)) return;
+    if (!is_folder(origin)) continue;
+    const AiSite* site = indexeddb_site(lower_full(sanitize_utf8(origin.filename().string())));
+    if (site == nullptr) continue;
+    const std::string label = via(*site, "Firefox");
+    SnapshotLimits limits;
+    limits.deadline = deadline;
+    limits.max_bytes = MAX_FILE_BYTES;
+    const fs::path ls = origin / "ls" / "data.sqlite";
+    if (path_exists(ls) && !is_folder(ls)) {
+      Snapshot snap(ls, "cw_ffls_", "data", limits);
+      if (snap.ok()) {
+        ++scan.total_files_scanned;
+        Statement s(snap.db(), "SELECT value, compression_type FROM data");
+        while (s.step() && gate_open(scan, deadline)) {
+          const auto stored = column_bytes(s, 0);
+          if (!stored) continue;
+          const auto value = decoders::firefox_local_storage_value(*stored, s.int64(1).value_or(0));
+          if (value.ok) extract_strings_and_classify(value.value, SourceTag{SRC_FF_LOCALSTORAGE, label, site->emoji}, scan, deadline);
+        }
+      }
+    }
+    for (const auto& db : list_folder(origin / "idb")) {
+      if (!gate_open(scan, deadline)) return;
+      if (is_folder(db) || !std::string_view(db.filename().native()).ends_with(".sqlite")) continue;
+      Snapshot snap(db, "cw_ffidb_", "idb", limits);
+      if (!snap.ok()) continue;
+      ++scan.total_files_scanned;
+      Statement s(snap.db(), "SELECT data FROM object_data");
+      while (s.step() && gate_open(scan, deadline)) {
+        const auto stored = column_bytes(s, 0);
+        if (!stored) continue;
+        const auto clone = decoders::snappy_uncompress_any(*stored);
+        if (!clone.ok) continue;
+        for (const auto& text : decoders::spidermonkey_clone_strings(clone.value))
+          extract_strings_and_classify(text, SourceTag{SRC_FF_INDEXEDDB, label, site->emoji}, scan, deadline);
+      }
+    }
   }
 }
 
@@ -279,6 +375,7 @@ void scan_browser_ai(AiPromptScan& scan, Deadline deadline) {
     scan_indexeddb(profile, scan, deadline);
     scan_local_storage(profile, scan, deadline);
     if (!profile.cache_dir.empty() && is_folder(profile.cache_dir)) scan_disk_cache(profile, scan, deadline);
+    scan_typed_traces(browsers::Engine::Chromium, profile.profile_dir, profile.name, scan, deadline);
   }
   // Safari's and Firefox's histories only while the candidate list has room.
   auto take = [&](std::size_t from, std::size_t to, std::string_view label) {
@@ -288,6 +385,14 @@ void scan_browser_ai(AiPromptScan& scan, Deadline deadline) {
   };
   take(first_safari, first_firefox, "Safari history");
   take(first_firefox, jobs.size(), "Firefox history");
+  // Then what each Firefox profile keeps beside its history: typed text in
+  // its kept stores and the AI sites' storage.
+  for (const auto& profile : browsers::installed_profiles(BrowserKind::Firefox)) {
+    if (!path_exists(profile.folder / browsers::FIREFOX_HISTORY_FILE)) continue;
+    if (out_of_time(scan, deadline, "Firefox AI-site traces")) return;
+    scan_typed_traces(browsers::Engine::Firefox, profile.folder, "Firefox", scan, deadline);
+    scan_firefox_site_storage(profile.folder, scan, deadline);
+  }
 }
 
 }  // namespace cw::prompt_scan

@@ -29,7 +29,7 @@ bool any_tool_data() {
         return true;
     } else if (row.kind == ai_tools::Kind::HomeFiles) {
       for (const auto& src : row.prompts)
-        if (const auto p = platform::home_path({src.pattern, src.pattern}); p && path_exists(*p)) return true;
+        if (const auto p = ai_tools::home_file(src.pattern); p && path_exists(*p)) return true;
     }
   }
   return false;

@@ -148,7 +148,7 @@ TEST(MultiScan, JsonRoundTrip) {
       "browser",       "installed",         "profile_path",   "history_total",   "history_oldest_unix",
       "history_newest_unix", "history_years_span", "top_sites", "recent_visits", "recent_searches",
       "cookies_total", "cookies_unique_domains", "cookies_third_party_estimate", "top_trackers",
-      "passwords_count", "autofill_entries", "warnings", "profiles"};
+      "passwords_count", "autofill_entries", "warnings", "profiles", "traces"};
   got.clear();
   for (const auto& [k, v] : j["browsers"][0].items()) got.push_back(k);
   EXPECT_EQ(got, browser_keys);

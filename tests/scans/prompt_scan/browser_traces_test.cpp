@@ -174,6 +174,42 @@ TEST_F(BrowserTraces, SafariAndEveryFirefoxProfile) {
   EXPECT_TRUE(home_->tmp_entries().empty());
 }
 
+// Text typed into the address bar that its stores keep is judged like any
+// typed prompt and named after the browser and the store; a typed prefix of
+// it is not judged apart, and plain words are scanned but not flagged.
+TEST_F(BrowserTraces, TypedAddressBarTextIsJudgedAndAttributed) {
+  {
+    const fs::path profile = *browsers::data_location(browsers::BrowserKind::Chrome) / "Default";
+    auto sc = fixtures::create_db(profile / "Shortcuts",
+                                  "CREATE TABLE omni_box_shortcuts (id VARCHAR PRIMARY KEY, text VARCHAR, url VARCHAR, "
+                                  "contents VARCHAR, last_access_time INTEGER);");
+    const std::string q = "INSERT INTO omni_box_shortcuts VALUES (?1, ?2, 'https://search.test/', '', ?3)";
+    sc.run(q, {"1", THERAPY_PROMPT.substr(0, 12), chromium_time(1700000000)});
+    sc.run(q, {"2", THERAPY_PROMPT, chromium_time(1700000100)});
+    sc.run(q, {"3", "weather", chromium_time(1700000200)});
+    sc.close();
+    auto ff = fixtures::create_firefox_places(*browsers::data_location(browsers::BrowserKind::Firefox) / "Profiles" /
+                                              "abcd.default-release" / "places.sqlite");
+    const auto place = fixtures::add_firefox_place(ff, {"https://search.test/?q=1", "", 1, fixtures::firefox_time(1690000000)});
+    ff.run("INSERT INTO moz_inputhistory VALUES (?1, ?2, 1)", {place, LEGAL_PROMPT});
+    ff.close();
+  }
+  const auto result = scan();
+  std::vector<const AiPrompt*> typed;
+  for (const auto& p : result.flagged)
+    if (p.source == "browser_address_bar") typed.push_back(&p);
+  ASSERT_EQ(typed.size(), 2u);
+  EXPECT_EQ(typed[0]->source_label, "Chrome address bar");
+  EXPECT_EQ(typed[0]->project, "Address-bar shortcuts");
+  EXPECT_EQ(typed[0]->prompt, THERAPY_PROMPT);
+  EXPECT_EQ(typed[0]->timestamp_unix, 1700000100);
+  EXPECT_EQ(typed[1]->source_label, "Firefox address bar");
+  EXPECT_EQ(typed[1]->project, "Typed address-bar text");
+  EXPECT_EQ(typed[1]->timestamp_unix, 1690000000);
+  EXPECT_GE(result.total_prompts_scanned, 3u);  // the therapy text, "weather" and the legal text
+  EXPECT_TRUE(home_->tmp_entries().empty());
+}
+
 // A damaged history store is named in a warning with SQLite's error; the
 // sound stores beside it are still read.
 TEST_F(BrowserTraces, DamagedHistoryStoresAreNamedAndTheRestStillRead) {

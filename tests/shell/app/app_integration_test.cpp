@@ -312,6 +312,7 @@ TEST_F(AppUnderXvfb, TheLinuxWindowHasTheDesktopsTitleBarAndThePageDrawsNone) {
   if (skipped) GTEST_SKIP() << "no virtual display could be started";
   ASSERT_TRUE(report.is_object());
   EXPECT_EQ(report["window"]["header_bar"], true);
+  EXPECT_EQ(report["window"]["hide_button"], true) << "the tray is there: Hide is offered";
   EXPECT_EQ(report["page"]["frame"], "native");
   EXPECT_EQ(report["page"]["page_title_bar"], false);
   EXPECT_EQ(report["window"]["visible_after_close"], false);
@@ -547,7 +548,8 @@ class DesktopSession : public ::testing::Test {
     argv.push_back(std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name());
     const RunResult r = run_program(argv, {{"CW_IN_SESSION", dir.string()}, {"DBUS_SESSION_BUS_ADDRESS", ""}}, dir,
                                     std::chrono::seconds(600));
-    const std::string out = read_text(dir / "stdout.txt");
+    std::string out = read_text(dir / "stdout.txt");
+    std::erase(out, '\0');
     if (r.err.find("Xvfb failed to start") != std::string::npos) {
       skip_reason = "no virtual display could be started";
     } else {
@@ -630,8 +632,8 @@ std::string desktop_wm_class() {
 // With a tray: the window carries the class the launcher entry names and an
 // icon; a second start brings the hidden window back and ends at once;
 // `--scan` starts a scan in the running window; once its results are up the
-// idle window costs next to nothing; Ctrl+Q quits, and the window's size is
-// remembered (and nothing of the scan).
+// idle window costs next to nothing; About opens its dialog; Ctrl+Q quits,
+// and the window's size is remembered (and nothing of the scan).
 TEST_F(DesktopSession, OneInstanceScansOnRequestRestsWhenIdleAndQuitsOnCtrlQ) {
   if (!inside(/*with_tray=*/true)) {
     if (!skip_reason.empty()) GTEST_SKIP() << skip_reason;
@@ -683,6 +685,21 @@ TEST_F(DesktopSession, OneInstanceScansOnRequestRestsWhenIdleAndQuitsOnCtrlQ) {
   }
   EXPECT_LE(best, 0.10) << "the idle window keeps the processor busy";
 
+  // About, from the menu's action: a dialog of the program's own.
+  s.output_of({"gdbus", "call", "--session", "--dest", "com.kestrelon.clearwarden", "--object-path",
+               "/com/kestrelon/clearwarden", "--method", "org.gtk.Actions.Activate", "about", "[]", "{}"});
+  EXPECT_TRUE(wait_for([&] { return has_line(s.trace_text(), "about"); })) << s.trace_text();
+  std::string about;
+  EXPECT_TRUE(wait_for([&] {
+    std::stringstream(s.output_of({"xdotool", "search", "--onlyvisible", "--name", "^About Clearwarden$"})) >> about;
+    return !about.empty();
+  }));
+  // Escape closes it.
+  if (!about.empty()) {
+    keys(about, "Escape");
+    EXPECT_TRUE(wait_for([&] { return map_state(s, about) != "IsViewable"; }));
+  }
+
   keys(id, "ctrl+q");
   const auto status = wait_exit(app);
   ASSERT_TRUE(status.has_value()) << "Ctrl+Q did not end the program";
@@ -694,7 +711,8 @@ TEST_F(DesktopSession, OneInstanceScansOnRequestRestsWhenIdleAndQuitsOnCtrlQ) {
 }
 
 // Without a tray: the first close says that closing quits, and quits; the
-// next start's close quits at once.
+// next start comes back at the size and place it was left and its close
+// quits at once.
 TEST_F(DesktopSession, WithoutATrayClosingQuitsAfterSayingSoOnce) {
   if (!inside(/*with_tray=*/false)) {
     if (!skip_reason.empty()) GTEST_SKIP() << skip_reason;
@@ -721,14 +739,23 @@ TEST_F(DesktopSession, WithoutATrayClosingQuitsAfterSayingSoOnce) {
   EXPECT_NE(read_text(s.home / ".config" / "clearwarden" / "window.ini").find("no-tray-notice-given=true"),
             std::string::npos);
 
+  // The next start comes back where the state file says, and keeps it.
+  const fs::path state = s.home / ".config" / "clearwarden" / "window.ini";
+  std::ofstream(state) << "[window]\nwidth=1000\nheight=800\nx=50\ny=60\nno-tray-notice-given=true\n";
   fs::remove(s.trace);
   id = start_app();
+  const std::string geometry = s.output_of({"xwininfo", "-id", id});
+  EXPECT_NE(geometry.find("Absolute upper-left X:  50\n"), std::string::npos) << geometry;
+  EXPECT_NE(geometry.find("Absolute upper-left Y:  60\n"), std::string::npos) << geometry;
   keys(id, "ctrl+w");
   status = wait_exit(app);
   ASSERT_TRUE(status.has_value()) << "the second close did not end the program";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
   app = -1;
   EXPECT_FALSE(has_line(s.trace_text(), "no-tray-notice"));
+  const std::string kept = read_text(state);
+  for (const char* line : {"width=1000\n", "height=800\n", "x=50\n", "y=60\n"})
+    EXPECT_NE(kept.find(line), std::string::npos) << kept;
 }
 
 TEST(AppWithoutDisplay, ExplainsAndExits) {

@@ -2,12 +2,14 @@
 // the item total for every combination of switches, and the detail lines.
 
 import { describe, expect, it } from 'vitest';
-import type { BrowserScan, MultiScan, TopSite } from '../types';
+import type { BrowserScan, EraseResult, MultiScan, TopSite } from '../types';
 import {
   categoryDetails,
   defaultEraseSelection,
   eraseTotal,
   offeredSites,
+  previewPasswords,
+  previewTotal,
   sitesText,
   toggleKeptHost,
   type EraseSelection,
@@ -212,4 +214,22 @@ describe('details and counts', () => {
     [1, '1 site'],
     [5, '5 sites'],
   ])('sitesText(%i)', (n, text) => expect(sitesText(n)).toBe(text));
+});
+
+describe('previewTotal and previewPasswords', () => {
+  it('count only the profiles the dry run would erase, each category once', () => {
+    const result: EraseResult = {
+      dry_run: true,
+      profiles: [
+        { browser: 'Chrome', profile: '/a', outcome: 'would_erase', deleted: { history: 10, search_history: 2, saved_logins: 3 }, message: '' },
+        { browser: 'Firefox', profile: '/b', outcome: 'refused', deleted: { history: 99 }, message: 'close Firefox first' },
+        { browser: 'Chrome', profile: '/c', outcome: 'failed', deleted: { saved_logins: 7 }, message: 'History: refused' },
+        { browser: 'Safari', profile: '/d', outcome: 'would_erase', deleted: {}, message: '' },
+      ],
+      skipped: [],
+      backup: null,
+    };
+    expect(previewTotal(result)).toBe(15);
+    expect(previewPasswords(result)).toBe(3);
+  });
 });

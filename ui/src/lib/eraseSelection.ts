@@ -3,7 +3,7 @@
 // number of items a selection covers, all from the browser inventory.
 
 import { eraseCategories, KEPT_BY_DEFAULT, OFFERED_SITES, type EraseCategoryKey } from '../data/eraseCategories';
-import type { EraseSelection, Flagged, MultiScan } from '../types';
+import type { EraseResult, EraseSelection, Flagged, MultiScan } from '../types';
 import { formatCount } from './format';
 import { isTrackingOnlySite } from './trackers';
 
@@ -103,6 +103,18 @@ export function categoryItems(scan: MultiScan): Record<EraseCategoryKey, number>
 export function eraseTotal(scan: MultiScan, selection: EraseSelection): number {
   const items = categoryItems(scan);
   return eraseCategories.reduce((sum, c) => (selection[c.key] ? sum + items[c.key] : sum), 0);
+}
+
+/** What a dry run says would go: the items of every profile it would erase. */
+export function previewTotal(result: EraseResult): number {
+  return result.profiles
+    .filter((p) => p.outcome === 'would_erase')
+    .reduce((sum, p) => sum + Object.values(p.deleted).reduce<number>((n, c) => n + (c ?? 0), 0), 0);
+}
+
+/** The saved passwords a dry run says would go. */
+export function previewPasswords(result: EraseResult): number {
+  return result.profiles.filter((p) => p.outcome === 'would_erase').reduce((sum, p) => sum + (p.deleted.saved_logins ?? 0), 0);
 }
 
 /** The detail line under each category's label. */

@@ -1,6 +1,7 @@
 // Texts of the results page that depend on the figures: the six headline
 // totals, the list toggles and the lines of the closing panel.
 
+import { keptTotal } from './keptTraces';
 import type { AiHistoryScan, MultiScan } from '../types';
 import { formatCount } from './format';
 import type { ResultsData } from './results';
@@ -98,9 +99,14 @@ export interface ClosingLine {
   text: string;
 }
 
-/** The five lines of the closing panel; together with the cookies they make up the trace count. */
+/**
+ * The five lines of the closing panel (a sixth counts what the browsers keep
+ * after clearing history, when they keep anything); together with the
+ * cookies they make up the trace count.
+ */
 export function closingLines(scan: MultiScan, data: Pick<ResultsData, 'cookieSites' | 'trackerCompanies'>): ClosingLine[] {
   const companies = data.trackerCompanies;
+  const kept = keptTotal(scan.browsers);
   return [
     { figure: formatCount(scan.total_history), text: 'history entries — every one kept on this computer' },
     { figure: formatCount(scan.total_cookies), text: `cookies still active across ${formatCount(data.cookieSites)} sites` },
@@ -110,6 +116,9 @@ export function closingLines(scan: MultiScan, data: Pick<ResultsData, 'cookieSit
     },
     { figure: formatCount(scan.total_passwords), text: 'passwords saved by your browsers on this account' },
     { figure: formatCount(scan.total_autofill), text: 'form entries — names, emails, addresses and searches your browsers remember' },
+    ...(kept > 0
+      ? [{ figure: formatCount(kept), text: 'entries kept after you clear history — open and closed tabs, site icons, downloads and typed text' }]
+      : []),
   ];
 }
 

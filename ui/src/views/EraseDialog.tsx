@@ -4,19 +4,21 @@
 // dismissed while the erase runs, and however it is closed after that, the
 // results are scanned again.
 
-import { useMemo, useRef, useState } from 'preact/hooks';
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { eraseCategories } from '../data/eraseCategories';
 import {
   categoryDetails,
   defaultEraseSelection,
   eraseTotal,
   offeredSites,
+  previewTotal,
   sitesText,
   toggleKeptHost,
   type EraseSelection,
 } from '../lib/eraseSelection';
 import { formatCount } from '../lib/format';
-import type { Flagged, MultiScan } from '../types';
+import { callCommand } from '../bridge';
+import type { EraseResult, Flagged, MultiScan } from '../types';
 import { EraseRun } from './EraseRun';
 import { ToggleRow } from './ToggleRow';
 import { useModalDialog } from './useModalDialog';
@@ -45,7 +47,25 @@ export function EraseDialog({ scan, flagged, onCancel, onConfirm, onErased }: Er
   const [erase, setErase] = useState<'none' | 'erasing' | 'erased'>('none');
   const sheet = useRef<HTMLDivElement>(null);
 
-  const total = eraseTotal(scan, selection);
+  // The total is the dry run's for the current choice (the preview then shows
+  // that same answer); until it answers, the scan's figures give an estimate.
+  const key = JSON.stringify(selection);
+  const [counted, setCounted] = useState<{ key: string; result: EraseResult } | null>(null);
+  useEffect(() => {
+    if (confirmed) return;
+    let live = true;
+    const timer = setTimeout(() => {
+      callCommand('erase_browser_data', { selection, dryRun: true })
+        .then((result) => live && setCounted({ key, result }))
+        .catch(() => {});
+    }, 250);
+    return () => {
+      live = false;
+      clearTimeout(timer);
+    };
+  }, [key, confirmed]);
+  const exact = counted && counted.key === key ? counted.result : null;
+  const total = exact ? previewTotal(exact) : eraseTotal(scan, selection);
   const kept = selection.keep_signed_in_hosts;
   const anyCategory = eraseCategories.some((c) => selection[c.key]);
   const leave = erase === 'erased' ? onErased : confirmed ? () => onConfirm(selection) : onCancel;
@@ -65,6 +85,7 @@ export function EraseDialog({ scan, flagged, onCancel, onConfirm, onErased }: Er
         {confirmed ? (
           <EraseRun
             selection={selection}
+            preview={exact}
             onCancel={leave}
             onBack={() => setConfirmed(false)}
             onErased={leave}
@@ -139,8 +160,8 @@ export function EraseDialog({ scan, flagged, onCancel, onConfirm, onErased }: Er
             <footer class="erase-footer">
               <div class="erase-summary">
                 <div>
-                  <p class="erase-summary-label">Will erase</p>
-                  <p class="erase-total" data-testid="erase-total" aria-live="polite">
+                  <p class="erase-summary-label">{exact ? 'Will erase' : 'Counting… about'}</p>
+                  <p class="erase-total" data-testid="erase-total" data-exact={exact ? 'true' : 'false'} aria-live="polite">
                     {formatCount(total)}
                   </p>
                 </div>

@@ -8,12 +8,15 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { callCommand } from '../bridge';
 import { eraseCategories } from '../data/eraseCategories';
+import { previewPasswords, previewTotal } from '../lib/eraseSelection';
 import type { EraseSelection } from '../types';
 import { formatCount } from '../lib/format';
 import type { EraseProfileResult, EraseResult } from '../types';
 
 interface EraseRunProps {
   selection: EraseSelection;
+  /** The dry run of this selection that the dialog already counted with, if any. */
+  preview?: EraseResult | null;
   /** Closes the dialog without erasing. */
   onCancel: () => void;
   /** Returns to the selection. */
@@ -71,12 +74,13 @@ function ProfileList({ result }: { result: EraseResult }) {
   );
 }
 
-export function EraseRun({ selection, onCancel, onBack, onErased, onBusy }: EraseRunProps) {
-  const [step, setStep] = useState<Step>({ kind: 'checking' });
+export function EraseRun({ selection, preview, onCancel, onBack, onErased, onBusy }: EraseRunProps) {
+  const [step, setStep] = useState<Step>(preview ? { kind: 'preview', result: preview } : { kind: 'checking' });
   const [passwordsConfirmed, setPasswordsConfirmed] = useState(false);
   const primary = useRef<HTMLButtonElement>(null);
 
   useEffect(() => {
+    if (preview) return;
     let live = true;
     callCommand('erase_browser_data', { selection, dryRun: true })
       .then((result) => live && setStep({ kind: 'preview', result }))
@@ -84,7 +88,7 @@ export function EraseRun({ selection, onCancel, onBack, onErased, onBusy }: Eras
     return () => {
       live = false;
     };
-  }, [selection]);
+  }, [selection, preview]);
 
   useEffect(() => primary.current?.focus({ preventScroll: true }), [step.kind]);
 
@@ -125,9 +129,8 @@ export function EraseRun({ selection, onCancel, onBack, onErased, onBusy }: Eras
   }
 
   if (step.kind === 'preview') {
-    const going = step.result.profiles.filter((p) => p.outcome === 'would_erase');
-    const total = going.reduce((sum, p) => sum + itemsOf(p), 0);
-    const passwords = going.reduce((sum, p) => sum + (p.deleted.saved_logins ?? 0), 0);
+    const total = previewTotal(step.result);
+    const passwords = previewPasswords(step.result);
     const unmatched = (step.result.kept ?? []).filter((k) => !k.matched).map((k) => k.host);
     return (
       <div class="erase-notice">
@@ -136,7 +139,7 @@ export function EraseRun({ selection, onCancel, onBack, onErased, onBusy }: Eras
           Here is exactly what will go.
         </h2>
         <p class="erase-notice-text">
-          <strong>{formatCount(total)}</strong> items. Every file that changes is copied to a backup first.
+          <strong data-testid="preview-total">{formatCount(total)}</strong> items. Every file that changes is copied to a backup first.
         </p>
         {step.result.profiles.length === 0 ? (
           <p class="erase-notice-text">No installed browser was found.</p>

@@ -14,6 +14,7 @@ import { BrowserCard } from './BrowserCard';
 import { ClosingPanel } from './ClosingPanel';
 import { EraseBackupsSection } from './EraseBackupsSection';
 import { FlaggedHistorySection } from './FlaggedHistorySection';
+import { KeptTracesSection } from './KeptTracesSection';
 import { RecentBrowsingSection } from './RecentBrowsingSection';
 import { RecentSearchesSection } from './RecentSearchesSection';
 import { ScoreCard } from './ScoreCard';
@@ -127,6 +128,7 @@ export function ResultsScreen({ scan, score, urlClassification, aiHistory, aiPro
       <TopSitesSection sites={data.topSites} />
       <RecentSearchesSection searches={data.searches} />
       <TrackersSection groups={data.trackerCompanyGroups} />
+      <KeptTracesSection browsers={installed} />
       <ClosingPanel traces={data.traces} lines={closingLines(scan, data)} checked={data.checked} installed={installed.length} onErase={onErase} />
       <EraseBackupsSection onRescan={onRescan} />
     </main>
