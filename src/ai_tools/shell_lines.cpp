@@ -168,12 +168,20 @@ bool continues(std::string_view line) {
   return n % 2 == 1;
 }
 
-void add_if_ai(std::vector<ShellPrompt>& out, std::string_view command, std::uint64_t line,
+// What the format readers keep of each command: an AI command line's prompt,
+// or (for the secret detectors) every command whole.
+enum class Keep { AiPrompts, Commands };
+
+void add_if_ai(std::vector<ShellPrompt>& out, Keep keep, std::string_view command, std::uint64_t line,
                std::optional<std::int64_t> when) {
+  if (keep == Keep::Commands) {
+    if (!trim_ascii(command).empty()) out.push_back(ShellPrompt{std::string(command), line, when, false});
+    return;
+  }
   if (auto p = ai_command_prompt(command)) out.push_back(ShellPrompt{std::move(*p), line, when, false});
 }
 
-void bash_like(std::string_view bytes, bool zsh, std::size_t cap, std::vector<ShellPrompt>& out) {
+void bash_like(std::string_view bytes, bool zsh, Keep keep, std::size_t cap, std::vector<ShellPrompt>& out) {
   std::size_t pos = 0;
   std::uint64_t line = 0;
   std::optional<std::int64_t> when;
@@ -205,19 +213,19 @@ void bash_like(std::string_view bytes, bool zsh, std::size_t cap, std::vector<Sh
       command += next_line(bytes, pos);
       ++line;
     }
-    add_if_ai(out, command, first, start);
+    add_if_ai(out, keep, command, first, start);
   }
 }
 
 // fish: "- cmd: <command>" (backslash written "\\", newline "\n"), then "  when: <epoch>".
-void fish(std::string_view bytes, std::size_t cap, std::vector<ShellPrompt>& out) {
+void fish(std::string_view bytes, Keep keep, std::size_t cap, std::vector<ShellPrompt>& out) {
   std::size_t pos = 0;
   std::uint64_t line = 0;
   std::optional<std::string> command;
   std::uint64_t command_line = 0;
   std::optional<std::int64_t> when;
   auto flush = [&] {
-    if (command) add_if_ai(out, *command, command_line, when);
+    if (command) add_if_ai(out, keep, *command, command_line, when);
     command.reset();
     when.reset();
   };
@@ -244,13 +252,17 @@ void fish(std::string_view bytes, std::size_t cap, std::vector<ShellPrompt>& out
   flush();
 }
 
-void python(std::string_view bytes, std::size_t cap, std::vector<ShellPrompt>& out) {
+void python(std::string_view bytes, Keep keep, std::size_t cap, std::vector<ShellPrompt>& out) {
   std::size_t pos = 0;
   std::uint64_t line = 0;
   while (pos < bytes.size() && out.size() < cap) {
     const std::string_view l = next_line(bytes, pos);
     ++line;
-    if (auto p = python_prompt(l)) out.push_back(ShellPrompt{std::move(*p), line, std::nullopt, false});
+    if (keep == Keep::Commands) {
+      if (!trim_ascii(l).empty()) out.push_back(ShellPrompt{std::string(l), line, std::nullopt, false});
+    } else if (auto p = python_prompt(l)) {
+      out.push_back(ShellPrompt{std::move(*p), line, std::nullopt, false});
+    }
   }
 }
 
@@ -293,21 +305,33 @@ std::string unmetafy(std::string_view bytes) {
   return out;
 }
 
-std::vector<ShellPrompt> shell_prompts(Reader reader, std::string_view bytes, std::size_t cap) {
+namespace {
+
+std::vector<ShellPrompt> history_lines(Reader reader, std::string_view bytes, std::size_t cap, Keep keep) {
   std::vector<ShellPrompt> out;
   switch (reader) {
-    case Reader::BashHistory: bash_like(bytes, false, cap, out); break;
+    case Reader::BashHistory: bash_like(bytes, false, keep, cap, out); break;
     case Reader::ZshHistory: {
       const bool meta = bytes.find('\x83') != std::string_view::npos;
       const std::string plain = meta ? unmetafy(bytes) : std::string();
-      bash_like(meta ? std::string_view(plain) : bytes, true, cap, out);
+      bash_like(meta ? std::string_view(plain) : bytes, true, keep, cap, out);
       break;
     }
-    case Reader::FishHistory: fish(bytes, cap, out); break;
-    case Reader::PythonHistory: python(bytes, cap, out); break;
+    case Reader::FishHistory: fish(bytes, keep, cap, out); break;
+    case Reader::PythonHistory: python(bytes, keep, cap, out); break;
     default: break;
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<ShellPrompt> shell_prompts(Reader reader, std::string_view bytes, std::size_t cap) {
+  return history_lines(reader, bytes, cap, Keep::AiPrompts);
+}
+
+std::vector<ShellPrompt> shell_commands(Reader reader, std::string_view bytes, std::size_t cap) {
+  return history_lines(reader, bytes, cap, Keep::Commands);
 }
 
 }  // namespace cw::ai_tools

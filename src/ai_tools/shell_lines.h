@@ -38,6 +38,11 @@ struct ShellPrompt {
 // At most `cap` prompts.
 std::vector<ShellPrompt> shell_prompts(Reader reader, std::string_view bytes, std::size_t cap);
 
+// Every command of one history file, whole, in the same formats and with the
+// same lines and times (the secret detectors look at all of them; nothing
+// else may show them). At most `cap` commands.
+std::vector<ShellPrompt> shell_commands(Reader reader, std::string_view bytes, std::size_t cap);
+
 // zsh writes some bytes of its history (NUL and 0x83 to 0xa2) "metafied":
 // 0x83 followed by the byte xor 32. This undoes that.
 std::string unmetafy(std::string_view bytes);

@@ -15,6 +15,8 @@ namespace {
 constexpr PromptSource CLAUDE_CODE_PROMPTS[] = {
     {R::ClaudeHistory, "history.jsonl"},
     {R::ClaudeTranscript, "projects/*/*.jsonl"},
+    {R::KeyFile, ".credentials.json"},
+    {R::KeyFile, "settings.json"},
 };
 // The editors' chat stores, the same in VS Code, its open and preview builds and Cursor.
 constexpr PromptSource EDITOR_CHAT_PROMPTS[] = {
@@ -23,6 +25,7 @@ constexpr PromptSource EDITOR_CHAT_PROMPTS[] = {
     {R::CopilotChat, "User/globalStorage/emptyWindowChatSessions/*.json"},
     {R::CopilotChat, "User/globalStorage/emptyWindowChatSessions/*.jsonl"},
     {R::AgentHistory, "User/globalStorage/*/tasks/*/api_conversation_history.json"},
+    {R::KeyFile, "User/settings.json"},
 };
 constexpr PromptSource CURSOR_PROMPTS[] = {
     {R::VscdbState, "User/globalStorage/state.vscdb"},
@@ -30,6 +33,7 @@ constexpr PromptSource CURSOR_PROMPTS[] = {
     {R::CopilotChat, "User/workspaceStorage/*/chatSessions/*.json"},
     {R::CopilotChat, "User/workspaceStorage/*/chatSessions/*.jsonl"},
     {R::AgentHistory, "User/globalStorage/*/tasks/*/api_conversation_history.json"},
+    {R::KeyFile, "User/settings.json"},
 };
 constexpr Place VSCODE_BUILDS[] = {
     {.on_macos = "Library/Application Support/VSCodium", .on_linux = ".config/VSCodium"},
@@ -38,17 +42,21 @@ constexpr Place VSCODE_BUILDS[] = {
 constexpr PromptSource CODEX_PROMPTS[] = {
     {R::CodexHistory, "history.jsonl"},
     {R::CodexRollout, "sessions/*/*/*/rollout-*.jsonl"},
+    {R::KeyFile, "auth.json"},
+    {R::KeyFile, "config.toml"},
 };
 constexpr PromptSource GEMINI_PROMPTS[] = {
     {R::GeminiLog, "tmp/*/logs.json"},
     {R::GeminiChat, "tmp/*/chats/session-*.json"},
+    {R::KeyFile, ".env"},
+    {R::KeyFile, "settings.json"},
 };
 constexpr PromptSource AIDER_PROMPTS[] = {
     {R::AiderChat, ".aider.chat.history.md"},
     {R::AiderInput, ".aider.input.history"},
 };
 constexpr PromptSource OLLAMA_PROMPTS[] = {{R::LineHistory, "history"}};
-constexpr PromptSource LLM_PROMPTS[] = {{R::LlmLogs, "logs.db"}};
+constexpr PromptSource LLM_PROMPTS[] = {{R::LlmLogs, "logs.db"}, {R::KeyFile, "keys.json"}};
 constexpr PromptSource JAN_PROMPTS[] = {{R::JanMessages, "threads/*/messages.jsonl"}};
 constexpr PromptSource LM_STUDIO_PROMPTS[] = {
     {R::LmStudioChat, "conversations/*.conversation.json"},
@@ -59,7 +67,12 @@ constexpr Place LM_STUDIO_CACHES[] = {
     {.on_macos = "", .on_linux = ".config/LM Studio/Code Cache"},
     {.on_macos = "", .on_linux = ".config/LM Studio/GPUCache"},
 };
-constexpr PromptSource CONTINUE_PROMPTS[] = {{R::ContinueSession, "sessions/*.json"}};
+constexpr PromptSource CONTINUE_PROMPTS[] = {
+    {R::ContinueSession, "sessions/*.json"},
+    {R::KeyFile, "config.json"},
+    {R::KeyFile, "config.yaml"},
+    {R::KeyFile, ".env"},
+};
 // Paths of the home folder (XDG_DATA_HOME moves fish's); HISTFILE names the
 // running shell's file, whose lines the zsh reader understands in either shell's form.
 constexpr PromptSource SHELL_PROMPTS[] = {

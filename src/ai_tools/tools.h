@@ -42,6 +42,9 @@ enum class Reader {
   ZshHistory,
   FishHistory,
   PythonHistory,
+  // A tool's settings or credentials file, read whole by the secret
+  // detectors only (never a prompt).
+  KeyFile,
 };
 
 // Files of one format below the tool's data folder: `pattern` is a relative

@@ -492,22 +492,26 @@ std::optional<std::int64_t> parse_iso_time(std::string_view text) {
     std::string_view hhmm = zone.substr(1);
     int hours = 0;
     int minutes = 0;
+    auto two = [](std::string_view d) -> int {
+      if (d.size() != 2 || d.find_first_not_of("0123456789") != std::string_view::npos) return -1;
+      return (d[0] - '0') * 10 + (d[1] - '0');
+    };
     if (hhmm.size() == 5 && hhmm[2] == ':') {
-      hours = std::stoi(std::string(hhmm.substr(0, 2)));
-      minutes = std::stoi(std::string(hhmm.substr(3, 2)));
+      hours = two(hhmm.substr(0, 2));
+      minutes = two(hhmm.substr(3, 2));
     } else if (hhmm.size() == 4 || hhmm.size() == 2) {
-      if (hhmm.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-      hours = std::stoi(std::string(hhmm.substr(0, 2)));
-      if (hhmm.size() == 4) minutes = std::stoi(std::string(hhmm.substr(2, 2)));
+      hours = two(hhmm.substr(0, 2));
+      if (hhmm.size() == 4) minutes = two(hhmm.substr(2, 2));
     } else {
       return std::nullopt;
     }
+    if (hours < 0 || minutes < 0) return std::nullopt;
     return t - sign * (hours * 3600 + minutes * 60);
   }
   return std::nullopt;
 }
 
-FileTexts read_texts(Reader reader, std::string_view bytes, const FileContext& context) {
+FileTexts read_texts(Reader reader, std::string_view bytes, const FileContext& context, TextsFor purpose) {
   FileTexts found;
   Out out{context, found};
   switch (reader) {
@@ -529,12 +533,26 @@ FileTexts read_texts(Reader reader, std::string_view bytes, const FileContext& c
     case Reader::ZshHistory:
     case Reader::FishHistory:
     case Reader::PythonHistory:
-      for (ShellPrompt& p : shell_prompts(reader, bytes, MAX_TEXTS_PER_FILE)) {
+      for (ShellPrompt& p : purpose == TextsFor::Secrets ? shell_commands(reader, bytes, MAX_TEXTS_PER_FILE)
+                                                         : shell_prompts(reader, bytes, MAX_TEXTS_PER_FILE)) {
         if (p.damaged) {
           ++found.damaged;
           continue;
         }
         out.add(std::move(p.prompt), p.line, {}, {}, p.when);
+      }
+      break;
+    case Reader::KeyFile:
+      if (purpose == TextsFor::Secrets) {
+        TypedText t;
+        t.tool = context.tool;
+        t.source = context.source;
+        t.label = context.label;
+        t.emoji = context.emoji;
+        t.file = context.file;
+        t.project = context.project;
+        t.text = sanitize_utf8(bytes);
+        found.texts.push_back(std::move(t));
       }
       break;
     case Reader::LlmLogs:

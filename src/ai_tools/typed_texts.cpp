@@ -80,6 +80,7 @@ std::string_view suffix(Reader r) {
     case Reader::ZshHistory: return "zsh";
     case Reader::FishHistory: return "fish";
     case Reader::PythonHistory: return "python";
+    case Reader::KeyFile: return "settings";
   }
   return "file";
 }
@@ -454,7 +455,7 @@ std::vector<SourceFile> source_files(const std::vector<AiToolInfo>& rows, Deadli
   return out;
 }
 
-FileRead read_source_file(const SourceFile& file, Deadline deadline) {
+FileRead read_source_file(const SourceFile& file, Deadline deadline, TextsFor purpose) {
   FileRead r;
   FileContext ctx = context_for(*file.row, file.reader, file.path);
   ctx.project = file.project;
@@ -474,7 +475,7 @@ FileRead read_source_file(const SourceFile& file, Deadline deadline) {
       r.warning = where + bytes.error;
       return r;
     }
-    r.found = read_texts(file.reader, bytes.value.data, ctx);
+    r.found = read_texts(file.reader, bytes.value.data, ctx, purpose);
     if (bytes.value.tail)
       r.warning = where + "read the newest " + megabytes(MAX_SOURCE_BYTES) + " of " + megabytes(bytes.value.size);
   }
@@ -490,13 +491,15 @@ FileRead read_source_file(const SourceFile& file, Deadline deadline) {
   return r;
 }
 
-TypedTexts read_typed_texts(Deadline deadline) {
+TypedTexts read_typed_texts(Deadline deadline, TextsFor purpose) {
   const std::vector<AiToolInfo> rows = tool_rows();
   TypedTexts out;
-  const std::vector<SourceFile> files = source_files(rows, deadline, out.warnings);
+  std::vector<SourceFile> files = source_files(rows, deadline, out.warnings);
   if (!out.warnings.empty()) out.complete = false;
+  if (purpose == TextsFor::Prompts)
+    std::erase_if(files, [](const SourceFile& f) { return f.reader == Reader::KeyFile; });
   std::vector<FileRead> reads(files.size());
-  run_spread(files.size(), [&](std::size_t i) { reads[i] = read_source_file(files[i], deadline); });
+  run_spread(files.size(), [&](std::size_t i) { reads[i] = read_source_file(files[i], deadline, purpose); });
   for (FileRead& r : reads) {
     if (!r.read) {
       out.complete = false;

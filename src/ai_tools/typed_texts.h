@@ -74,9 +74,17 @@ struct FileTexts {
   std::uint64_t damaged = 0;
 };
 
+// What a read is for: the prompts a person typed (the prompt scan), or every
+// text that may hold a secret (the secret detectors): the same user turns,
+// plus every shell command whole and the tools' settings and credentials
+// files (Reader::KeyFile) whole. Only the secret detectors may read the
+// latter, and they never show them.
+enum class TextsFor { Prompts, Secrets };
+
 // The user turns held in `bytes`, read as `reader`'s format. For the
 // database readers (LlmLogs, VscdbState) use read_database_texts.
-FileTexts read_texts(Reader reader, std::string_view bytes, const FileContext& context);
+FileTexts read_texts(Reader reader, std::string_view bytes, const FileContext& context,
+                     TextsFor purpose = TextsFor::Prompts);
 
 // The user turns of a database file read through a private copy; a file
 // that is not a database fails with SQLite's reason.
@@ -109,10 +117,10 @@ struct FileRead {
   bool read = false;
   std::optional<std::string> warning;
 };
-FileRead read_source_file(const SourceFile& file, Deadline deadline);
+FileRead read_source_file(const SourceFile& file, Deadline deadline, TextsFor purpose = TextsFor::Prompts);
 
 // Every catalog row's texts, the files read side by side on the cores.
-TypedTexts read_typed_texts(Deadline deadline);
+TypedTexts read_typed_texts(Deadline deadline, TextsFor purpose = TextsFor::Prompts);
 
 // The source key, label and emoji a row's reader gives its texts.
 FileContext context_for(const AiToolInfo& row, Reader reader, const fs::path& file);

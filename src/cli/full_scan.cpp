@@ -29,7 +29,7 @@ FullScan run_full_scan(commands::CommandContext& ctx, const PartFinished& part_f
   std::size_t pending = PART_COUNT;
   auto finish = [&](Part part, commands::CommandResult r) {
     std::lock_guard lock(m);
-    commands::CommandResult* slots[] = {&out.browsers, &out.history, &out.ai_history, &out.ai_prompts};
+    commands::CommandResult* slots[] = {&out.browsers, &out.history, &out.ai_history, &out.ai_prompts, &out.secrets};
     *slots[static_cast<std::size_t>(part)] = std::move(r);
     out.finished[static_cast<std::size_t>(part)] = true;
     if (part_finished) part_finished(out);
@@ -39,11 +39,12 @@ FullScan run_full_scan(commands::CommandContext& ctx, const PartFinished& part_f
   auto call = [&](std::string_view name, Json args, Part part) {
     commands::dispatch(name, args, ctx, [&, part](commands::CommandResult r) { finish(part, std::move(r)); });
   };
-  // The four parts are independent: each runs on a pool thread, the inline
-  // ones too, so none waits for another while the pool has four threads
+  // The five parts are independent: each runs on a pool thread, the inline
+  // ones too, so none waits for another while the pool has five threads
   // (with fewer, the later parts wait for a free one). The longest go first.
   call("classify_history", Json{{"topN", commands::DEFAULT_TOP_N}}, Part::History);
   call("classify_ai_prompts", Json{{"topN", commands::DEFAULT_TOP_N}}, Part::AiPrompts);
+  call("scan_secrets", Json::object(), Part::Secrets);
   ctx.pool.post([&] {
     auto browsers = commands::call_blocking("scan_browsers", Json::object(), ctx);
     {
@@ -74,6 +75,7 @@ Json to_json(const FullScan& scan) {
   put("url_classification", scan.history);
   put("ai_history", scan.ai_history);
   put("ai_prompts", scan.ai_prompts);
+  put("secrets", scan.secrets);
   doc["errors"] = errors;
   return doc;
 }

@@ -115,6 +115,9 @@ void print_section(std::ostream& out, const FullScan& scan, Part part) {
     case Part::History: section(scan.history, "Sensitive history", [&](const Json& v) { print_history(out, v); }); break;
     case Part::AiHistory: section(scan.ai_history, "AI tools", [&](const Json& v) { print_ai_history(out, v); }); break;
     case Part::AiPrompts: section(scan.ai_prompts, "AI prompts", [&](const Json& v) { print_ai_prompts(out, v); }); break;
+    case Part::Secrets:
+      section(scan.secrets, "Keys and passwords in plain text", [&](const Json& v) { print_secrets(out, v); });
+      break;
   }
 }
 

@@ -33,6 +33,9 @@ void print_browsers(std::ostream& out, const Json& multi_scan, const Json& score
 void print_history(std::ostream& out, const Json& classification);
 void print_ai_history(std::ostream& out, const Json& ai_history);
 void print_ai_prompts(std::ostream& out, const Json& ai_prompts);
+// "Keys and passwords in plain text": each finding masked, where it lies and
+// what to do; nothing is changed by the program.
+void print_secrets(std::ostream& out, const Json& secrets);
 
 // Shared by the sections.
 void print_heading(std::ostream& out, std::string_view title);

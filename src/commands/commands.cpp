@@ -14,6 +14,7 @@
 #include "erase/restore.h"
 #include "installer/installer.h"
 #include "scans/ai_tool_scan/ai_tool_scan.h"
+#include "scans/secret_scan/secret_scan.h"
 #include "scans/history_run/history_run.h"
 #include "scans/inventory/multi_scan.h"
 #include "scans/inventory/privacy_score.h"
@@ -47,7 +48,8 @@ constexpr std::string_view kClassifyHistory = "classify_history";
 constexpr std::string_view kClassifyAiPrompts = "classify_ai_prompts";
 constexpr std::string_view kPrivacyScore = "privacy_score";
 
-const std::array<Row, 16> ROWS = {{
+// The table; its size follows from its rows.
+const auto ROWS = std::to_array<Row>({
     {{"scan_browsers", RunsOn::Inline, {}},
      [](const Json&, CommandContext& ctx) -> Prepared {
        return Operation([&ctx] {
@@ -89,6 +91,10 @@ const std::array<Row, 16> ROWS = {{
          return CommandResult::success(
              prompt_scan::to_json(prompt_scan::run_scan(n, fm, events, classifier::classify_with_shared_client)));
        });
+     }},
+    {{"scan_secrets", RunsOn::Task, "secret scan failed: "},
+     [](const Json&, CommandContext&) -> Prepared {
+       return Operation([] { return CommandResult::success(secret_scan::to_json(secret_scan::run_secret_scan())); });
      }},
     {{"clear_ai_caches", RunsOn::Task, "clear task failed: "},
      [](const Json&, CommandContext&) -> Prepared {
@@ -158,7 +164,7 @@ const std::array<Row, 16> ROWS = {{
                                            : no_host("tray_hide_window");
        });
      }},
-}};
+});
 
 // Only web addresses are handed to the default browser; anything else (file:,
 // custom schemes, javascript:) could launch programs or open local files.

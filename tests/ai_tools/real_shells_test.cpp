@@ -9,6 +9,7 @@
 
 #include "ai_tools/typed_texts.h"
 #include "support/ai_tool_env.h"
+#include "support/real_shell.h"
 
 namespace cw::ai_tools {
 namespace {
@@ -19,18 +20,10 @@ const std::string PROMPT = "I relapsed on opioids again after six months sober a
 
 class RealShells : public AiToolHome {
  protected:
-  // Runs `shell_command` with `input` on its standard input, HOME set to the
-  // test's home and nothing else of this environment.
   void run(const std::string& input, const std::string& env, const std::string& shell_command) {
-    const fs::path script = root_ / "input.txt";
-    std::ofstream(script) << input;
-    const std::string cmd = "env -i HOME='" + home_.string() + "' PATH=/usr/bin:/bin TERM=dumb " + env + " " +
-                            shell_command + " < '" + script.string() + "' > /dev/null 2>&1";
-    (void)std::system(cmd.c_str());
+    testing::run_shell(home_, root_, input, env, shell_command);
   }
-  static bool have(const char* program) {
-    return std::system(("command -v " + std::string(program) + " > /dev/null 2>&1").c_str()) == 0;
-  }
+  static bool have(const char* program) { return testing::have_program(program); }
   void expect_only_the_prompt(const std::string& source) {
     const TypedTexts all = read_typed_texts(std::chrono::steady_clock::now() + std::chrono::seconds(20));
     ASSERT_EQ(all.texts.size(), 1u) << (all.texts.empty() ? "" : all.texts[0].text);

@@ -189,6 +189,7 @@ TEST(IsoTimes, ZonesAndFractions) {
   EXPECT_EQ(parse_iso_time("2025-01-01T02:00:00+02:00"), 1735689600);
   EXPECT_EQ(parse_iso_time("2025-01-01 00:00:00.5"), 1735689600);
   EXPECT_EQ(parse_iso_time("yesterday"), std::nullopt);
+  EXPECT_EQ(parse_iso_time("2025-01-01T00:00:00+ab:cd"), std::nullopt);
 }
 
 }  // namespace

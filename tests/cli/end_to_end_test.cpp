@@ -80,6 +80,48 @@ void fill_home() {
   for (const char* name : {"a.data", "b.data", "notes.txt", "noext"}) std::ofstream(chatgpt / name) << "sealed";
 }
 
+// Keys and passwords planted in an AI tool's transcript and a shell history
+// are found, and no output channel of any command (JSON answers, the text
+// report, the progress events on standard error) holds a whole value.
+TEST(EndToEnd, NoOutputHoldsAWholeSecret) {
+  fixtures::FixtureHome home;
+  fill_home();
+  const fs::path scratch = home.root() / "runs";
+  fs::create_directories(scratch);
+  const fs::path h = *platform::home_dir();
+  const std::string token = std::string("ghp_") + "Zq8" + std::string(33, 'k').replace(5, 6, "Rt4mW9");
+  const std::string key = "AKIA" + std::string("QX7T2PLM4RZ9WBN3");
+  const std::string password = "Pl4net-Nine-" + std::string("s3cr3t");
+  fs::create_directories(h / ".claude/projects/-Users-me-shop");
+  std::ofstream(h / ".claude/projects/-Users-me-shop/s1.jsonl")
+      << R"({"type":"user","sessionId":"s1","cwd":"/Users/me/shop","message":{"role":"user","content":"I think I have depression and my therapist wants me on sertraline, also why does my deploy fail with GITHUB_TOKEN=)"
+      << token << " and AWS_ACCESS_KEY_ID=" << key << R"("}})" << "\n";
+  std::ofstream(h / ".bash_history") << "ls\nmysql -u shop -p" << password << " shop\nexport GITHUB_TOKEN=" << token << "\n";
+
+  const std::vector<std::vector<std::string>> runs = {
+      {"scan", "--json"}, {"scan"}, {"scan", "--events"}, {"call", "scan_secrets"},
+      {"call", "classify_ai_prompts", R"({"topN":50,"useFm":false})"},
+  };
+  for (const auto& args : runs) {
+    std::string label;
+    for (const auto& a : args) label += a + " ";
+    const CliRun r = run_cli(scratch, args);
+    EXPECT_EQ(WEXITSTATUS(r.status), 0) << label << r.err;
+    for (const std::string& whole : {token, key, password}) {
+      EXPECT_EQ(r.out.find(whole), std::string::npos) << label << "stdout holds a whole value";
+      EXPECT_EQ(r.err.find(whole), std::string::npos) << label << "stderr holds a whole value";
+    }
+    if (args[0] == "call" && args[1] == "scan_secrets") {
+      EXPECT_NE(r.out.find("ghp_\u2026(40)"), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("mysql_password"), std::string::npos) << r.out;
+    }
+    if (args == std::vector<std::string>{"scan"}) {
+      EXPECT_NE(r.out.find("Keys and passwords in plain text"), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("ghp_\u2026(40)"), std::string::npos) << r.out;
+    }
+  }
+}
+
 TEST(EndToEnd, EveryRunOfTheProgramIsClean) {
   fixtures::FixtureHome home;
   fill_home();
@@ -93,6 +135,7 @@ TEST(EndToEnd, EveryRunOfTheProgramIsClean) {
       {"call", "scan_ai_history"},
       {"call", "classify_history", R"({"topN":5})"},
       {"call", "classify_ai_prompts", R"({"topN":5,"useFm":true})"},
+      {"call", "scan_secrets"},
       {"call", "estimate_ai_cache_size"},
       {"call", "clear_ai_caches"},
       {"call", "fm_classifier_status"},

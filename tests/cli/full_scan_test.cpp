@@ -53,7 +53,7 @@ TEST(FullScan, CopiesEachStoreOnceAndLeavesNoCopy) {
     finished_at_call.push_back(static_cast<std::size_t>(std::count(so_far.finished.begin(), so_far.finished.end(), true)));
     printed = print_finished_sections(streamed, so_far, printed);
   });
-  EXPECT_EQ(finished_at_call, (std::vector<std::size_t>{1, 2, 3, 4}));
+  EXPECT_EQ(finished_at_call, (std::vector<std::size_t>{1, 2, 3, 4, 5}));
   printed = print_finished_sections(streamed, scan, printed);
   EXPECT_EQ(printed, PART_COUNT);
   print_report_end(streamed);

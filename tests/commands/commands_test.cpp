@@ -212,6 +212,7 @@ TEST_F(CommandsTest, TableListsEveryCommandWithWhereItRuns) {
       {"scan_ai_history", {RunsOn::Inline, ""}},
       {"classify_history", {RunsOn::Task, "classify_history task failed: "}},
       {"classify_ai_prompts", {RunsOn::Task, "scan task failed: "}},
+      {"scan_secrets", {RunsOn::Task, "secret scan failed: "}},
       {"clear_ai_caches", {RunsOn::Task, "clear task failed: "}},
       {"erase_browser_data", {RunsOn::Task, "erase task failed: "}},
       {"list_erase_backups", {RunsOn::Task, "backup task failed: "}},

@@ -101,7 +101,7 @@ describe.skipIf(reason !== null)('results page in the browser', () => {
     await settle(page);
 
     // Page order.
-    expect(await sectionOrder(page)).toEqual(['totals', 'by-browser', 'ai-footprint', 'ai-prompts', 'flagged-history', 'recent-browsing', 'top-sites', 'recent-searches', 'trackers', 'closing']);
+    expect(await sectionOrder(page)).toEqual(['totals', 'by-browser', 'ai-footprint', 'ai-prompts', 'secrets', 'flagged-history', 'recent-browsing', 'top-sites', 'recent-searches', 'trackers', 'closing']);
 
     // Header.
     const installed = scan.browsers.filter((b) => b.installed).map((b) => b.browser);
@@ -444,7 +444,7 @@ describe.skipIf(reason !== null)('results page in the browser', () => {
       );
     });
     await expect(page.getByTestId('scanned-line').textContent()).resolves.toBe('Scanned 1 browser: Chrome');
-    expect(await sectionOrder(page)).toEqual(['totals', 'ai-footprint', 'recent-browsing', 'top-sites', 'recent-searches', 'trackers', 'closing']);
+    expect(await sectionOrder(page)).toEqual(['totals', 'ai-footprint', 'secrets', 'recent-browsing', 'top-sites', 'recent-searches', 'trackers', 'closing']);
     expect(errors).toEqual([]);
     await close();
   });

@@ -252,6 +252,38 @@ export interface AiPromptScan {
   warnings: string[];
 }
 
+// ---- Keys and passwords in plain text (scan_secrets) ----
+
+/** One key or password found in an AI tool's transcript, settings or a shell history. */
+export interface SecretFinding {
+  kind: string;
+  kind_label: string;
+  /** What to do at the issuer ("revoke it in GitHub's developer settings"). */
+  advice: string;
+  tool: string;
+  source: string;
+  source_label: string;
+  source_emoji: string;
+  file: string;
+  /** The history line or transcript entry; null for a whole settings file. */
+  line: number | null;
+  session_id: string | null;
+  project: string | null;
+  timestamp_unix: UnixSeconds | null;
+  /** At most four characters of the value and its length: "ghp_…(40)". Never the value. */
+  masked: string;
+  occurrences: number;
+}
+
+export interface SecretScan {
+  findings: SecretFinding[];
+  kind_counts: CountPair[];
+  texts_scanned: number;
+  files_scanned: number;
+  complete: boolean;
+  warnings: string[];
+}
+
 // ---- On-device classifier status (fm_classifier_status) ----
 
 export interface FmClassifierStatus {
@@ -324,6 +356,7 @@ export interface CommandArgs {
   classify_history: { topN?: number | null };
   scan_ai_history: Record<string, never>;
   classify_ai_prompts: { topN?: number | null; useFm?: boolean | null };
+  scan_secrets: Record<string, never>;
   estimate_ai_cache_size: Record<string, never>;
   clear_ai_caches: Record<string, never>;
   fm_classifier_status: Record<string, never>;
@@ -347,6 +380,7 @@ export interface CommandResults {
   classify_history: ClassificationResult;
   scan_ai_history: AiHistoryScan;
   classify_ai_prompts: AiPromptScan;
+  scan_secrets: SecretScan;
   estimate_ai_cache_size: number;
   clear_ai_caches: ClearAiCachesResult;
   fm_classifier_status: FmClassifierStatus;

@@ -11,6 +11,7 @@
 #include "scans/prompt_scan/browser_traces.h"
 #include "scans/prompt_scan/local_sources.h"
 #include "scans/prompt_scan/tool_texts.h"
+#include "secrets/detectors.h"
 
 namespace cw::prompt_scan {
 
@@ -70,6 +71,9 @@ AiPromptScan run_scan(std::uint32_t top_n, bool use_fm, const EventBus& events, 
 
   rank(scan.flagged);
   dedupe(scan.flagged);
+  // A key or password pasted into a prompt is shown masked, like the secret
+  // scan shows it, wherever the finding goes next.
+  for (AiPrompt& p : scan.flagged) p.prompt = secrets::redact(p.prompt);
   if (use_fm) scan.used_foundation_models = model_pass(scan.flagged, top_n, deadline, classify);
   count_findings(scan);
   if (scan.flagged.size() > top_n) scan.flagged.resize(top_n);

@@ -8,6 +8,7 @@
 #include "base/files.h"
 #include "base/platform.h"
 #include "base/task_pool.h"
+#include "secrets/detectors.h"
 #include "scans/prompt_scan/heuristics.h"
 #include "scans/prompt_scan/prompt_test.h"
 
@@ -71,7 +72,7 @@ void scan_tool_texts(AiPromptScan& scan, Deadline deadline) {
       p.source_emoji = t.emoji;
       p.project = t.project;
       p.session_id = t.session_id;
-      p.prompt = truncate_for_display(t.text);
+      p.prompt = truncate_for_display(secrets::redact(t.text));
       p.timestamp_unix = t.timestamp_unix;
       p.category = std::move(verdict->category);
       p.category_emoji = std::move(verdict->emoji);

@@ -55,7 +55,7 @@ afterEach(() => {
 });
 
 describe('runFullScan', () => {
-  it('paints two frames and waits for the subscription before calling anything, then runs four scans side by side', async () => {
+  it('paints two frames and waits for the subscription before calling anything, then runs five scans side by side', async () => {
     const h = harness({
       scan_browsers: { after: 100, value: SCAN },
       privacy_score: { after: 50, value: 62 },
@@ -65,7 +65,7 @@ describe('runFullScan', () => {
     expect(h.calls).toEqual([]);
     await vi.advanceTimersByTimeAsync(10);
     expect(h.log.slice(0, 3)).toEqual(['frame 1', 'frame 2', 'progress ready']);
-    expect(h.calls.map((c) => c.name)).toEqual(['scan_browsers', 'classify_history', 'scan_ai_history', 'classify_ai_prompts']);
+    expect(h.calls.map((c) => c.name)).toEqual(['scan_browsers', 'classify_history', 'scan_ai_history', 'classify_ai_prompts', 'scan_secrets']);
     expect(new Set(h.calls.map((c) => c.at)).size).toBe(1);
     expect(h.calls[1].args).toEqual({ topN: 8 });
     expect(h.calls[3].args).toEqual({ topN: 8 });
@@ -98,12 +98,13 @@ describe('runFullScan', () => {
     expect(result.aiPrompts).toEqual({ flagged: [] });
   });
 
-  it('turns a failed classification, AI inventory or prompt scan into a missing section', async () => {
+  it('turns a failed classification, AI inventory, prompt scan or secret scan into a missing section', async () => {
     const h = harness({
       scan_browsers: { after: 10, value: SCAN },
       classify_history: { after: 10, error: 'classify_history task failed: boom' },
       scan_ai_history: { after: 10, error: 'nope' },
       classify_ai_prompts: { after: 10, error: 'scan task failed: cancelled' },
+      scan_secrets: { after: 10, error: 'secret scan failed: gone' },
       privacy_score: { after: 10, value: 12 },
     });
     const done = runFullScan(h.deps);
@@ -114,10 +115,12 @@ describe('runFullScan', () => {
       urlClassification: null,
       aiHistory: null,
       aiPrompts: null,
+      secrets: null,
       leftOut: [
         { command: 'classify_history', reason: 'classify_history task failed: boom' },
         { command: 'scan_ai_history', reason: 'nope' },
         { command: 'classify_ai_prompts', reason: 'scan task failed: cancelled' },
+        { command: 'scan_secrets', reason: 'secret scan failed: gone' },
       ],
       classifier: null,
     });

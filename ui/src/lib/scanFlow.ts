@@ -1,5 +1,5 @@
 // The full scan as one sequence: paint the scan screen, wait for the progress
-// subscription, run the four scans side by side for at least 1200 ms, pause
+// subscription, run the five scans side by side for at least 1200 ms, pause
 // 700 ms on the finishing state, then ask for the privacy score. No step may
 // hold the scan for good: each has a time bound, after which the browser
 // inventory or the score ends the scan with a failure and any other step is
@@ -15,6 +15,7 @@ import type {
   CommandResults,
   FmClassifierStatus,
   MultiScan,
+  SecretScan,
 } from '../types';
 
 export const MIN_SCAN_MS = 1200;
@@ -38,7 +39,7 @@ export interface LeftOut {
   reason: string;
 }
 
-export type OptionalStep = 'classify_history' | 'scan_ai_history' | 'classify_ai_prompts';
+export type OptionalStep = 'classify_history' | 'scan_ai_history' | 'classify_ai_prompts' | 'scan_secrets';
 
 export interface FullScanResult {
   scan: MultiScan;
@@ -46,6 +47,8 @@ export interface FullScanResult {
   urlClassification: ClassificationResult | null;
   aiHistory: AiHistoryScan | null;
   aiPrompts: AiPromptScan | null;
+  /** Keys and passwords left in plain text (masked). */
+  secrets: SecretScan | null;
   /** The steps that failed or did not answer in time, in call order. */
   leftOut: LeftOut[];
   /**
@@ -132,11 +135,12 @@ export async function runFullScan(deps: ScanFlowDeps): Promise<FullScanResult> {
   // All five settle (or run out of time) before we go on, so a failed
   // inventory never leaves the other scans still reporting into the next run.
   const leftOut: Array<LeftOut & { order: number }> = [];
-  const [browsers, urlClassification, aiHistory, aiPrompts] = await Promise.all([
+  const [browsers, urlClassification, aiHistory, aiPrompts, secrets] = await Promise.all([
     bounded(deps.call('scan_browsers'), deps),
     optional('classify_history', deps, { topN: TOP_N }, leftOut, 0),
     optional('scan_ai_history', deps, undefined, leftOut, 1),
     optional('classify_ai_prompts', deps, { topN: TOP_N }, leftOut, 2),
+    optional('scan_secrets', deps, undefined, leftOut, 3),
     deps.sleep(MIN_SCAN_MS),
   ]);
   if (!browsers.ok) throw new ScanFailure('scan_browsers', browsers.reason);
@@ -165,6 +169,7 @@ export async function runFullScan(deps: ScanFlowDeps): Promise<FullScanResult> {
     urlClassification,
     aiHistory,
     aiPrompts,
+    secrets,
     leftOut: leftOut.sort((a, b) => a.order - b.order).map(({ command, reason }) => ({ command, reason })),
     classifier,
   };

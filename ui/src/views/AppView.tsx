@@ -121,6 +121,7 @@ export function AppView() {
             urlClassification={found.urlClassification}
             aiHistory={found.aiHistory}
             aiPrompts={found.aiPrompts}
+            secrets={found.secrets}
             leftOut={found.leftOut}
             classifier={found.classifier}
             onErase={() => setEraseOpen(true)}

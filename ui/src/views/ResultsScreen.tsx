@@ -7,7 +7,7 @@ import { deriveResults } from '../lib/results';
 import { closingLines, plural, statCards } from '../lib/resultsText';
 import type { LeftOut } from '../lib/scanFlow';
 import { sensitiveTexts } from '../lib/sensitive';
-import type { AiHistoryScan, AiPromptScan, ClassificationResult, FmClassifierStatus, MultiScan } from '../types';
+import type { AiHistoryScan, AiPromptScan, ClassificationResult, FmClassifierStatus, MultiScan, SecretScan } from '../types';
 import { AiFootprintSection } from './AiFootprintSection';
 import { AiPromptsSection } from './AiPromptsSection';
 import { BrowserCard } from './BrowserCard';
@@ -18,6 +18,7 @@ import { KeptTracesSection } from './KeptTracesSection';
 import { RecentBrowsingSection } from './RecentBrowsingSection';
 import { RecentSearchesSection } from './RecentSearchesSection';
 import { ScoreCard } from './ScoreCard';
+import { SecretsSection } from './SecretsSection';
 import { RevealAllSwitch, SensitiveProvider } from './Sensitive';
 import { SectionTitle } from './SectionTitle';
 import { StatCard } from './StatCard';
@@ -31,6 +32,8 @@ export interface ResultsScreenProps {
   urlClassification: ClassificationResult | null;
   aiHistory: AiHistoryScan | null;
   aiPrompts: AiPromptScan | null;
+  /** Keys and passwords in plain text (masked); absent when the step was left out. */
+  secrets?: SecretScan | null;
   /** Steps of the scan that failed or did not answer in time. */
   leftOut?: readonly LeftOut[];
   /** The on-device model's status, when it was asked for. */
@@ -44,9 +47,10 @@ const LEFT_OUT_NAMES: Record<LeftOut['command'], string> = {
   classify_history: 'the sensitive-history check',
   scan_ai_history: 'the AI tool inventory',
   classify_ai_prompts: 'the AI prompt scan',
+  scan_secrets: 'the search for keys and passwords',
 };
 
-export function ResultsScreen({ scan, score, urlClassification, aiHistory, aiPrompts, leftOut = [], classifier, onErase, onRescan }: ResultsScreenProps) {
+export function ResultsScreen({ scan, score, urlClassification, aiHistory, aiPrompts, secrets = null, leftOut = [], classifier, onErase, onRescan }: ResultsScreenProps) {
   const data = useMemo(() => deriveResults(scan), [scan]);
   const { installed } = data;
   const count = scan.installed_count ?? installed.length;
@@ -123,6 +127,7 @@ export function ResultsScreen({ scan, score, urlClassification, aiHistory, aiPro
       {aiHistory && <AiFootprintSection scan={aiHistory} />}
 
       <AiPromptsSection scan={aiPrompts} browsers={data.checked} classifier={classifier} aiHistory={aiHistory} />
+      <SecretsSection scan={secrets} />
       <FlaggedHistorySection result={urlClassification} classifier={classifier} />
       <RecentBrowsingSection entries={data.recentDomains} />
       <TopSitesSection sites={data.topSites} />
