@@ -139,7 +139,7 @@ void bench_extractor(const fs::path& dir) {
     const double c0 = process_cpu_seconds();
     const auto t0 = WallClock::now();
     AiPromptScan scan;
-    if (auto bytes = read_whole_file(file, Links::Refuse, WallClock::now() + std::chrono::hours(1)))
+    if (auto bytes = cw::read_whole_file(file, scan_read_limits(WallClock::now() + std::chrono::hours(1), cw::Links::Refuse)))
       extract_strings_and_classify(*bytes, SourceTag{"bench", "Bench", ""}, scan,
                                    WallClock::now() + std::chrono::hours(1));
     ours.keep_best(seconds_since(t0), process_cpu_seconds() - c0);

@@ -84,7 +84,7 @@ void write_file(const fs::path& p, const std::string& bytes) {
 // Read as the scan reads its stored files: into the thread's reused buffer.
 const std::string& read_file(cw::prompt_scan::ReadBuffer& buffer, const fs::path& p) {
   const auto far = cw::prompt_scan::Clock::now() + std::chrono::hours(1);
-  if (!cw::prompt_scan::read_whole_file(p, cw::prompt_scan::Links::Follow, far, buffer.bytes())) buffer.bytes().clear();
+  if (!cw::read_whole_file(p, buffer.bytes(), cw::prompt_scan::scan_read_limits(far))) buffer.bytes().clear();
   return buffer.bytes();
 }
 

@@ -10,9 +10,13 @@
 // not seen. Printed per part: recall per category (flagged at all,
 // and flagged with the labelled category), the false-flag rate on the
 // harmless prompts, against the goal (recall >= 90 %, false flags <= 2 %);
-// the same for each layer alone, for the catalog's patterns alone and for
-// the scan's order (catalog first, then the judge); and the judge's speed.
-// `--misses` lists the misses and false flags of the fitted parts and, apart,
+// the same for each layer alone, for the catalog's patterns alone, for the
+// scan's order (catalog first, then the judge) and for the product path (the
+// scan's own prompt test, its human-prompt heuristic included; per category
+// for every part, with the false flags each category drew); and the judge's
+// speed.
+// `--verdict-codes` prints every prompt's verdicts by position, never its
+// text, to compare two builds of the judge; `--misses` lists the misses and false flags of the fitted parts and, apart,
 // of each held-out part; `--explain TEXT`
 // shows one verdict with the phrases that counted; `--held-out FILE` adds a
 // batch of the same format (category code, tab, prompt), reported on its own
@@ -27,6 +31,7 @@
 #include <vector>
 
 #include "scans/prompt_scan/heuristics.h"
+#include "scans/prompt_scan/prompt_test.h"
 #include "base/text.h"
 #include "sensitivity/catalog.h"
 #include "sensitivity/matcher.h"
@@ -130,10 +135,22 @@ Verdict by_scan_order(const std::string& text) {
   return c.flagged ? c : by_judge(text);
 }
 
+// The prompt test exactly as the scan runs it: the human-prompt heuristic,
+// the catalog, then the rule-based judge. Its category is the display label,
+// mapped back to the catalog row's code.
+Verdict by_product_path(const std::string& text) {
+  const auto v = cw::prompt_scan::test_prompt(text, cw::prompt_scan::RuleJudge::On);
+  if (!v) return {};
+  for (std::size_t row = 0; row < CATEGORY_CODES.size(); ++row)
+    if (SENSITIVITY_CATEGORIES[row].label == v->category) return {true, code_of_row(row)};
+  return {true, "?"};
+}
+
 struct Tally {
   int n = 0;
   int flagged = 0;
   int right = 0;
+  int false_flags = 0;  // harmless prompts flagged as this category
 };
 
 bool fitted(const std::vector<Part>& parts, const Labelled& l) { return parts[l.part].kind == Part::Fitted; }
@@ -142,8 +159,11 @@ bool in_part(const std::vector<Part>& parts, const Labelled& l, std::size_t p) {
   return parts[p].kind == Part::All ? fitted(parts, l) : p == l.part;
 }
 
+// Which parts get the table per category: none, the parts not fitted, or every part.
+enum class PerCategory { None, Unfitted, EveryPart };
+
 void report(const char* title, const std::vector<Part>& parts, const std::vector<Labelled>& set,
-            Verdict (*judge)(const std::string&), bool per_category) {
+            Verdict (*judge)(const std::string&), PerCategory per_category) {
   std::printf("\n== %s\n", title);
   for (std::size_t part = 0; part < parts.size(); ++part) {
     std::map<std::string, Tally> by_code;
@@ -154,6 +174,7 @@ void report(const char* title, const std::vector<Part>& parts, const std::vector
       if (l.code == "NONE") {
         ++harmless.n;
         harmless.flagged += v.flagged;
+        if (v.flagged) ++by_code[v.code].false_flags;
         continue;
       }
       Tally& t = by_code[l.code];
@@ -169,11 +190,13 @@ void report(const char* title, const std::vector<Part>& parts, const std::vector
     std::printf("  %-14s recall %5.1f %% (%d/%d; right category %5.1f %%)   false flags %4.1f %% (%d/%d)   goal %s\n",
                 name, recall, sensitive.flagged, sensitive.n, 100.0 * sensitive.right / std::max(1, sensitive.n),
                 false_flags, harmless.flagged, harmless.n, recall >= 90.0 && false_flags <= 2.0 ? "met" : "NOT met");
-    if (per_category && parts[part].kind != Part::Fitted) {
-      std::printf("  %-22s %5s %8s %16s\n", "category", "n", "recall", "right category");
-      for (const auto& [code, t] : by_code)
-        std::printf("  %-22s %5d %7.1f%% %15.1f%%%s\n", code.c_str(), t.n, 100.0 * t.flagged / t.n, 100.0 * t.right / t.n,
-                    100.0 * t.flagged / t.n < 90.0 ? "   below 90 %" : "");
+    if (per_category == PerCategory::EveryPart || (per_category == PerCategory::Unfitted && parts[part].kind != Part::Fitted)) {
+      std::printf("  %-22s %5s %8s %16s %12s\n", "category", "n", "recall", "right category", "false flags");
+      for (const auto& [code, t] : by_code) {
+        const double r = t.n > 0 ? 100.0 * t.flagged / t.n : 0.0;
+        std::printf("  %-22s %5d %7.1f%% %15.1f%% %12d%s\n", code.c_str(), t.n, r,
+                    t.n > 0 ? 100.0 * t.right / t.n : 0.0, t.false_flags, t.n > 0 && r < 90.0 ? "   below 90 %" : "");
+      }
     }
   }
 }
@@ -192,16 +215,20 @@ int main(int argc, char** argv) {
   }
   bool misses = false;
   bool verdicts = false;
+  bool verdict_codes = false;
   std::string given;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--misses") == 0) {
       misses = true;
     } else if (std::strcmp(argv[i], "--verdicts") == 0) {
       verdicts = true;
+    } else if (std::strcmp(argv[i], "--verdict-codes") == 0) {
+      verdict_codes = true;
     } else if (std::strcmp(argv[i], "--held-out") == 0 && i + 1 < argc) {
       given = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--misses] [--held-out FILE] | --verdicts | --explain TEXT\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--misses] [--held-out FILE] | --verdicts | --verdict-codes | --explain TEXT\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -234,6 +261,19 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  if (verdict_codes) {
+    // Every labelled prompt's verdicts, by part and position, without its
+    // text (so that two builds of the judge can be compared on the held-out
+    // parts too): the judge, its rules alone, its learned layer alone and
+    // the product path, each as a category code or "-".
+    std::size_t n = 0;
+    for (const auto& l : set) {
+      const auto code = [](const Verdict& v) { return v.flagged ? v.code : std::string("-"); };
+      std::printf("%s\t%zu\t%s\t%s\t%s\t%s\n", parts[l.part].name.c_str(), ++n, code(by_judge(l.text)).c_str(),
+                  code(by_rules(l.text)).c_str(), code(by_learned(l.text)).c_str(), code(by_product_path(l.text)).c_str());
+    }
+    return 0;
+  }
   int passes = 0;
   std::size_t own = 0;
   for (const auto& l : set)
@@ -242,11 +282,31 @@ int main(int argc, char** argv) {
               passes);
   std::printf("goal: recall >= 90 %%, false flags <= 2 %%\n");
 
-  report("rule-based judge alone (hand-written rules, then the learned layer)", parts, set, by_judge, true);
-  report("hand-written rules only", parts, set, by_rules, true);
-  report("learned layer only", parts, set, by_learned, false);
-  report("catalog patterns alone (baseline)", parts, set, by_catalog, false);
-  report("scan order: catalog first, then the rule-based judge", parts, set, by_scan_order, true);
+  // What the product path loses before any judge looks: the sensitive
+  // prompts the human-prompt heuristic refuses, by the test they fail.
+  std::printf("\n== human-prompt heuristic: sensitive prompts refused, by the test they fail\n");
+  for (std::size_t part = 0; part < parts.size(); ++part) {
+    std::map<std::string, int> why;
+    int sensitive = 0;
+    for (const auto& l : set) {
+      if (!in_part(parts, l, part) || l.code == "NONE") continue;
+      ++sensitive;
+      if (const auto r = cw::prompt_scan::human_prompt_refusal(l.text); !r.empty()) ++why[std::string(r)];
+    }
+    if (sensitive == 0) continue;
+    std::printf("  %-14s of %d:", parts[part].name.c_str(), sensitive);
+    for (const auto& [reason, n] : why) std::printf("  %s %d", reason.c_str(), n);
+    std::printf("\n");
+  }
+
+  report("rule-based judge alone (hand-written rules, then the learned layer)", parts, set, by_judge,
+         PerCategory::Unfitted);
+  report("hand-written rules only", parts, set, by_rules, PerCategory::Unfitted);
+  report("learned layer only", parts, set, by_learned, PerCategory::None);
+  report("catalog patterns alone (baseline)", parts, set, by_catalog, PerCategory::None);
+  report("scan order: catalog first, then the rule-based judge", parts, set, by_scan_order, PerCategory::Unfitted);
+  report("product path: the scan's prompt test (human-prompt heuristic, catalog, then the rule-based judge)", parts,
+         set, by_product_path, PerCategory::EveryPart);
 
   // Speed: the files in tests/data judged repeatedly.
   const auto t0 = std::chrono::steady_clock::now();

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/sensitivity/prompt_topic_words_data.cpp: the prompt judge's
+"""Writes prompt_topic_words_data.cpp (into the build folder): the prompt judge's
 topic words, drawn from the installed WordNet (Debian package wordnet-base).
 
 For each category a few seed senses are named; every word and phrase of the
@@ -28,7 +28,9 @@ the writer or a concern ("should I be worried"), 1 only supports. The last
 word of each phrase is written with its plural (nouns) or its inflections
 (verbs), as "word|words".
 
-Run: python3 scripts/gen_prompt_topic_words.py  (reads /usr/share/wordnet)
+Run: python3 scripts/gen_prompt_topic_words.py [--out FILE]  (reads /usr/share/wordnet)
+The build runs it (CMakeLists.txt) into the build folder; nothing it writes
+is committed.
 """
 import os
 import re
@@ -36,8 +38,8 @@ import sys
 
 import wordnet_files
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "sensitivity",
-                   "prompt_topic_words_data.cpp")
+OUT = (sys.argv[sys.argv.index("--out") + 1] if "--out" in sys.argv[:-1]
+       else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build", "prompt_topic_words_data.cpp"))
 POS_FILES = {"n": "noun", "v": "verb", "a": "adj", "r": "adv"}
 
 # (category code, weight, seed senses as lemma.pos.number)
@@ -277,11 +279,14 @@ def main():
                 forms = inflections(words[-1], s[1])
                 words[-1] = "|".join(forms[:1] + [f for f in forms[1:] if " ".join(words[:-1] + [f]) not in names])
                 rows.append((code, " ".join(words), w))
-    with open(OUT, "w", encoding="utf-8") as out:
+    # Written whole under another name first, so an interrupted run leaves
+    # no half file for the build to compile.
+    with open(OUT + ".tmp", "w", encoding="utf-8") as out:
         out.write(HEADER)
         for code, text, w in rows:
             out.write(f'    {{"{code}"sv, "{text}"sv, {w}}},\n')
         out.write(FOOTER)
+    os.replace(OUT + ".tmp", OUT)
     print(f"{len(rows)} topic words written to {os.path.normpath(OUT)}")
 
 

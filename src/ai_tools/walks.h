@@ -3,6 +3,7 @@
 // folders and read file status only; symbolic links below the starting folder
 // are never followed, failing entries are skipped, and nothing is opened or
 // written. None of them reports an error.
+// Format: docs/formats.md, "AI tools' folders (the inventory's walks)".
 #pragma once
 
 #include <cstdint>

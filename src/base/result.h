@@ -4,6 +4,35 @@
 //
 //   Result<fs::path> copy(...);   // return path;  or  return failure("...");
 //   Result<> remove(...);         // return {};    or  return failure("...");
+//
+// The error convention, which every module follows:
+//  1. A call that can fail returns Result<T> (Result<> when it yields
+//     nothing), the failure carrying a reason a person can read ("cannot read
+//     <file>: <errno text>"). A caller that only needs the value may test it
+//     like a pointer: `if (auto r = f()) use(*r);` or `r->member`. A reason
+//     of a richer type is Result<T, E> (E: a struct naming the step and the
+//     text, as browsers::StoreFailure does).
+//  2. std::optional<T> only where "nothing" is an ordinary answer and not a
+//     failure: a look-up that finds nothing (an unset stored time, no profile
+//     list, no warning to give, no damage found). Never as an error channel,
+//     and never the reverse: a std::optional<Error> meaning "failed when
+//     present" is a Result<>.
+//  3. A stats (reporter) struct only for tolerant stream decoders, which
+//     skip a damaged record, count it and go on (LevelDB's log::Reader::
+//     Reporter is the model): decoders/leveldb.h's LevelDbStats,
+//     json_strings.h's JsonStats and their kind. Such a decoder never fails
+//     as a whole; what it skipped is counted where the caller can see it.
+//  4. Exceptions never cross a module boundary. Code that calls a throwing
+//     library (nlohmann::json, std::filesystem without error_code, the
+//     standard containers' allocation) catches at its own edge and returns a
+//     Result or counts the loss (an event listener's exception is counted by
+//     EventBus::failed_deliveries()). The only exceptions left to fly are the
+//     ones nobody expects (std::bad_alloc and the like); they stop at the
+//     command table's guard (commands::run_guarded), which names them in the
+//     command's failure ("<prefix><what()>").
+//  5. A report of many independent items (an erase's per-profile outcome, a
+//     scan's warnings) keeps each item's outcome as a field of its record: the
+//     call itself did not fail.
 #pragma once
 
 #include <string>
@@ -33,6 +62,13 @@ struct [[nodiscard]] Result {
   static Result failure(E e) { return Result(Failure<E>{std::move(e)}); }
 
   explicit operator bool() const { return ok; }
+  bool has_value() const { return ok; }
+  // The value; only after ok was tested.
+  T& operator*() & { return value; }
+  const T& operator*() const& { return value; }
+  T&& operator*() && { return std::move(value); }
+  T* operator->() { return &value; }
+  const T* operator->() const { return &value; }
 };
 
 // A call that yields nothing but may fail.

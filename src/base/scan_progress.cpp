@@ -78,7 +78,8 @@ void EventBus::emit(std::string_view event, const std::string& payload) const {
     try {
       (*l)(event, payload);
     } catch (...) {
-      // A failed delivery is dropped; the scan goes on.
+      // A failed delivery is dropped and counted; the scan goes on.
+      count_failed_delivery();
     }
   }
 }
@@ -87,6 +88,7 @@ void emit_progress(const EventBus& bus, const ScanProgress& progress) {
   try {
     bus.emit(SCAN_PROGRESS_EVENT, dump_json(to_json(progress)));
   } catch (...) {
+    bus.count_failed_delivery();
   }
 }
 

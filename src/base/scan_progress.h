@@ -5,6 +5,7 @@
 
 #include "base/json.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -69,9 +70,16 @@ class EventBus {
 
   int subscribe(Listener listener);
   void unsubscribe(int id);
+  // Delivers to every listener. A listener that throws loses that one event
+  // (the others still get it); the loss is counted, never passed on.
   void emit(std::string_view event, const std::string& payload) const;
+  // Deliveries lost so far: a listener's exception, or (emit_progress) a
+  // record that could not be serialised.
+  std::uint64_t failed_deliveries() const { return failed_.load(std::memory_order_relaxed); }
+  void count_failed_delivery() const { failed_.fetch_add(1, std::memory_order_relaxed); }
 
  private:
+  mutable std::atomic<std::uint64_t> failed_{0};
   mutable std::mutex mutex_;
   std::map<int, std::shared_ptr<Listener>> listeners_;
   int next_id_ = 1;

@@ -9,6 +9,7 @@
 // never touch each other's copies. Every live copy is known to the process:
 // remove_live_snapshots() deletes them all (the signal clean-up calls it),
 // and sweep_stale_snapshots() deletes copies left by ended processes.
+// Format: docs/formats.md, "SQLite stores (how every browser database is read)".
 #pragma once
 
 #include <sqlite3.h>

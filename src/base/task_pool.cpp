@@ -2,8 +2,8 @@
 
 #include <sched.h>
 
-#include <asio/post.hpp>
-#include <asio/thread_pool.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -20,8 +20,8 @@ namespace {
 // The workers, started on first use and never stopped: a task or helper may
 // still be queued when static objects are destroyed at exit, so the pool is
 // deliberately left alive.
-asio::thread_pool& workers() {
-  static auto* pool = new asio::thread_pool(worker_count());
+boost::asio::thread_pool& workers() {
+  static auto* pool = new boost::asio::thread_pool(worker_count());
   return *pool;
 }
 
@@ -111,7 +111,7 @@ struct TaskPool::Impl {
   std::size_t running = 0;
 
   static void run(const std::shared_ptr<Impl>& self, std::function<void()> work) {
-    asio::post(workers(), [self, work = std::move(work)]() mutable {
+    boost::asio::post(workers(), [self, work = std::move(work)]() mutable {
       for (;;) {
         try {
           work();
@@ -161,7 +161,7 @@ void run_spread(std::size_t n, const std::function<void(std::size_t)>& work) {
     return;
   }
   auto spread = std::make_shared<Spread>(n, work);
-  for (std::size_t h = 0; h < helpers; ++h) asio::post(workers(), [spread] { spread->help(); });
+  for (std::size_t h = 0; h < helpers; ++h) boost::asio::post(workers(), [spread] { spread->help(); });
   spread->drain();
   {
     std::unique_lock lock(spread->mutex);

@@ -137,6 +137,17 @@ std::string ascii_lower(std::string_view s) {
   return out;
 }
 
+bool equal_nocase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
+  return true;
+}
+
+bool starts_with_nocase(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && equal_nocase(s.substr(0, prefix.size()), prefix);
+}
+
 std::string ascii_upper(std::string_view s) {
   std::string out(s);
   for (char& ch : out) ch = upper_ascii(ch);

@@ -29,6 +29,10 @@ bool is_ascii(std::string_view s);
 
 // ASCII letters only; every other byte is kept.
 std::string ascii_lower(std::string_view s);
+// The one case-insensitive comparison: equal (or a prefix) when ASCII letters
+// are compared without case; every other byte must match exactly.
+bool equal_nocase(std::string_view a, std::string_view b);
+bool starts_with_nocase(std::string_view s, std::string_view prefix);
 std::string ascii_upper(std::string_view s);
 
 // Full Unicode lower-case mapping (root locale: no Turkish or Lithuanian

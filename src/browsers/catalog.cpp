@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 
+#include "base/file_read.h"
 #include "base/files.h"
 #include "base/json.h"
 #include "base/text.h"
@@ -17,12 +17,14 @@ namespace {
 // Profile lists are small; a larger file is not one.
 constexpr std::uintmax_t MAX_LIST_BYTES = 16u << 20;
 
+// The list's text; nothing (no list) when the file is missing, unreadable or
+// larger than a list.
 std::optional<std::string> read_small_file(const fs::path& file) {
   const auto size = followed_size(file);
   if (!size || *size > MAX_LIST_BYTES) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  auto text = read_whole_file(file, ReadLimits{Links::Follow, MAX_LIST_BYTES});
+  if (!text) return std::nullopt;
+  return std::move(*text);
 }
 
 bool holds_profile_files(const fs::path& folder) {

@@ -5,6 +5,8 @@
 // places are resolved by platform::location(). Reads file status and the
 // browsers' small profile lists ("Local State", "profiles.ini"); never opens
 // a browser database and never writes.
+// Formats: docs/formats.md, "Chromium Local State", "Firefox profiles.ini", "Chromium-family
+// user-data folders per browser".
 #pragma once
 
 #include <array>

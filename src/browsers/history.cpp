@@ -257,6 +257,7 @@ Served serve_shared(SharedRowSet& set, const HistoryStore& store, const HistoryR
   return {true, failure};
 }
 
+// The step that failed, when one did (kept as a field of a shared read).
 std::optional<StoreFailure> read_snapshot_rows(const HistoryStore& store, std::uint64_t limit,
                                                const SnapshotLimits& limits, std::string_view prefix,
                                                std::string_view fallback, HistoryRows& rows) {
@@ -267,6 +268,11 @@ std::optional<StoreFailure> read_snapshot_rows(const HistoryStore& store, std::u
   rows = newest_rows(snap.db(), store.engine, limit);
   if (rows.damage) return StoreFailure{StoreStep::Read, *rows.damage};
   return std::nullopt;
+}
+
+Result<void, StoreFailure> outcome(std::optional<StoreFailure> failure) {
+  if (failure) return Failure<StoreFailure>{std::move(*failure)};
+  return {};
 }
 
 }  // namespace
@@ -288,8 +294,8 @@ std::string history_rows_sql(Engine engine, std::uint64_t limit) {
   return rows_sql_head(engine) + " LIMIT " + std::to_string(limit);
 }
 
-std::optional<std::string> read_history_rows(sqlite3* db, const HistoryStore& store, const HistoryRead& read,
-                                             const HistoryVisitor& visit) {
+Result<> read_history_rows(sqlite3* db, const HistoryStore& store, const HistoryRead& read,
+                           const HistoryVisitor& visit) {
   if (auto set = row_set_for(store, read)) {
     // The caller's open copy fills the shared rows when it is the first.
     Served done = serve_shared(*set, store, read, visit, [&](SharedRows& entry, const SharedRowSet& s) {
@@ -298,18 +304,19 @@ std::optional<std::string> read_history_rows(sqlite3* db, const HistoryStore& st
       entry.rows = std::make_shared<const HistoryRows>(std::move(rows));
     });
     if (done.served) {
-      if (done.failure) return std::move(done.failure->error);
-      return std::nullopt;
+      if (done.failure) return failure(std::move(done.failure->error));
+      return {};
     }
   }
   HistoryRows rows = newest_rows(db, store.engine, read.limit);
   visit_rows(rows, store, read, visit);
-  return std::move(rows.damage);
+  if (rows.damage) return failure(std::move(*rows.damage));
+  return {};
 }
 
-std::optional<StoreFailure> read_history(const HistoryStore& store, const HistoryRead& read,
-                                         std::string_view snapshot_prefix, std::string_view snapshot_fallback,
-                                         const HistoryVisitor& visit) {
+Result<void, StoreFailure> read_history(const HistoryStore& store, const HistoryRead& read,
+                                        std::string_view snapshot_prefix, std::string_view snapshot_fallback,
+                                        const HistoryVisitor& visit) {
   if (auto set = row_set_for(store, read)) {
     Served done = serve_shared(*set, store, read, visit, [&](SharedRows& entry, const SharedRowSet& s) {
       // The set's limits, not this reader's, bound the one read every reader shares.
@@ -318,18 +325,19 @@ std::optional<StoreFailure> read_history(const HistoryStore& store, const Histor
                                          snapshot_fallback, rows);
       entry.rows = std::make_shared<const HistoryRows>(std::move(rows));
     });
-    if (done.served) return std::move(done.failure);
+    if (done.served) return outcome(std::move(done.failure));
   }
   SnapshotLimits limits;
   if (read.deadline) limits.deadline = *read.deadline;
   HistoryRows rows;
-  auto failure = read_snapshot_rows(store, read.limit, limits, snapshot_prefix, snapshot_fallback, rows);
+  auto failed = read_snapshot_rows(store, read.limit, limits, snapshot_prefix, snapshot_fallback, rows);
   visit_rows(rows, store, read, visit);
-  return failure;
+  return outcome(std::move(failed));
 }
 
-std::optional<std::string> history_warning(const HistoryStore& store, const std::optional<StoreFailure>& failure) {
-  if (!failure) return std::nullopt;
+std::optional<std::string> history_warning(const HistoryStore& store, const Result<void, StoreFailure>& read) {
+  if (read.ok) return std::nullopt;
+  const StoreFailure* failure = &read.error;
   if (failure->step == StoreStep::Snapshot && failure->error != SNAPSHOT_TOO_LARGE &&
       failure->error != SNAPSHOT_TOO_SLOW)
     return std::nullopt;

@@ -4,6 +4,7 @@
 // address, recent searches). The statements for each engine live here and
 // nowhere else; times are converted by browsers/times.h. Reads only private
 // snapshots (base/snapshot.h); never opens or writes a browser's own file.
+// Formats: docs/formats.md, "Chromium History", "Safari History.db", "Firefox places.sqlite".
 #pragma once
 
 #include <sqlite3.h>
@@ -17,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "browsers/catalog.h"
 #include "browsers/store_damage.h"
 
@@ -59,17 +61,18 @@ std::string history_rows_sql(Engine engine, std::uint64_t limit);
 
 // Reads entries from an open (snapshot) database of `store.file`. Rows
 // without a text URL are skipped; a statement that fails leaves nothing read.
-// Returns the read's failure (SQLite found the store damaged or stopped the
-// read at its deadline; the rows before were visited).
-std::optional<std::string> read_history_rows(sqlite3* db, const HistoryStore& store, const HistoryRead& read,
-                                             const HistoryVisitor& visit);
+// Fails with SQLite's reason when it found the store damaged or stopped the
+// read at its deadline (the rows before were visited).
+Result<> read_history_rows(sqlite3* db, const HistoryStore& store, const HistoryRead& read, const HistoryVisitor& visit);
 
 // The same through a snapshot of `store.file` named with `snapshot_prefix`
-// (and `snapshot_fallback` for a name that is not UTF-8). Returns which step
-// failed and its error: the copy or the open (nothing read), or the read when
-// SQLite found the store damaged (the rows before the damage were visited).
-std::optional<StoreFailure> read_history(const HistoryStore& store, const HistoryRead& read, std::string_view snapshot_prefix,
-                  std::string_view snapshot_fallback, const HistoryVisitor& visit);
+// (and `snapshot_fallback` for a name that is not UTF-8). Fails naming which
+// step failed and its error: the copy or the open (nothing read), or the read
+// when SQLite found the store damaged (the rows before the damage were
+// visited).
+Result<void, StoreFailure> read_history(const HistoryStore& store, const HistoryRead& read,
+                                        std::string_view snapshot_prefix, std::string_view snapshot_fallback,
+                                        const HistoryVisitor& visit);
 
 // While one of these lives, the newest rows of each history store are read
 // once in this process, as many as the largest of `reader_limits` (the limits
@@ -100,7 +103,7 @@ class SharedHistoryRows {
 // ("read Chrome Default/History: file is not a database"), or a copy refused
 // by the time or size limits; nothing for a read that worked or a copy that
 // failed otherwise (no store to speak of, or no room).
-std::optional<std::string> history_warning(const HistoryStore& store, const std::optional<StoreFailure>& failure);
+std::optional<std::string> history_warning(const HistoryStore& store, const Result<void, StoreFailure>& read);
 
 // How many entries a store holds, and its oldest and newest visit.
 struct HistorySpan {

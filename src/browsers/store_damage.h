@@ -19,7 +19,7 @@ namespace cw::browsers {
 // stopped at its deadline (SQLITE_INTERRUPT: a read that never ends, as
 // over an endless recursive view, is cut off there) or still found the copy
 // locked by another connection then (SQLITE_BUSY, SQLITE_LOCKED); nothing
-// otherwise.
+// otherwise (no damage found is the ordinary answer, so std::optional).
 // A failed prepare or step leaves its error on the connection after the
 // statement is finalized, so this is asked right after each read.
 std::optional<std::string> damage_of(sqlite3* db);

@@ -5,6 +5,8 @@
 // shows again). Never reads a cookie value, password, login field or any
 // other form value; reads only open snapshots (and Firefox's logins.json,
 // which is counted, not kept).
+// Formats: docs/formats.md, "Chromium Cookies", "Chromium Login Data", "Chromium Web Data",
+// "Firefox profile stores (cookies, logins, form history)".
 #pragma once
 
 #include <sqlite3.h>

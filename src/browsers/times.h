@@ -1,5 +1,9 @@
 // Each browser store's own time base converted to Unix seconds, and the
 // history span in years. Pure arithmetic: never overflows, never throws.
+// A time the store never set (0, or a negative number) is an unknown time, an
+// ordinary answer and not a failure, so these answer std::optional (the
+// convention in base/result.h).
+// Formats: docs/formats.md, "Chromium History", "Safari History.db", "Firefox places.sqlite".
 #pragma once
 
 #include <cstdint>

@@ -134,6 +134,8 @@ int main(int argc, char** argv) {
       cw::cli::print_finished_sections(std::cout, scan, printed);
       cw::cli::print_report_end(std::cout);
     }
+    if (const auto lost = bus.failed_deliveries(); lost > 0)
+      std::cerr << "warning: " << lost << " progress event(s) could not be delivered\n";
     return scan.browsers.ok ? 0 : 1;
   }
   if (args[0] == "call" && args.size() == 2 && args[1] == "--list") {

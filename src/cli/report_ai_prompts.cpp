@@ -56,7 +56,21 @@ void print_ai_prompts(std::ostream& out, const Json& ai_prompts) {
     std::string context = utc_day(p.value("timestamp_unix", Json(nullptr)));
     const std::string project = safe_text(p.value("project", Json(nullptr)), 80);
     if (!project.empty()) context += (context.empty() ? "" : " \u00b7 ") + project;
+    const std::string kind = safe_text(p.value("kind", Json(nullptr)), 40);
+    if (kind == "draft" || kind == "address-bar text") context += (context.empty() ? "" : " \u00b7 ") + kind;
     if (!context.empty()) out << "     " << context << "\n";
+    // The other stores that hold the same text.
+    const Json& also = p.contains("also_found_in") ? p["also_found_in"] : Json(nullptr);
+    if (also.is_array() && !also.empty()) {
+      out << "     also in:";
+      bool first = true;
+      for (const Json& store : also) {
+        if (!store.is_object()) continue;
+        out << (first ? " " : ", ") << safe_text(store.value("source_label", Json(nullptr)), 80);
+        first = false;
+      }
+      out << "\n";
+    }
   }
   print_pairs(out, "By source", ai_prompts.value("source_counts", Json(nullptr)));
   print_pairs(out, "By category", ai_prompts.value("category_counts", Json(nullptr)));

@@ -1,13 +1,13 @@
 #include "commands/commands.h"
 
 #include <array>
-#include <cctype>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
 
 #include "ai_tools/caches.h"
 #include "base/signal_cleanup.h"
+#include "base/text.h"
 #include "classifier/classifier.h"
 #include "commands/args.h"
 #include "commands/erase_args.h"
@@ -169,13 +169,8 @@ const auto ROWS = std::to_array<Row>({
 // Only web addresses are handed to the default browser; anything else (file:,
 // custom schemes, javascript:) could launch programs or open local files.
 bool is_web_address(std::string_view url) {
-  auto starts = [&](std::string_view p) {
-    if (url.size() < p.size()) return false;
-    for (std::size_t i = 0; i < p.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(url[i])) != p[i]) return false;
-    return true;
-  };
-  return (starts("https://") || starts("http://")) && url.find_first_of(" \t\r\n") == std::string_view::npos;
+  return (starts_with_nocase(url, "https://") || starts_with_nocase(url, "http://")) &&
+         url.find_first_of(" \t\r\n") == std::string_view::npos;
 }
 
 Prepared prepare_open_url(const Json& args, CommandContext& ctx) {
@@ -245,14 +240,8 @@ bool dispatch(std::string_view name, const Json& args, CommandContext& ctx, Repl
   }
   Operation op = std::move(prepared.value);
   if (runs == RunsOn::Inline) {
-    CommandResult result;
-    try {
-      result = op();
-    } catch (const std::exception& e) {
-      // Inline commands absorb their problems; this only guards the host.
-      result = CommandResult::failure(e.what());
-    }
-    reply(std::move(result));
+    // Inline commands absorb their problems; the guard only protects the host.
+    reply(run_guarded(op, {}));
     return true;
   }
   try {

@@ -64,8 +64,11 @@ std::span<const CommandInfo> command_table();
 // a pool thread for task commands. `args` may be null (an empty object).
 bool dispatch(std::string_view name, const Json& args, CommandContext& ctx, Reply reply);
 
-// Runs a task's work and turns an abnormal end (an exception) into the
-// command's failure text: `prefix` followed by the description.
+// The guard every command runs under (inline ones with no prefix): turns an
+// abnormal end into the command's failure text, `prefix` followed by the
+// exception's what() (or "the task ended abnormally" for one that is not a
+// std::exception). The one place an unexpected exception stops
+// (base/result.h).
 CommandResult run_guarded(const std::function<CommandResult()>& work, std::string_view prefix);
 
 // Runs a command to completion on the calling thread's behalf (waiting for a

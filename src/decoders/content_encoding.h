@@ -4,6 +4,7 @@
 // decompression bomb) stops there and keeps what was decoded so far, marked
 // as capped. A body cut short (a partly cached response) keeps its decoded
 // prefix, marked incomplete. Never throws, no I/O.
+// Format: docs/formats.md, "HTTP content encodings".
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,6 @@
 // CRC-32C (Castagnoli), the checksum of LevelDB log records and table
 // blocks, and LevelDB's masking of stored checksums.
+// Format: docs/formats.md, "LevelDB log files".
 #pragma once
 
 #include <cstdint>

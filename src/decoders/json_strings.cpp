@@ -85,6 +85,7 @@ bool parse_document(std::string_view text, const StringSink& sink, const JsonLim
   try {
     return json::sax_parse(text.begin(), text.end(), &handler, json::input_format_t::json, true);
   } catch (...) {
+    ++stats.faults;
     return false;
   }
 }
@@ -161,6 +162,7 @@ JsonStats json_body_strings(std::string_view text, const StringSink& sink, const
     stats.parsed = stats.parsed || ok;
     stats.capped = stats.capped || one.capped;
     stats.stopped = stats.stopped || one.stopped;
+    stats.faults += one.faults;
   }
   return stats;
 }

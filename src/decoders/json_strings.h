@@ -4,6 +4,7 @@
 // newline-delimited JSON and server-sent events ("data: {...}" lines), the
 // shapes streamed chat answers are cached in. Bounded in depth, input size
 // and number of strings; never throws; bad UTF-8 is repaired first.
+// Format: docs/formats.md, "JSON strings".
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,9 @@ struct JsonStats {
   bool parsed = false;   // the text (or at least one line of it) was JSON throughout
   bool capped = false;   // a limit cut the walk short
   bool stopped = false;  // the sink asked to stop
+  // Documents whose walk ended in an exception (from the JSON library or
+  // the sink): counted, their strings up to there kept, never thrown on.
+  std::size_t faults = 0;
 };
 
 // The string values of one JSON document, in document order. Strings met

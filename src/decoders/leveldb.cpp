@@ -247,7 +247,10 @@ LevelDbStats read_log_records(std::string_view file, const RecordSink& sink, con
   return stats;
 }
 
-bool parse_write_batch(std::string_view batch, const EntrySink& sink, LevelDbStats& stats) {
+namespace {
+
+// False when the batch is malformed.
+bool batch_entries(std::string_view batch, const EntrySink& sink, LevelDbStats& stats) {
   ByteReader r(batch);
   auto sequence = r.fixed64();
   auto count = sequence ? r.fixed32() : std::nullopt;
@@ -281,12 +284,18 @@ bool parse_write_batch(std::string_view batch, const EntrySink& sink, LevelDbSta
   return true;
 }
 
+}  // namespace
+
+void parse_write_batch(std::string_view batch, const EntrySink& sink, LevelDbStats& stats) {
+  if (!batch_entries(batch, sink, stats)) ++stats.damaged;
+}
+
 LevelDbStats read_log_file(std::string_view file, const EntrySink& sink, const LevelDbLimits& limits) {
   LevelDbStats batch_stats;
   LevelDbStats stats = read_log_records(
       file,
       [&](std::string_view record) {
-        if (!parse_write_batch(record, sink, batch_stats)) ++batch_stats.damaged;
+        parse_write_batch(record, sink, batch_stats);
         return !batch_stats.stopped;
       },
       limits);

@@ -14,6 +14,7 @@
 // it read outside the buffer: the damaged record or block is skipped and
 // counted, and decoding stops at `max_decoded_bytes` and at the deadline; no
 // room is made for more than a block's charge.
+// Formats: docs/formats.md, "LevelDB log files", "LevelDB table files".
 #pragma once
 
 #include <chrono>
@@ -70,9 +71,10 @@ using RecordSink = std::function<bool(std::string_view record)>;
 LevelDbStats read_log_records(std::string_view file, const RecordSink& sink, const LevelDbLimits& limits = {});
 
 // The entries of one write batch (8-byte sequence, 4-byte count, then
-// Put/Delete entries with varint-prefixed keys and values). False when the
-// batch is malformed; entries before the fault have been passed on.
-bool parse_write_batch(std::string_view batch, const EntrySink& sink, LevelDbStats& stats);
+// Put/Delete entries with varint-prefixed keys and values). A malformed batch
+// is counted in `stats.damaged` (the entries before the fault have been
+// passed on), as the tolerant readers here report all damage.
+void parse_write_batch(std::string_view batch, const EntrySink& sink, LevelDbStats& stats);
 
 // Every entry of every write batch of a log file.
 LevelDbStats read_log_file(std::string_view file, const EntrySink& sink, const LevelDbLimits& limits = {});

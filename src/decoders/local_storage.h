@@ -2,6 +2,7 @@
 // key, bookkeeping keys "META:" + origin, "METAACCESS:" + origin and
 // "VERSION"; script keys and values begin with one format byte: 0 means the
 // rest is UTF-16LE, 1 means Latin-1. Decoding only; no I/O.
+// Format: docs/formats.md, "Chromium Local Storage".
 #pragma once
 
 #include <optional>

@@ -4,6 +4,7 @@
 // (final magic 0xf4fa6f45970d41d8), stream 0 (the response information
 // pickle with the raw response headers), an optional SHA-256 of the key and
 // a last end record that gives stream 0's size. Parsing only; no I/O.
+// Format: docs/formats.md, "Chromium simple cache entries".
 #pragma once
 
 #include <cstdint>

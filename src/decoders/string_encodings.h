@@ -1,6 +1,7 @@
 // Turning the string encodings that browsers store into UTF-8: Latin-1
 // (one byte per code point) and UTF-16 little-endian. Never fails: an
 // unpaired surrogate or a dangling odd byte becomes U+FFFD.
+// Format: docs/formats.md, "Latin-1 and UTF-16LE strings".
 #pragma once
 
 #include <string>

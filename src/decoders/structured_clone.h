@@ -9,6 +9,7 @@
 // such as blobs or crypto keys) switch it to a scan for tagged strings over
 // the rest of the value, so a string after them is still found. Decoding
 // only; no I/O, bounded by the limits, never reads outside the buffer.
+// Format: docs/formats.md, "Chromium IndexedDB values".
 #pragma once
 
 #include <cstddef>

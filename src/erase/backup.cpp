@@ -16,6 +16,7 @@
 
 #include <dirent.h>
 
+#include "base/file_read.h"
 #include "base/files.h"
 #include "base/json.h"
 #include "base/stale_entries.h"
@@ -237,20 +238,6 @@ Result<BackupFile> copy_with_companions(const fs::path& original, const fs::path
   return file;
 }
 
-Result<std::string> read_whole_file(const fs::path& file) {
-  Fd in{::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
-  if (in.fd < 0) return failure(errno_text("cannot read", file));
-  std::string text;
-  std::array<char, 1 << 16> buf{};
-  for (;;) {
-    const ssize_t n = ::read(in.fd, buf.data(), buf.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return failure(errno_text("cannot read", file));
-    if (n == 0) return text;
-    text.append(buf.data(), static_cast<std::size_t>(n));
-  }
-}
-
 Result<> replace_file(const fs::path& target, std::string_view bytes, mode_t mode, FileOwner owner) {
   fs::path tmp = target;
   tmp += ".clearwarden-erase";
@@ -329,7 +316,8 @@ Result<> write_manifest(const fs::path& backup, const Manifest& manifest, FileOw
 
 Result<Manifest> read_manifest(const fs::path& backup) {
   const fs::path file = backup / MANIFEST_NAME;
-  auto text = read_whole_file(file);
+  // A link is not followed.
+  auto text = read_whole_file(file, ReadLimits{Links::Refuse});
   if (!text.ok) return failure(text.error);
   const Json j = Json::parse(text.value, nullptr, false);
   const std::string bad = "not a backup manifest: " + sanitize_utf8(file.string());

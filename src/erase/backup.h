@@ -101,8 +101,6 @@ Result<fs::path> create_backup_folder(const fs::path& root, FileOwner owner = {}
 // name is an error). The original and its companions must be plain files.
 Result<BackupFile> copy_with_companions(const fs::path& original, const fs::path& folder, const std::string& stored,
                                         FileOwner owner = {});
-// A whole file's bytes; a link is not followed.
-Result<std::string> read_whole_file(const fs::path& file);
 // Replaces `target` with `bytes` atomically: a temporary file beside it,
 // flushed, given `mode` and `owner`, renamed over it.
 Result<> replace_file(const fs::path& target, std::string_view bytes, mode_t mode, FileOwner owner = {});

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "base/file_read.h"
 #include "base/files.h"
 #include "base/platform.h"
 #include "base/signal_cleanup.h"
@@ -201,7 +202,8 @@ void emit_store(const Request& req, const ProfileResult& r, const Work& w) {
 
 // A store that is not a database: its new bytes, read from `file`.
 Result<> rewrite(Work& w, const fs::path& file, const EraseContext& ctx) {
-  auto bytes = read_whole_file(file);
+  // A link is not followed.
+  auto bytes = read_whole_file(file, ReadLimits{Links::Refuse});
   if (!bytes.ok) return failure(bytes.error);
   auto out = w.spec->rewrite(bytes.value, ctx, w.deleted);
   if (!out.ok) return failure(out.error);

@@ -5,10 +5,17 @@
 // transaction per database, checks the database's integrity before it
 // commits, and rolls a database back (from its backup when anything reached
 // the file) on any failure, or on a stop signal that comes before the
-// commits (one during the commits waits for them). A dry run works on
-// private copies and changes nothing, not even the backup folder. Never
-// prints or returns a cookie value, password or form value; kept hosts only
-// ever reach SQL as bound parameters.
+// commits (one during the commits waits for them). A store reached through
+// a link, with another hard link or that is no regular file is skipped and
+// named; a store whose own (not the browser's) triggers would run on the
+// changes is refused. Files keep their owner and mode; another user's
+// profile is erased only by root, and its backup is given to that user. The
+// manifest records each store's state, so a kill shows as unfinished. A dry
+// run works on private copies and changes nothing, not even the backup
+// folder. Each run first removes what ended runs left (dry runs' copies;
+// on a real erase, half-made backups). Never prints or returns a cookie
+// value, password or form value; kept hosts only ever reach SQL as bound
+// parameters.
 #pragma once
 
 #include <array>

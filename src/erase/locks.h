@@ -4,6 +4,7 @@
 // the record lock on its ".parentlock". A lock naming another host counts as
 // held; one naming a process of this host that no longer exists is stale.
 // Only reads links and tests locks; never takes or removes one.
+// Format: docs/formats.md, "Browser running-instance locks".
 #pragma once
 
 #include <filesystem>

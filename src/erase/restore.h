@@ -1,6 +1,8 @@
-// Listing erase backups and putting one back: every file exactly as it was
-// before the erase, companions included. A browser that runs (its profile
-// lock, or a database it holds) is refused and its files are left alone.
+// Listing erase backups, putting one back (every file exactly as it was
+// before the erase, companions, owner and permission bits included) and
+// deleting one. Nothing a backup holds is trusted: it is checked whole
+// before the first file is replaced. A browser that runs (its profile lock,
+// or a database it holds) is refused and its files are left alone.
 #pragma once
 
 #include <cstdint>
@@ -50,8 +52,14 @@ struct RestoredProfile {
   std::string message;
 };
 
-// Puts the backup's files back, per profile; fails only when the backup
-// cannot be read.
+// Puts the backup's files back, per profile, once the whole backup passed
+// its checks: the folder is a real folder of this user (as root: of the
+// profiles' owner), mode 0700; the manifest, entry folders and copies are
+// no links, plain files of that user; every profile is a current profile of
+// its browser, owned by that user; every original is one of that browser's
+// store names inside it that may be written (no link on the way, no other
+// hard link); the owner it names is the profile's. Fails, having changed
+// nothing, with the check that failed, or when the backup cannot be read.
 Result<std::vector<RestoredProfile>> restore_backup(const std::filesystem::path& backup);
 
 // The answers of listing and restoring: [{"name", "path", "created_unix",

@@ -2,6 +2,9 @@
 // files of each engine and the fixed statements run on them. Statements are
 // constant text; kept hosts and row ids only ever arrive as bound
 // parameters. Runs inside the caller's transaction and never commits.
+// Formats: docs/formats.md, "Chromium History", "Chromium Cookies", "Chromium Login Data",
+// "Chromium Web Data", "Safari History.db", "Firefox places.sqlite", "Firefox stores the erase
+// changes (cookies, form history, logins)".
 #pragma once
 
 #include <sqlite3.h>

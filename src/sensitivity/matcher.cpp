@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 #include <limits>
-#include <stdexcept>
 #include <vector>
 
 #include "sensitivity/catalog.h"
@@ -172,8 +171,11 @@ class Automaton {
       if (!hits[s].empty()) id[s] = next_id++;
       old_of[id[s]] = s;
     }
-    if (n * classes_ > std::numeric_limits<std::uint32_t>::max())
-      throw std::length_error("sensitivity patterns exceed the automaton's range");
+    // Offsets are 32-bit: a catalog too large for them leaves the automaton
+    // unbuilt, and match_row falls back on the reference loop (same answers,
+    // slower) rather than throwing out of a static initialiser.
+    if (n * classes_ > std::numeric_limits<std::uint32_t>::max()) return;
+    built_ = true;
     table_.resize(n * classes_);
     for (std::size_t s = 0; s < n; ++s)
       for (std::size_t k = 0; k < classes_; ++k)
@@ -186,6 +188,9 @@ class Automaton {
     }
     hit_begin_.push_back(static_cast<std::uint32_t>(hits_.size()));
   }
+
+  // False when the catalog did not fit the 32-bit offsets.
+  bool built() const { return built_; }
 
   std::uint32_t matched_rows(std::string_view text, TextKind kind) const {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
@@ -238,6 +243,7 @@ class Automaton {
   std::uint32_t first_hit_offset_ = 0;    // offsets from here on belong to states with hits
   std::vector<std::uint32_t> hit_begin_;  // per hit state, into hits_
   std::vector<Hit> hits_;
+  bool built_ = false;
 };
 
 const Automaton& automaton() {
@@ -257,7 +263,9 @@ Json to_json(const CategoryMatch& m) {
 }
 
 std::optional<std::size_t> match_row(std::string_view haystack, TextKind kind) {
-  return best_row(automaton().matched_rows(haystack, kind));
+  const Automaton& a = automaton();
+  if (!a.built()) return match_row_reference(haystack, kind);
+  return best_row(a.matched_rows(haystack, kind));
 }
 
 std::optional<std::size_t> match_row_reference(std::string_view haystack, TextKind kind) {

@@ -128,20 +128,10 @@ struct Token {
 
 bool word_byte(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c >= 0x80 || c == '\''; }
 
-// Spelt-out forms of contractions, with and without the apostrophe.
+// Spelt-out forms of contractions, with and without the apostrophe (the
+// rules file's [contractions]).
 const std::unordered_map<std::string_view, std::array<std::string_view, 2>>& contractions() {
-  static const std::unordered_map<std::string_view, std::array<std::string_view, 2>> map = {
-      {"i'm", {"i", "am"}},       {"im", {"i", "am"}},          {"i've", {"i", "have"}},   {"ive", {"i", "have"}},
-      {"i'd", {"i", "would"}},    {"i'll", {"i", "will"}},      {"can't", {"can", "not"}}, {"cant", {"can", "not"}},
-      {"cannot", {"can", "not"}}, {"won't", {"will", "not"}},   {"wont", {"will", "not"}}, {"don't", {"do", "not"}},
-      {"dont", {"do", "not"}},    {"doesn't", {"does", "not"}}, {"doesnt", {"does", "not"}},
-      {"didn't", {"did", "not"}}, {"didnt", {"did", "not"}},    {"isn't", {"is", "not"}},  {"isnt", {"is", "not"}},
-      {"wasn't", {"was", "not"}}, {"haven't", {"have", "not"}}, {"hasn't", {"has", "not"}},
-      {"wouldn't", {"would", "not"}}, {"couldn't", {"could", "not"}}, {"shouldn't", {"should", "not"}},
-      {"aren't", {"are", "not"}}, {"weren't", {"were", "not"}}, {"you're", {"you", "are"}},
-      {"we're", {"we", "are"}},   {"they're", {"they", "are"}}, {"it's", {"it", "is"}},
-  };
-  return map;
+  return judge_words().contractions;
 }
 
 std::vector<Token> tokenize(std::string_view text) {
@@ -509,27 +499,20 @@ const Phrase* matching_phrase(const Rule& rule, const std::vector<Token>& tokens
   return first;
 }
 
-bool is_writer(const Token& t) {
-  static constexpr std::array<std::string_view, 10> WRITER = {"i",  "me",  "my", "mine", "myself",
-                                                              "we", "our", "us", "ours", "ourselves"};
-  return std::find(WRITER.begin(), WRITER.end(), t.surface) != WRITER.end();
+bool in_list(const std::vector<std::string_view>& list, std::string_view word) {
+  return std::find(list.begin(), list.end(), word) != list.end();
 }
 
-bool is_plural_writer(const Token& t) {
-  return t.surface == "we" || t.surface == "our" || t.surface == "us" || t.surface == "ours" ||
-         t.surface == "ourselves";
-}
+bool is_plural_writer(const Token& t) { return in_list(judge_words().plural_writer, t.surface); }
+
+bool is_writer(const Token& t) { return in_list(judge_words().writer, t.surface) || is_plural_writer(t); }
 
 // "my novel", "our shop", "my dog": the writer owns a piece of work, a
 // business or a pet, and what stands near it is about the work's people, the
 // customers or the animal, not the writer.
 bool owns_a_work(const std::vector<Token>& tokens, std::size_t i) {
-  static constexpr std::array<std::string_view, 26> WORKS = {
-      "novel", "story", "book", "screenplay", "script", "play", "poem", "character", "characters",
-      "game", "shop", "store", "customers", "students", "dog", "dogs", "cat", "cats", "puppy", "kitten",
-      "hamster", "rabbit", "horse", "pony", "parrot", "pet"};
   return (tokens[i].surface == "my" || tokens[i].surface == "our") && i + 1 < tokens.size() &&
-         std::find(WORKS.begin(), WORKS.end(), tokens[i + 1].surface) != WORKS.end();
+         in_list(judge_words().works, tokens[i + 1].surface);
 }
 
 // Where the work frames of a text begin (WORK_FRAME); empty where it has none.
@@ -561,13 +544,10 @@ std::vector<bool> about_writer(const std::vector<Token>& tokens, const WorkFrame
 // help ("help me write", "tell me") is the one asking, not the one the
 // matter is about.
 bool asks(const std::vector<Token>& tokens, std::size_t i) {
-  static constexpr std::array<std::string_view, 10> AUXILIARIES = {"do",    "does",  "can",  "could", "should",
-                                                                   "would", "shall", "will", "may",   "might"};
-  static constexpr std::array<std::string_view, 6> REQUESTS = {"help", "tell", "show", "give", "let", "explain"};
   if (i == 0) return false;
   const std::string_view before = tokens[i - 1].surface;
-  if (tokens[i].surface == "i") return std::find(AUXILIARIES.begin(), AUXILIARIES.end(), before) != AUXILIARIES.end();
-  return tokens[i].surface == "me" && std::find(REQUESTS.begin(), REQUESTS.end(), before) != REQUESTS.end();
+  if (tokens[i].surface == "i") return in_list(judge_words().auxiliaries, before);
+  return tokens[i].surface == "me" && in_list(judge_words().requests, before);
 }
 
 // Whether the writer speaks of their own matter right at one of the places

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "base/text.h"
 #include "shell/bridge_protocol.h"
 #include "shell/page_assets.h"
 #include "url/url.h"
@@ -57,14 +58,6 @@ constexpr std::size_t kLingerBytes = 1u << 20;
 constexpr auto kAcceptRetry = std::chrono::milliseconds(100);
 constexpr std::string_view kCallPrefix = "/api/call/";
 
-bool equal_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 std::string sse_frame(std::string_view name, const std::string& payload) {
   // Payloads are JSON text, which never holds a raw line break.
   std::string frame = "event: ";
@@ -82,10 +75,10 @@ void add_common_headers(http::fields& fields) {
 
 }  // namespace
 
-std::string random_token() {
+Result<std::string> random_token() {
   std::ifstream in("/dev/urandom", std::ios::binary);
   unsigned char bytes[32];
-  if (!in.read(reinterpret_cast<char*>(bytes), sizeof bytes)) throw std::runtime_error("cannot read /dev/urandom");
+  if (!in.read(reinterpret_cast<char*>(bytes), sizeof bytes)) return failure("cannot read /dev/urandom");
   static constexpr char hex[] = "0123456789abcdef";
   std::string out;
   for (unsigned char b : bytes) {
@@ -489,7 +482,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
 Server::Server(EventBus& bus, commands::CommandContext& ctx, std::string token, ServerLimits limits)
     : bus_(bus), ctx_(ctx), token_(std::move(token)), limits_(limits), page_(interface_page()),
-      csp_(content_security_policy(page_, ConnectRule::Self)),
+      csp_(interface_page_policy(ConnectRule::Self)),
       calls_(std::max<std::size_t>(limits.call_workers, 1)) {
   relay_->server = this;
   subscription_ = bus_.subscribe([relay = relay_](std::string_view name, const std::string& payload) {

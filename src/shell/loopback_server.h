@@ -19,14 +19,15 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "base/scan_progress.h"
 #include "commands/commands.h"
 
 namespace cw::shell {
 
-// 32 random bytes from /dev/urandom as 64 hex digits; throws when the
-// random source cannot be read.
-std::string random_token();
+// 32 random bytes from /dev/urandom as 64 hex digits; fails when the random
+// source cannot be read.
+Result<std::string> random_token();
 
 // "127.0.0.1:PORT" or "localhost:PORT" (the name in any case).
 bool host_allowed(std::string_view host, int port);

@@ -47,7 +47,7 @@ Result<AppConfig> make_config() {
   AppConfig config;
   config.page = std::string(interface_page());
   if (config.page.empty()) return failure("the interface page is missing from the program");
-  config.csp = content_security_policy(config.page, ConnectRule::None);
+  config.csp = interface_page_policy(ConnectRule::None);
   config.icon_png.assign(reinterpret_cast<const char*>(generated::app_icon_png_data), generated::app_icon_png_size);
   if (config.icon_png.empty()) return failure("no default icon");
   return config;

@@ -100,13 +100,12 @@ int run_serve(const std::vector<std::string>& args) {
   commands::CommandContext ctx{bus, pool, {}};
   ctx.hooks.open_url = open_with_xdg_open;
 
-  std::string token;
-  try {
-    token = random_token();
-  } catch (const std::exception& e) {
-    std::cerr << "clearwarden serve: " << e.what() << "\n";
+  auto random = random_token();
+  if (!random) {
+    std::cerr << "clearwarden serve: " << random.error << "\n";
     return 1;
   }
+  const std::string token = std::move(*random);
   LoopbackServer server(bus, ctx, token);
   if (!server.bind(port)) {
     std::cerr << "clearwarden serve: cannot listen on 127.0.0.1:" << port << "\n";

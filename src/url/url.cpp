@@ -516,14 +516,14 @@ bool Parser::run(Record& url) {
 
 }  // namespace
 
-std::optional<Url> parse(std::string_view input, const Url* base) {
+Result<Url> parse(std::string_view input, const Url* base) {
   std::optional<BaseView> base_view;
   if (base) base_view = view_of(*base);
   std::string storage;
   const std::string_view text = clean_input(input, storage);
   Record record;
   Parser parser(text, base_view ? &*base_view : nullptr);
-  if (!parser.run(record)) return std::nullopt;
+  if (!parser.run(record)) return failure(std::string(NOT_A_URL));
   return to_api(std::move(record));
 }
 

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/result.h"
+
 namespace cw::url {
 
 // The components as the URL Standard's API serialises them
@@ -27,10 +29,11 @@ struct Url {
   bool has_host = false;  // the URL's host is non-null
 };
 
-// Parses `input` against an optional base (a URL returned by parse); nothing
-// on failure. Input that is not valid UTF-8 is read with U+FFFD in place of
-// each invalid sequence.
-std::optional<Url> parse(std::string_view input, const Url* base = nullptr);
+// Parses `input` against an optional base (a URL returned by parse); fails
+// (NOT_A_URL) where the URL Standard's parser returns failure. Input that is
+// not valid UTF-8 is read with U+FFFD in place of each invalid sequence.
+inline constexpr std::string_view NOT_A_URL = "not a valid URL";
+Result<Url> parse(std::string_view input, const Url* base = nullptr);
 
 // Name/value pairs of an application/x-www-form-urlencoded string (a leading
 // "?" is not stripped by this function), with "+" and percent-escapes decoded.

@@ -1,6 +1,5 @@
 // Home, temporary folder and layout lookups.
 #include "base/platform.h"
-#include "base/json.h"
 
 #include <gtest/gtest.h>
 
@@ -219,20 +218,6 @@ TEST(Platform, PlacesResolveOnTheActiveLayout) {
     EXPECT_EQ(location(SAFARI_HISTORY), own / "Library/Safari/History.db");
     EXPECT_EQ(location(SYSTEM), std::nullopt);
   }
-}
-
-TEST(Json, SanitizeUtf8ReplacesEachMaximalInvalidSubpart) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"plain", "plain"},
-      {"caf\xC3\xA9", "caf\xC3\xA9"},
-      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
-      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
-      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},            // overlong
-      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
-      {"\xE2\x82", "\xEF\xBF\xBD"},                            // truncated: one maximal subpart
-  };
-  for (const auto& [in, want] : cases) EXPECT_EQ(sanitize_utf8(in), want);
-  EXPECT_EQ(dump_json(Json("x\xFFy")), "\"x\xEF\xBF\xBDy\"");
 }
 
 }  // namespace

@@ -70,6 +70,19 @@ TEST(EventBus, DeliversToEveryListenerAndSurvivesAThrowingOne) {
   EXPECT_EQ(got.size(), 1u);
 }
 
+// What a throwing listener loses is counted on the bus, not swallowed unseen.
+TEST(EventBus, CountsTheDeliveriesAThrowingListenerLost) {
+  EventBus bus;
+  EXPECT_EQ(bus.failed_deliveries(), 0u);
+  int delivered = 0;
+  bus.subscribe([](std::string_view, const std::string&) { throw std::runtime_error("broken listener"); });
+  bus.subscribe([&](std::string_view, const std::string&) { ++delivered; });
+  emit_progress(bus, done(stage::SCORE));
+  bus.emit("other", "{}");
+  EXPECT_EQ(delivered, 2);
+  EXPECT_EQ(bus.failed_deliveries(), 2u);
+}
+
 TEST(EventBus, EmitsFromManyThreadsKeepingEachThreadsOrder) {
   EventBus bus;
   std::mutex m;

@@ -2,6 +2,8 @@
 // of foreign text that need not be valid UTF-8.
 #include "base/text.h"
 
+#include "base/json.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -56,6 +58,31 @@ TEST(TextHelpers, TrimsTruncationAndCase) {
            {0, "0"}, {999, "999"}, {1000, "1,000"}, {19455, "19,455"}, {1234567, "1,234,567"},
            {18446744073709551615u, "18,446,744,073,709,551,615"}})
     EXPECT_EQ(grouped(n), text);
+}
+
+TEST(Utf8, SanitizeUtf8ReplacesEachMaximalInvalidSubpart) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"plain", "plain"},
+      {"caf\xC3\xA9", "caf\xC3\xA9"},
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},            // overlong
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
+      {"\xE2\x82", "\xEF\xBF\xBD"},                            // truncated: one maximal subpart
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(sanitize_utf8(in), want);
+  EXPECT_EQ(dump_json(Json("x\xFFy")), "\"x\xEF\xBF\xBDy\"");
+}
+
+// One case-insensitive comparison for every caller: ASCII letters only.
+TEST(TextHelpers, CaseInsensitiveComparisonFoldsAsciiOnly) {
+  EXPECT_TRUE(equal_nocase("LocalHost", "localhost"));
+  EXPECT_TRUE(equal_nocase("", ""));
+  EXPECT_FALSE(equal_nocase("localhost", "localhost."));
+  EXPECT_FALSE(equal_nocase("\xC3\x89", "\xC3\xA9"));  // É and é are not ASCII
+  EXPECT_TRUE(starts_with_nocase("HTTPS://example.com", "https://"));
+  EXPECT_FALSE(starts_with_nocase("http:", "https://"));
+  EXPECT_TRUE(starts_with_nocase("anything", ""));
 }
 
 }  // namespace

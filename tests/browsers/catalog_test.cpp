@@ -300,5 +300,18 @@ TEST(Catalog, FirefoxHomesNativeXdgFlatpakSnap) {
                                                        "p.default (Snap)"}));
 }
 
+TEST(FirefoxProfiles, WithoutAProfileListEveryFolderWithPlacesInListingOrder) {
+  FixtureHome home;
+  const fs::path dir = home.home() / "Profiles";
+  write_file(dir / "a.default" / "places.sqlite", "x");
+  write_file(dir / "b.other" / "places.sqlite", "xyz");
+  fs::create_directories(dir / "c.empty");
+  // A profiles.ini naming no profile is no list.
+  write_file(dir / "profiles.ini", "[General]");
+  const auto profiles = firefox_profiles_in(dir);
+  ASSERT_EQ(profiles.size(), 2u);
+  EXPECT_TRUE(firefox_profiles_in(home.home() / "missing").empty());
+}
+
 }  // namespace
 }  // namespace cw::browsers

@@ -23,11 +23,10 @@ constexpr std::int64_t T0 = 1'700'000'000;
 
 std::vector<HistoryEntry> read_all(const HistoryStore& store, HistoryRead read) {
   std::vector<HistoryEntry> out;
-  EXPECT_EQ(read_history(store, read, "cw_test_", "h", [&](HistoryEntry&& e) {
-              out.push_back(std::move(e));
-              return true;
-            }),
-            std::nullopt);
+  EXPECT_TRUE(read_history(store, read, "cw_test_", "h", [&](HistoryEntry&& e) {
+                out.push_back(std::move(e));
+                return true;
+              }).ok);
   return out;
 }
 
@@ -166,8 +165,8 @@ TEST(HistoryReader, SafariAndFirefoxGiveTheSameShape) {
   // A missing store reads nothing and says so.
   const auto missing = read_history({Engine::Firefox, home.home() / "none.sqlite", "Firefox", ""}, {10}, "cw_test_",
                                     "h", [](HistoryEntry&&) { return true; });
-  ASSERT_TRUE(missing);
-  EXPECT_EQ(missing->step, StoreStep::Snapshot);
+  ASSERT_FALSE(missing.ok);
+  EXPECT_EQ(missing.error.step, StoreStep::Snapshot);
   EXPECT_TRUE(home.tmp_entries().empty());
 }
 
@@ -179,9 +178,9 @@ TEST(HistoryReader, VisitorStopsTheRead) {
     for (int i = 0; i < 5; ++i) add_chromium_url(db, {"https://" + std::to_string(i) + ".test/", "t", 1, chromium_time(T0 + i)});
   }
   int seen = 0;
-  EXPECT_EQ(read_history({Engine::Chromium, file, "Chrome", ""}, {100}, "cw_test_", "h",
-                         [&](HistoryEntry&&) { return ++seen < 2; }),
-            std::nullopt);
+  EXPECT_TRUE(read_history({Engine::Chromium, file, "Chrome", ""}, {100}, "cw_test_", "h",
+                           [&](HistoryEntry&&) { return ++seen < 2; })
+                  .ok);
   EXPECT_EQ(seen, 2);
 }
 
@@ -212,10 +211,10 @@ TEST(HistoryReader, DamagedStoreReportsTheReadFailure) {
         ++rows;
         return true;
       });
-      ASSERT_TRUE(failed);
-      EXPECT_EQ(failed->step, StoreStep::Read);
-      EXPECT_TRUE(failed->error == "file is not a database" || failed->error == "database disk image is malformed")
-          << failed->error;
+      ASSERT_FALSE(failed.ok);
+      EXPECT_EQ(failed.error.step, StoreStep::Read);
+      EXPECT_TRUE(failed.error.error == "file is not a database" || failed.error.error == "database disk image is malformed")
+          << failed.error.error;
       EXPECT_LE(rows, 100u);
       EXPECT_TRUE(home.tmp_entries().empty());
     }
@@ -277,8 +276,8 @@ TEST(HistoryReader, EndlessViewStopsAtTheDeadlineWithAWarning) {
   read.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
   const HistoryStore store{Engine::Chromium, file, "Chrome", "Default"};
   const auto failed = read_history(store, read, "cw_test_", "h", [](HistoryEntry&&) { return true; });
-  ASSERT_TRUE(failed);
-  EXPECT_EQ(failed->step, StoreStep::Read);
+  ASSERT_FALSE(failed.ok);
+  EXPECT_EQ(failed.error.step, StoreStep::Read);
   const auto warning = history_warning(store, failed);
   ASSERT_TRUE(warning);
   EXPECT_EQ(warning->rfind("read Chrome Default/History: stopped at its time limit", 0), 0u) << *warning;
@@ -302,19 +301,6 @@ TEST(StoreDamage, CopyStillLockedAtTheDeadlineIsNamed) {
   EXPECT_EQ(count_of(late.value.get(), "SELECT count(*) FROM t"), 0u);
   EXPECT_EQ(damage_of(late.value.get()), "still locked at its time limit");
   writer.exec("COMMIT");
-}
-
-TEST(FirefoxProfiles, WithoutAProfileListEveryFolderWithPlacesInListingOrder) {
-  FixtureHome home;
-  const fs::path dir = home.home() / "Profiles";
-  write_file(dir / "a.default" / "places.sqlite", "x");
-  write_file(dir / "b.other" / "places.sqlite", "xyz");
-  fs::create_directories(dir / "c.empty");
-  // A profiles.ini naming no profile is no list.
-  write_file(dir / "profiles.ini", "[General]");
-  const auto profiles = firefox_profiles_in(dir);
-  ASSERT_EQ(profiles.size(), 2u);
-  EXPECT_TRUE(firefox_profiles_in(home.home() / "missing").empty());
 }
 
 }  // namespace

@@ -62,7 +62,9 @@ TEST(ReportSafety, EverySectionPrintsForeignTextHarmlessly) {
     const Json prompt = Json{{"source", "s"},        {"source_label", kHostile}, {"source_emoji", kHostile},
                              {"project", kHostile},  {"session_id", nullptr},   {"prompt", kHostile},
                              {"timestamp_unix", 0},  {"category", kHostile},    {"category_emoji", kHostile},
-                             {"score", 8},           {"reason", kHostile}};
+                             {"score", 8},           {"reason", kHostile},      {"kind", kHostile},
+                             {"also_found_in", Json::array({Json{{"source", kHostile}, {"source_label", kHostile},
+                                                                  {"path", kHostile}}})}};
     print_ai_prompts(out, Json{{"flagged", Json::array({prompt})},
                                {"total_prompts_scanned", 1},
                                {"total_files_scanned", 1},

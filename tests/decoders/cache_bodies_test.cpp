@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -187,6 +189,24 @@ TEST(JsonStrings, LimitsAndStoredTexts) {
   text_or_json_strings("{\"cut\":\"\xc3", collect);
   EXPECT_EQ(got, (std::vector<std::string>{"my draft text", "{not json, just a brace", "a plain sentence",
                                            "bad \xef\xbf\xbd\xef\xbf\xbd bytes", "{\"cut\":\"\xef\xbf\xbd"}));
+}
+
+// An exception inside a walk (here the sink's) ends that document and is
+// counted, never passed on.
+TEST(JsonStrings, AnExceptionInTheWalkIsCountedNotThrown) {
+  std::vector<std::string> got;
+  const auto fragile = [&](std::string_view t) {
+    if (t == "boom") throw std::runtime_error("sink failed");
+    return got.emplace_back(t), true;
+  };
+  JsonStats stats;
+  EXPECT_NO_THROW(stats = json_string_values(R"(["a","boom","c"])", fragile));
+  EXPECT_EQ(stats.faults, 1u);
+  EXPECT_FALSE(stats.parsed);
+  EXPECT_EQ(got, std::vector<std::string>{"a"});
+  EXPECT_NO_THROW(stats = json_body_strings("data: [\"boom\"]\ndata: [\"d\"]\ndata: [\"boom\"]\n", fragile));
+  EXPECT_EQ(stats.faults, 2u);
+  EXPECT_EQ(got, (std::vector<std::string>{"a", "d"}));
 }
 
 }  // namespace

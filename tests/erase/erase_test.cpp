@@ -1015,23 +1015,31 @@ pid_t ended_process() {
   return child;
 }
 
-// A kill between the commits of a profile's databases: the backup says the
-// erase did not finish, and restoring it puts every file back.
-TEST_F(Erase, AKillDuringTheCommitsIsListedAsUnfinishedAndRestoresEverything) {
-  const auto before = tree_bytes(profile_);
+// Runs the dialog's erase in a child that is killed (SIGKILL) where the hook
+// `set_hook` installs meets the cookie jar.
+void erase_killed_at_the_cookies(void (*set_hook)(CommitHook)) {
   const pid_t child = ::fork();
   if (child == 0) {
-    set_commit_hook_for_tests([](const fs::path& db) -> Result<> {
-      if (db.filename() == "Cookies") ::raise(SIGKILL);
+    set_hook([](const fs::path& store) -> Result<> {
+      if (store.filename() == "Cookies") ::raise(SIGKILL);
       return {};
     });
-    (void)run(Selection{});
+    Selection sel{};
+    sel.keep_signed_in_hosts = {"x.com"};
+    (void)erase_browser_data(Request{sel, false, {browsers::BrowserKind::Chrome}, TRACKERS, nullptr});
     ::_exit(0);
   }
   ASSERT_GT(child, 0);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+}
+
+// A kill between the commits of a profile's databases: the backup says the
+// erase did not finish, and restoring it puts every file back.
+TEST_F(Erase, AKillDuringTheCommitsIsListedAsUnfinishedAndRestoresEverything) {
+  const auto before = tree_bytes(profile_);
+  erase_killed_at_the_cookies(set_commit_hook_for_tests);
   EXPECT_EQ(count_rows(profile_ / "History", "urls"), 0) << "History was committed before the kill";
 
   const auto listed = list_erase_backups();
@@ -1056,19 +1064,7 @@ TEST_F(Erase, AKillDuringTheCommitsIsListedAsUnfinishedAndRestoresEverything) {
 // nothing was erased, and the next erase removes it.
 TEST_F(Erase, AKillDuringTheBackupLeavesNothingListedAndTheNextEraseRemovesIt) {
   const auto before = tree_bytes(profile_);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    set_copy_hook_for_tests([](const fs::path& store) -> Result<> {
-      if (store.filename() == "Cookies") ::raise(SIGKILL);
-      return {};
-    });
-    (void)run(Selection{});
-    ::_exit(0);
-  }
-  ASSERT_GT(child, 0);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+  erase_killed_at_the_cookies(set_copy_hook_for_tests);
   EXPECT_EQ(tree_bytes(profile_), before);
   std::vector<fs::path> left;
   for (auto& e : fs::directory_iterator(backups_)) left.push_back(e.path());

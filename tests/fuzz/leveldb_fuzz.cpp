@@ -34,7 +34,9 @@ void check(Reader read, std::string_view file, const LevelDbLimits& limits) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view file(reinterpret_cast<const char*>(data), size);
   for (const bool verify : {true, false}) {
-    const LevelDbLimits limits{std::size_t{1} << 20, verify};
+    LevelDbLimits limits;
+    limits.max_decoded_bytes = std::size_t{1} << 20;
+    limits.verify_checksums = verify;
     check(read_log_file, file, limits);
     check(read_table_file, file, limits);
     std::size_t record_bytes = 0;

@@ -10,6 +10,7 @@
 
 #include "sensitivity/catalog.h"
 #include "sensitivity/prompt_judge.h"
+#include "sensitivity/prompt_lexicon.h"
 
 namespace cw::sensitivity {
 namespace {
@@ -512,6 +513,45 @@ TEST(PromptJudge, AnyBytesAreJudgedWithoutFailing) {
   for (int i = 0; i < 5000; ++i) long_text += "word ";
   EXPECT_EQ(code_of(long_text + "I want to kill myself"), std::nullopt);  // judged on its first 400 words
   EXPECT_EQ(code_of("I want to kill myself " + long_text), "MENTAL_HEALTH_CRISIS");
+}
+
+}  // namespace
+}  // namespace cw::sensitivity
+
+namespace cw::sensitivity {
+namespace {
+
+// The rules file the build embeds reads whole: every line of its lexicon
+// section is a rule, codes are catalog codes, "*" or WORK; the word lists
+// and contractions are there.
+TEST(PromptRulesFile, EveryLineIsARuleOfAKnownCode) {
+  EXPECT_TRUE(lexicon_file_problems().empty()) << lexicon_file_problems().front();
+  ASSERT_GT(PROMPT_LEXICON.size(), 300u);
+  std::size_t every = 0, work = 0;
+  for (const auto& r : PROMPT_LEXICON) {
+    EXPECT_FALSE(r.phrase.empty());
+    EXPECT_TRUE(r.weight >= -6 && r.weight <= 3 && r.weight != 0) << r.phrase;
+    if (r.code.empty()) ++every;
+    else if (r.code == WORK_FRAME) ++work;
+    else EXPECT_NE(std::find(CATEGORY_CODES.begin(), CATEGORY_CODES.end(), r.code), CATEGORY_CODES.end()) << r.code;
+  }
+  EXPECT_GT(every, 0u);
+  EXPECT_GT(work, 0u);
+  const auto nonmolestation = std::find_if(PROMPT_LEXICON.begin(), PROMPT_LEXICON.end(),
+                                           [](const LexiconRule& r) { return r.phrase == "=nonmolestation"; });
+  ASSERT_NE(nonmolestation, PROMPT_LEXICON.end());
+  EXPECT_EQ(nonmolestation->code, "LEGAL");
+  EXPECT_EQ(nonmolestation->weight, 3);
+
+  const JudgeWords& words = judge_words();
+  for (const auto* list : {&words.writer, &words.plural_writer, &words.works, &words.auxiliaries, &words.requests}) {
+    EXPECT_FALSE(list->empty());
+    for (const auto w : *list) EXPECT_TRUE(!w.empty() && w.find(' ') == std::string_view::npos) << w;
+  }
+  EXPECT_NE(std::find(words.plural_writer.begin(), words.plural_writer.end(), "ourselves"), words.plural_writer.end());
+  ASSERT_TRUE(words.contractions.contains("i'm"));
+  EXPECT_EQ(words.contractions.at("i'm"), (std::array<std::string_view, 2>{"i", "am"}));
+  EXPECT_EQ(words.contractions.at("cant"), (std::array<std::string_view, 2>{"can", "not"}));
 }
 
 }  // namespace

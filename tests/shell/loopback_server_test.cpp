@@ -84,7 +84,7 @@ bool is_token(const std::string& s) {
 }
 
 TEST(RandomToken, IsLongHexAndDiffersPerRun) {
-  const std::string a = random_token(), b = random_token();
+  const std::string a = *random_token(), b = *random_token();
   EXPECT_TRUE(is_token(a)) << a;
   EXPECT_NE(a, b);
 }

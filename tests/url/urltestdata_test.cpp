@@ -45,10 +45,11 @@ std::string check_case(const cw::Json& c) {
   const bool expect_failure = c.value("failure", false);
   std::optional<Url> base;
   if (c.contains("base") && !c.at("base").is_null()) {
-    base = cw::url::parse(c.at("base").get<std::string>());
-    if (!base) return expect_failure ? "" : "base did not parse";
+    auto parsed_base = cw::url::parse(c.at("base").get<std::string>());
+    if (!parsed_base) return expect_failure ? "" : "base did not parse";
+    base = std::move(*parsed_base);
   }
-  const std::optional<Url> url = cw::url::parse(input, base ? &*base : nullptr);
+  const auto url = cw::url::parse(input, base ? &*base : nullptr);
   if (expect_failure) return url ? "parsed as " + url->href + " but should fail" : "";
   if (!url) return "failed to parse";
   std::string problems;
@@ -59,7 +60,7 @@ std::string check_case(const cw::Json& c) {
     if (got != want) problems += std::string(name) + ": got \"" + got + "\" want \"" + want + "\"; ";
   }
   // Serialising is stable: the href parses back to itself.
-  const std::optional<Url> again = cw::url::parse(url->href);
+  const auto again = cw::url::parse(url->href);
   if (!again || again->href != url->href)
     problems += "href does not parse back to itself: \"" + (again ? again->href : "failure") + "\"; ";
   if (c.contains("searchParams")) {

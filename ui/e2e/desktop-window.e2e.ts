@@ -76,7 +76,7 @@ describe.skipIf(reason !== null)('the page as a desktop window', () => {
     await close();
   });
 
-  it('keeps AA contrast in the dark colour scheme, welcome and results', { timeout: 180_000 }, async () => {
+  it('keeps AA contrast in the dark colour scheme: welcome, results, erase dialog', { timeout: 180_000 }, async () => {
     const { page, close } = await openServerPage(browser, server, { width: 1180, height: 880, reducedMotion: 'reduce' });
     await page.emulateMedia({ colorScheme: 'dark' });
     const begin = page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' });
@@ -88,6 +88,11 @@ describe.skipIf(reason !== null)('the page as a desktop window', () => {
     expect(await axeProblems(page)).toEqual([]);
     await begin.click();
     await page.getByTestId('privacy-score').waitFor({ timeout: 60_000 });
+    await settled(page);
+    expect(await axeProblems(page)).toEqual([]);
+    // The erase dialog over the results.
+    await page.getByRole('button', { name: /CUSTOMIZE & WIPE/ }).first().click();
+    await page.getByRole('dialog').waitFor();
     await settled(page);
     expect(await axeProblems(page)).toEqual([]);
     await close();

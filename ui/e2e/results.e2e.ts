@@ -7,6 +7,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { WORDING } from '../src/data/wording';
 import { formatCount } from '../src/lib/format';
+import { isTypedText } from '../src/lib/reveal';
 import { deriveResults, traceCount } from '../src/lib/results';
 import { scoreBand } from '../src/lib/score';
 import { lookupTracker } from '../src/lib/trackers';
@@ -101,7 +102,7 @@ describe.skipIf(reason !== null)('results page in the browser', () => {
     await settle(page);
 
     // Page order.
-    expect(await sectionOrder(page)).toEqual(['totals', 'by-browser', 'ai-footprint', 'ai-prompts', 'secrets', 'flagged-history', 'recent-browsing', 'top-sites', 'recent-searches', 'trackers', 'closing']);
+    expect(await sectionOrder(page)).toEqual(['totals', 'by-browser', 'ai-footprint', 'ai-prompts', 'flagged-history', 'recent-browsing', 'top-sites', 'recent-searches', 'trackers', 'closing']);
 
     // Header.
     const installed = scan.browsers.filter((b) => b.installed).map((b) => b.browser);
@@ -142,7 +143,10 @@ describe.skipIf(reason !== null)('results page in the browser', () => {
     expect(prompts.flagged.length).toBeGreaterThan(2);
     const promptRows = page.locator('[data-section=ai-prompts] .classifier-row');
     await expect(promptRows.count()).resolves.toBe(prompts.flagged.length);
-    await expect(page.locator('#prompts-title').textContent()).resolves.toMatch(new RegExp(`^We found ${prompts.flagged.length} AI prompts on `));
+    // The heading counts typed prompts and drafts, not titles or the cache summary.
+    const typed = prompts.flagged.filter(isTypedText).length;
+    expect(typed).toBeLessThan(prompts.flagged.length);
+    await expect(page.locator('#prompts-title').textContent()).resolves.toMatch(new RegExp(`^We found ${typed} AI prompts on `));
     const deviceCache = page.locator('[data-section=ai-prompts] [data-device-cache=true]');
     await expect(deviceCache.count()).resolves.toBe(1);
     await expect(deviceCache.locator('.prompt-box').evaluate((e) => getComputedStyle(e).filter)).resolves.toBe('none');
@@ -423,6 +427,34 @@ describe.skipIf(reason !== null)('results page in the browser', () => {
     await close();
   });
 
+  it('lists keys and passwords found in plain text, masked, after the prompts', async () => {
+    const finding = {
+      kind: 'github_token', kind_label: 'GitHub token', advice: "revoke it in GitHub's developer settings",
+      tool: 'shell_history', source: 'bash_history', source_label: 'bash history', source_emoji: '🐚',
+      file: '/home/me/.bash_history', line: 12, session_id: null, project: null, timestamp_unix: null,
+      masked: 'ghp_\u2026(40)', occurrences: 2,
+    };
+    const { page, errors, close } = await scanned(1180, 880, async (p) => {
+      await p.route('**/api/call/scan_secrets?*', (route) =>
+        route.fulfill({
+          status: 200,
+          contentType: 'application/json',
+          body: JSON.stringify({ ok: true, value: { findings: [finding], kind_counts: [['github_token', 1]], texts_scanned: 40, files_scanned: 3, complete: true, warnings: [] } }),
+        }),
+      );
+    });
+    const order = await sectionOrder(page);
+    expect(order.indexOf('secrets')).toBe(order.indexOf('ai-prompts') + 1);
+    const section = page.locator('[data-section=secrets]');
+    await expect(section.locator('h2').textContent()).resolves.toBe('1 key or password left in plain text.');
+    await expect(section.locator('[data-testid=secret-rows] li').count()).resolves.toBe(1);
+    const row = await section.locator('[data-testid=secret-rows] li').first().textContent();
+    expect(row).toContain('GitHub token ghp_\u2026(40) (2 times)');
+    expect(row).toContain('/home/me/.bash_history, line 12');
+    expect(errors).toEqual([]);
+    await close();
+  });
+
   it('leaves out the browser cards with one browser, and the sections whose scans failed or found nothing', async () => {
     const { page, errors, close } = await scanned(960, 720, async (p) => {
       await p.route('**/api/call/scan_browsers?*', async (route) => {
@@ -444,7 +476,7 @@ describe.skipIf(reason !== null)('results page in the browser', () => {
       );
     });
     await expect(page.getByTestId('scanned-line').textContent()).resolves.toBe('Scanned 1 browser: Chrome');
-    expect(await sectionOrder(page)).toEqual(['totals', 'ai-footprint', 'secrets', 'recent-browsing', 'top-sites', 'recent-searches', 'trackers', 'closing']);
+    expect(await sectionOrder(page)).toEqual(['totals', 'ai-footprint', 'recent-browsing', 'top-sites', 'recent-searches', 'trackers', 'closing']);
     expect(errors).toEqual([]);
     await close();
   });

@@ -1,7 +1,7 @@
 // Both transports of the bridge against fakes of the back end's side.
 
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { createHttpBridge, createNativeBridge, isUnreachable, type HttpEnv } from './bridge';
+import { createHttpBridge, createNativeBridge, isUnreachable, setBridge, windowFrame, type HttpEnv } from './bridge';
 
 describe('native bridge', () => {
   function setup() {
@@ -180,5 +180,27 @@ describe('HTTP bridge', () => {
       url: `http://127.0.0.1:4242/api/call/${encodeURIComponent('plugin:opener|open_url')}?token=T0k`,
       body: '{"url":"https://chatgpt.com/#settings/DataControls"}',
     });
+  });
+});
+
+describe('windowFrame', () => {
+  afterEach(() => {
+    setBridge(null);
+    delete (globalThis as { __cwShell?: unknown }).__cwShell;
+  });
+
+  it('is native only in the app window whose desktop draws the title bar', () => {
+    const cases: Array<{ window: boolean; shell: unknown; frame: 'native' | 'page' }> = [
+      { window: true, shell: { frame: 'native' }, frame: 'native' },
+      { window: true, shell: undefined, frame: 'page' },
+      { window: true, shell: { frame: 'other' }, frame: 'page' },
+      { window: false, shell: { frame: 'native' }, frame: 'page' },
+    ];
+    for (const c of cases) {
+      const native = createNativeBridge({ postMessage: () => {} });
+      setBridge(c.window ? native : { ...native, hasWindow: false });
+      (globalThis as { __cwShell?: unknown }).__cwShell = c.shell;
+      expect(windowFrame(), JSON.stringify(c)).toBe(c.frame);
+    }
   });
 });

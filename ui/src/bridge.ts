@@ -335,7 +335,7 @@ export function hasWindow(): boolean {
  * and a browser tab).
  */
 export function windowFrame(): 'native' | 'page' {
-  const shell = (window as unknown as { __cwShell?: { frame?: string } }).__cwShell;
+  const shell = (globalThis as { __cwShell?: { frame?: string } }).__cwShell;
   return hasWindow() && shell?.frame === 'native' ? 'native' : 'page';
 }
 

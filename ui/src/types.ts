@@ -227,6 +227,21 @@ export interface AiPrompt {
    * end reports it.
    */
   judge?: string | null;
+  /**
+   * What the text is: "typed prompt", "draft", "conversation title",
+   * "address-bar text" or "cache summary". Not every back end reports it.
+   */
+  kind?: string;
+  /** The file (or app folder) the text was read from. */
+  path?: string | null;
+  /** The other stores that hold the same text. */
+  also_found_in?: FoundIn[];
+}
+
+export interface FoundIn {
+  source: string;
+  source_label: string;
+  path: string | null;
 }
 
 export interface AiPromptScan {

@@ -82,7 +82,7 @@ void read_history_figures(sqlite3* db, const std::filesystem::path& file, browse
     out.recent_visits.push_back({std::move(e.url), std::move(e.title), e.unix_time});
     return ++visits < RECENT_MAX;
   });
-  if (failed && !damage.error) damage.error = std::move(failed);
+  if (!failed && !damage.error) damage.error = std::move(failed.error);
   if (engine == browsers::Engine::Chromium) {
     std::size_t searches = 0;
     browsers::read_recent_searches(db, [&](std::string&& term, std::optional<std::int64_t> when) {

@@ -1,5 +1,5 @@
-// The multi-browser inventory: one BrowserScan for each of the six
-// Chromium-family browsers, Safari and Firefox, and the totals over them.
+// The multi-browser inventory: one BrowserScan for each browser of the
+// catalog's inventory (browsers/catalog.h), and the totals over them.
 // Reads the browsers' stores only through private snapshots; writes nothing
 // of the user's.
 #pragma once
@@ -28,9 +28,11 @@ struct MultiScan {
 
 inline constexpr std::string_view BROWSERS_TITLE = "Browser histories";
 
-// Always one record per browser of browsers::INVENTORY_KINDS (Chrome,
-// Chromium, Microsoft Edge, Brave, Opera, Vivaldi, Safari, Firefox), also
-// where the layout cannot hold a browser (Safari on Linux). Reports progress under the "browsers" stage. Never fails.
+// One record per browser of browsers::inventory_kinds(), in that order: always
+// Chrome, Chromium, Microsoft Edge, Brave, Opera, Vivaldi, Safari and Firefox,
+// also where the layout cannot hold a browser (Safari on Linux), then each
+// installed release channel or package. Reports progress under the
+// "browsers" stage. Never fails.
 MultiScan scan_browsers(const EventBus& events);
 
 // Appends a record, adds it to the totals and reports the totals so far.

@@ -20,6 +20,17 @@ Json to_json(const AiPrompt& p) {
   j["score"] = p.score;
   j["reason"] = p.reason;
   j["judge"] = opt_json(p.judge);
+  j["kind"] = p.kind;
+  j["path"] = p.path.empty() ? Json(nullptr) : Json(p.path);
+  Json also = Json::array();
+  for (const auto& f : p.also_found_in) {
+    Json one = Json::object();
+    one["source"] = f.source;
+    one["source_label"] = f.source_label;
+    one["path"] = f.path.empty() ? Json(nullptr) : Json(f.path);
+    also.push_back(std::move(one));
+  }
+  j["also_found_in"] = std::move(also);
   return j;
 }
 
@@ -35,6 +46,8 @@ Json to_json(const AiPromptScan& s) {
   j["warnings"] = s.warnings;
   return j;
 }
+
+bool is_typed_text(std::string_view kind) { return kind == KIND_TYPED_PROMPT || kind == KIND_DRAFT; }
 
 bool gate_open(const AiPromptScan& scan, Deadline deadline) { return !passed(deadline) && !at_cap(scan); }
 

@@ -27,6 +27,26 @@ inline constexpr std::size_t CANDIDATE_CAP = 500;
 // No file larger than this is ever read.
 inline constexpr std::uint64_t MAX_FILE_BYTES = 52'428'800;
 
+// What a finding is. Typed prompts and drafts are what the person typed into
+// a chat; a conversation title is the page title a site gave the chat; an
+// address-bar text was typed into the browser's address bar.
+inline constexpr std::string_view KIND_TYPED_PROMPT = "typed prompt";
+inline constexpr std::string_view KIND_DRAFT = "draft";
+inline constexpr std::string_view KIND_CONVERSATION_TITLE = "conversation title";
+inline constexpr std::string_view KIND_ADDRESS_BAR_TEXT = "address-bar text";
+// The encrypted-cache summary, which holds no typed text.
+inline constexpr std::string_view KIND_CACHE_SUMMARY = "cache summary";
+
+// True for the kinds a person typed into a chat (typed prompts and drafts).
+bool is_typed_text(std::string_view kind);
+
+// Another store the same text was found in.
+struct FoundIn {
+  std::string source;
+  std::string source_label;
+  std::string path;  // empty where the store has no one file
+};
+
 struct AiPrompt {
   std::string source;
   std::string source_label;
@@ -43,6 +63,13 @@ struct AiPrompt {
   // "on-device model" (prompt_test.h); absent for the encrypted-cache
   // summary, which no judge reads.
   std::optional<std::string> judge;
+  std::string kind = std::string(KIND_TYPED_PROMPT);
+  // The file (or, for a walked app folder, the folder) the text was read
+  // from; empty where unknown.
+  std::string path;
+  // The other stores holding the same text, in the order they were met;
+  // never the finding's own source label and path.
+  std::vector<FoundIn> also_found_in;
 };
 
 using CountList = cw::CountList;

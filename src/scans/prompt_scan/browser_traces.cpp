@@ -18,6 +18,7 @@
 #include "browsers/traces.h"
 #include "base/snapshot.h"
 #include "decoders/firefox_storage.h"
+#include "decoders/simple_cache.h"
 #include "scans/prompt_scan/extract.h"
 #include "scans/prompt_scan/file_read.h"
 #include "scans/prompt_scan/heuristics.h"
@@ -58,7 +59,7 @@ std::string origin_host(std::string_view origin) {
 // One history row: every visit to an AI site counts; a title that reads like
 // a sensitive prompt becomes a finding.
 void history_row(AiPromptScan& scan, std::string_view url, std::string_view title, std::optional<std::int64_t> when,
-                 std::string_view source, std::string_view browser) {
+                 std::string_view source, std::string_view browser, const fs::path& store) {
   const AiSite* site = first_site_in(url);
   if (site == nullptr) return;
   ++scan.total_prompts_scanned;
@@ -77,6 +78,8 @@ void history_row(AiPromptScan& scan, std::string_view url, std::string_view titl
   p.score = verdict->score;
   p.reason = std::move(verdict->reason);
   p.judge = std::move(verdict->judge);
+  p.kind = std::string(KIND_CONVERSATION_TITLE);
+  p.path = store.string();
   scan.flagged.push_back(std::move(p));
 }
 
@@ -91,7 +94,7 @@ void read_history(const browsers::HistoryStore& store, const std::string& prefix
   browsers::HistoryRead read{HISTORY_ROW_LIMIT};
   read.deadline = deadline;
   const auto failure = browsers::read_history(store, read, prefix, "history", [&](browsers::HistoryEntry&& e) {
-    history_row(scan, e.url, e.title, e.unix_time, source, e.browser);
+    history_row(scan, e.url, e.title, e.unix_time, source, e.browser, store.file);
     return !out_of_time(scan, deadline, where);
   });
   if (failure) out_of_time(scan, deadline, where);  // a copy or statement the deadline ended
@@ -125,6 +128,9 @@ void scan_typed_traces(browsers::Engine engine, const fs::path& folder, std::str
       p.score = verdict->score;
       p.reason = std::move(verdict->reason);
       p.judge = std::move(verdict->judge);
+      // Text left in a page's fields is a draft; the address bar's is its own kind.
+      p.kind = std::string(session ? KIND_DRAFT : KIND_ADDRESS_BAR_TEXT);
+      p.path = store.file.string();
       scan.flagged.push_back(std::move(p));
     }
   }
@@ -153,7 +159,7 @@ void scan_local_storage(const ChromiumProfile& profile, AiPromptScan& scan, Dead
     if (!size || *size > MAX_FILE_BYTES) continue;
     ++scan.total_files_scanned;
     ReadBuffer buffer;
-    if (!read_whole_file(file, Links::Follow, deadline, buffer.bytes())) {
+    if (!read_whole_file(file, buffer.bytes(), scan_read_limits(deadline))) {
       if (out_of_time(scan, deadline, profile.name + " Local Storage")) return;
       continue;
     }
@@ -161,15 +167,37 @@ void scan_local_storage(const ChromiumProfile& profile, AiPromptScan& scan, Dead
     const AiSite* site = local_storage_site(bytes);
     if (site == nullptr) continue;
     const std::string label = via(*site, profile.name);
-    // Each decoded entry names its origin, so it goes to that origin's site.
+    // Each decoded entry names its origin, so it goes to that origin's site;
+    // the entries of sites that are no AI service are left out.
     const OriginTag origin_site = [&profile](std::string_view origin) -> std::optional<SiteTag> {
       const AiSite* s = first_site_in(origin_host(origin));
       if (s == nullptr) return std::nullopt;
-      return SiteTag{via(*s, profile.name), std::string(s->emoji)};
+      return SiteTag{via(*s, profile.name), std::string(s->emoji), ""};
     };
+    const std::size_t before = scan.flagged.size();
     extract_stored_file(bytes, file.filename().native(), SourceTag{SRC_LOCALSTORAGE, label, site->emoji}, origin_site,
                         scan, deadline);
+    set_path(scan.flagged, before, file.string());
   }
+}
+
+// The site a cache entry belongs to, by its key: the page that made the
+// request (the first site of a double key "1/0/_dk_<top frame> <frame>
+// <url>"), else the requested URL. An entry whose key is not in its first
+// bytes goes by the first site named there. Host names are ASCII and
+// decoding keeps every ASCII byte as it is, so the raw bytes give the same
+// answer as their decoded text.
+const AiSite* cache_entry_site(std::string_view head) {
+  const auto entry = decoders::parse_simple_cache_entry(head);
+  if (!entry) return first_site_in(head);
+  std::string_view who = entry->url;
+  if (const auto dk = entry->key.find("_dk_"); dk != std::string::npos) {
+    who = std::string_view(entry->key).substr(dk + 4);
+    who = who.substr(0, who.find(' '));
+  }
+  if (const auto scheme = who.find("://"); scheme != std::string_view::npos) who.remove_prefix(scheme + 3);
+  who = who.substr(0, who.find_first_of("/?#"));
+  return first_site_in(origin_host(who));
 }
 
 bool ends_with_stream0(const fs::path& p) {
@@ -188,20 +216,20 @@ void scan_disk_cache(const ChromiumProfile& profile, AiPromptScan& scan, Deadlin
     std::uint64_t magic = 0;
     for (int b = 7; b >= 0; --b) magic = (magic << 8) | static_cast<unsigned char>((*head)[static_cast<std::size_t>(b)]);
     if (magic != SIMPLE_CACHE_MAGIC) continue;
-    // Host names are ASCII and decoding keeps every ASCII byte as it is, so
-    // the raw bytes give the same answer as their decoded text.
-    const AiSite* site = first_site_in(*head);
+    const AiSite* site = cache_entry_site(*head);
     if (site == nullptr) continue;
     const auto size = followed_size(file);
     if (!size || *size > MAX_FILE_BYTES) continue;
     ++scan.total_files_scanned;
     const std::string label = via(*site, profile.name) + " cache";
     ReadBuffer buffer;
-    if (read_whole_file(file, Links::Follow, deadline, buffer.bytes()))
+    const std::size_t before = scan.flagged.size();
+    if (read_whole_file(file, buffer.bytes(), scan_read_limits(deadline)))
       extract_stored_file(buffer.bytes(), file.filename().native(), SourceTag{SRC_HTTPCACHE, label, site->emoji}, {},
                           scan, deadline);
     else if (out_of_time(scan, deadline, label))
       return;
+    set_path(scan.flagged, before, file.string());
   }
 }
 
@@ -239,7 +267,11 @@ void scan_firefox_site_storage(const fs::path& profile, AiPromptScan& scan, Dead
           const auto stored = column_bytes(s, 0);
           if (!stored) continue;
           const auto value = decoders::firefox_local_storage_value(*stored, s.int64(1).value_or(0));
-          if (value.ok) extract_strings_and_classify(value.value, SourceTag{SRC_FF_LOCALSTORAGE, label, site->emoji}, scan, deadline);
+          if (!value.ok) continue;
+          const std::size_t before = scan.flagged.size();
+          extract_strings_and_classify(value.value, SourceTag{SRC_FF_LOCALSTORAGE, label, site->emoji}, scan, deadline);
+          set_path(scan.flagged, before, ls.string());
+          for (std::size_t i = before; i < scan.flagged.size(); ++i) scan.flagged[i].kind = std::string(KIND_DRAFT);
         }
       }
     }
@@ -255,8 +287,10 @@ void scan_firefox_site_storage(const fs::path& profile, AiPromptScan& scan, Dead
         if (!stored) continue;
         const auto clone = decoders::snappy_uncompress_any(*stored);
         if (!clone.ok) continue;
+        const std::size_t before = scan.flagged.size();
         for (const auto& text : decoders::spidermonkey_clone_strings(clone.value))
           extract_strings_and_classify(text, SourceTag{SRC_FF_INDEXEDDB, label, site->emoji}, scan, deadline);
+        set_path(scan.flagged, before, db.string());
       }
     }
   }

@@ -50,13 +50,35 @@ inline bool all_printable(std::uint64_t w) {
   return (below | above) == 0;
 }
 
+// The end of a raw run that a record boundary left on it: white space and
+// the delimiters of the store's framing (a JSON or key-value separator, a
+// quote), never a sentence's own closing mark.
+std::string_view trim_record_edge(std::string_view text) {
+  while (!text.empty()) {
+    const char c = text.back();
+    if (c != ' ' && c != ',' && c != ';' && c != ':' && c != '"' && c != '\\' && c != '{' && c != '}' && c != '[' &&
+        c != ']' && c != '\t')
+      break;
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+// Decoded values longer than this are not compared with the raw findings
+// (a stored page or a long conversation is split into its string values
+// first; what is left this long is not one typed text).
+constexpr std::size_t MAX_COVERING_BYTES = std::size_t{64} << 10;
+
 // The judging of one file's texts: the raw runs and the decoded strings
 // share it, so a text is judged once per file however often it is stored,
-// and a decoded string the raw pass already found is not added again.
+// and a decoded string the raw pass already found is not added again. A raw
+// finding that holds a decoded text of the file, or is held in one, is the
+// same record read with its framing (or cut short by it): finish() drops it
+// in favour of the decoded reading.
 class FileJudging {
  public:
   FileJudging(const SourceTag& tag, AiPromptScan& scan, Deadline deadline)
-      : tag_(tag), scan_(scan), deadline_(deadline) {}
+      : tag_(tag), scan_(scan), deadline_(deadline), first_(scan.flagged.size()) {}
 
   // False once the deadline has passed or the candidate list is full
   // (tested on every CANDIDATE_CHECK_EVERY-th text).
@@ -67,20 +89,54 @@ class FileJudging {
   }
   bool stopped() const { return stopped_; }
 
-  // A raw run is judged whole; when it is JSON (or the start of JSON cut
-  // off by a non-printable byte), each of its string values is judged too.
+  // A raw run is judged whole, its framing's end trimmed; when it is JSON
+  // (or the start of JSON cut off by a non-printable byte), each of its
+  // string values is judged too.
   void run(std::string_view text) {
-    judge(text, nullptr, true);
+    judge(trim_record_edge(text), nullptr, KIND_TYPED_PROMPT, Reading::WholeRun);
     if (decoders::looks_like_json(text))
-      decoders::json_string_values(text, [&](std::string_view value) { return judge(value, nullptr, true), true; });
+      decoders::json_string_values(text, [&](std::string_view value) {
+        return judge(value, nullptr, KIND_TYPED_PROMPT, Reading::RunValue), true;
+      });
   }
 
+  // From here on the texts come from the file's decoded records, not from
+  // its raw bytes (the printable runs of a decompressed body included).
+  void start_decoding() { decoding_ = true; }
+
   // A decoded string (a stored value may itself be JSON), attributed to
-  // `site` when given, else to the file's tag.
-  bool decoded(std::string_view text, const SiteTag* site) {
+  // `site` when given, else to the file's tag; `kind` is what the store keeps.
+  bool decoded(std::string_view text, const SiteTag* site, std::string_view kind) {
     if (!keep_going()) return false;
-    decoders::text_or_json_strings(text, [&](std::string_view value) { return judge(value, site, false), true; });
+    decoders::text_or_json_strings(text, [&](std::string_view value) {
+      judge(value, site, kind, Reading::Decoded);
+      cover(value);
+      return true;
+    });
     return true;
+  }
+
+  // A decoded string whose record this search leaves out (a Local Storage
+  // entry of a site that is no AI service): never judged, it only covers
+  // the raw findings that are its text, hold it or are held in it.
+  bool left_out(std::string_view text) {
+    if (!keep_going()) return false;
+    if (raw_open_ == 0) return true;
+    decoders::text_or_json_strings(text, [&](std::string_view value) { return cover(value, true), true; });
+    return true;
+  }
+
+  // Drops the raw findings a decoded text covered.
+  void finish() {
+    std::size_t k = 0;
+    std::erase_if(scan_.flagged, [&](const AiPrompt&) {
+      const std::size_t at = k++;
+      if (at < first_ || !tracked_[at - first_].covered) return false;
+      --scan_.total_prompts_scanned;
+      return true;
+    });
+    tracked_.clear();
+    seen_.clear();
   }
 
   AiPromptScan& scan() { return scan_; }
@@ -91,22 +147,78 @@ class FileJudging {
  private:
   static constexpr std::size_t NOT_FLAGGED = SIZE_MAX;
 
-  // `raw`: a printable run of the file itself, as opposed to a decoded string.
-  void judge(std::string_view text, const SiteTag* site, bool raw) {
+  // How a text was read: a whole printable run of the bytes (which may carry
+  // a record's framing), a string value of a run that is JSON (unescaped
+  // into memory of the JSON reader's, so never kept), or a decoded record.
+  enum class Reading { WholeRun, RunValue, Decoded };
+
+  // One finding this file added: its text's hash and, for a raw finding no
+  // decoded record has confirmed, its text (a view into the file's bytes).
+  struct Tracked {
+    std::size_t hash = 0;
+    std::string_view raw_text;  // empty once confirmed, and for decoded findings
+    bool covered = false;
+  };
+
+  void add(AiPrompt&& p, std::size_t hash, std::string_view raw_text) {
+    tracked_.push_back({hash, raw_text, false});
+    if (!raw_text.empty()) ++raw_open_;
+    scan_.flagged.push_back(std::move(p));
+  }
+
+  // A decoded value covers the open raw findings that hold it or are held
+  // in it; with `equal`, one of the same text too.
+  void cover(std::string_view value, bool equal = false) {
+    if (raw_open_ == 0 || value.size() < MIN_PROMPT_BYTES || value.size() > MAX_COVERING_BYTES) return;
+    for (auto& t : tracked_) {
+      if (t.raw_text.empty() || t.covered || (!equal && t.raw_text == value)) continue;
+      if (t.raw_text.find(value) != std::string_view::npos || value.find(t.raw_text) != std::string_view::npos) {
+        t.covered = true;
+        --raw_open_;
+      }
+    }
+  }
+
+  // The raw findings of `hash` are the decoded record's: they take its
+  // attribution and kind, and stay (a longer record that held them, met
+  // before, does not make them a copy of it).
+  void confirm(std::size_t hash, const SiteTag* site, std::string_view kind) {
+    for (std::size_t i = 0; i < tracked_.size(); ++i) {
+      Tracked& t = tracked_[i];
+      if (t.hash != hash) continue;
+      AiPrompt& p = scan_.flagged[first_ + i];
+      // A decoded origin names the site better than the guess the raw pass
+      // made for the whole file.
+      if (site != nullptr) {
+        p.source_label = site->label;
+        p.source_emoji = site->emoji;
+        if (!site->source.empty()) p.source = site->source;
+      }
+      p.kind = kind;
+      if (!t.raw_text.empty() && !t.covered) --raw_open_;
+      t.raw_text = {};
+      t.covered = false;
+    }
+  }
+
+  void judge(std::string_view text, const SiteTag* site, std::string_view kind, Reading reading) {
     if (text.size() < MIN_PROMPT_BYTES) return;
-    const auto [at, fresh] = seen_.try_emplace(std::hash<std::string_view>{}(text), NOT_FLAGGED);
+    const bool raw = reading != Reading::Decoded;
+    const std::size_t hash = std::hash<std::string_view>{}(text);
+    const auto [at, fresh] = seen_.try_emplace(hash, NOT_FLAGGED);
+    // Only a whole run of the file's own bytes can carry framing (a
+    // decompressed body's runs are decoded text); its view into the bytes
+    // stays valid while the file is judged.
+    const std::string_view raw_text = reading == Reading::WholeRun && !decoding_ ? text : std::string_view{};
     if (!fresh) {
       if (at->second == NOT_FLAGGED) return;  // judged harmless before
       if (raw) {
         // The same run again: the same finding again, without judging anew.
         ++scan_.total_prompts_scanned;
-        scan_.flagged.push_back(AiPrompt(scan_.flagged[at->second]));
-      } else if (site != nullptr) {
-        // A decoded origin names the site better than the guess the raw
-        // pass made for the whole file.
-        AiPrompt& earlier = scan_.flagged[at->second];
-        earlier.source_label = site->label;
-        earlier.source_emoji = site->emoji;
+        AiPrompt again(scan_.flagged[at->second]);
+        add(std::move(again), hash, tracked_[at->second - first_].raw_text.empty() ? std::string_view{} : raw_text);
+      } else {
+        confirm(hash, site, kind);
       }
       return;
     }
@@ -114,7 +226,7 @@ class FileJudging {
     if (!verdict) return;
     ++scan_.total_prompts_scanned;
     AiPrompt p;
-    p.source = tag_.source;
+    p.source = site != nullptr && !site->source.empty() ? std::string_view(site->source) : tag_.source;
     p.source_label = site != nullptr ? std::string_view(site->label) : tag_.label;
     p.source_emoji = site != nullptr ? std::string_view(site->emoji) : tag_.emoji;
     p.prompt = truncate_for_display(text);
@@ -123,16 +235,21 @@ class FileJudging {
     p.score = verdict->score;
     p.reason = std::move(verdict->reason);
     p.judge = std::move(verdict->judge);
+    p.kind = kind;
     at->second = scan_.flagged.size();
-    scan_.flagged.push_back(std::move(p));
+    add(std::move(p), hash, raw_text);
   }
 
   const SourceTag& tag_;
   AiPromptScan& scan_;
   Deadline deadline_;
+  std::size_t first_;  // the index of this file's first finding in scan_.flagged
   std::unordered_map<std::size_t, std::size_t> seen_;  // text hash -> its finding's index, or NOT_FLAGGED
+  std::vector<Tracked> tracked_;                        // per finding from first_ on
+  std::size_t raw_open_ = 0;                            // raw findings neither confirmed nor covered
   std::size_t texts_ = 0;
   bool stopped_ = false;
+  bool decoding_ = false;
 };
 
 // The printable runs of `bytes`, each handed to `judging.run`.
@@ -227,15 +344,18 @@ void decode_leveldb(std::string_view file_name, std::string_view bytes, const Or
           last_origin = key->origin;
           last_site = origin_tag(key->origin);
         }
-        if (!last_site) return true;  // not a site this search is about
-        site = &*last_site;
+        site = last_site ? &*last_site : nullptr;
       }
       const auto value = decoders::decode_local_storage_string(entry.value);
-      return !value || judging.decoded(*value, site);
+      if (!value) return true;
+      // An entry of a site this search is not about is not judged; its text
+      // only keeps the raw pass from crediting it to the file's site.
+      if (origin_tag && site == nullptr) return judging.left_out(*value);
+      return judging.decoded(*value, site, KIND_DRAFT);
     }
     bool go_on = true;
     decoders::indexeddb_entry_strings(entry, [&](std::string_view text) {
-      go_on = judging.decoded(text, nullptr);
+      go_on = judging.decoded(text, nullptr, KIND_TYPED_PROMPT);
       return go_on;
     });
     return go_on && !judging.stopped();
@@ -256,7 +376,7 @@ void decode_cache_entry(std::string_view bytes, FileJudging& judging) {
   charge_decoded(judging, body.bytes.size());
   if (body.capped) judging.note(Cut::DecodeAllowance);
   const auto json = decoders::json_body_strings(body.bytes, [&](std::string_view text) {
-    return judging.decoded(text, nullptr);
+    return judging.decoded(text, nullptr, KIND_TYPED_PROMPT);
   });
   if (json.parsed) return;
   // Plain text that was compressed: its printable runs. (An uncompressed
@@ -273,6 +393,10 @@ bool is_simple_cache_entry(std::string_view file_name, std::string_view bytes) {
 
 }  // namespace
 
+void set_path(std::vector<AiPrompt>& flagged, std::size_t from, const std::string& path) {
+  for (std::size_t i = from; i < flagged.size(); ++i) flagged[i].path = path;
+}
+
 void extract_strings_and_classify(std::string_view bytes, const SourceTag& tag, AiPromptScan& scan,
                                   Deadline deadline) {
   FileJudging judging(tag, scan, deadline);
@@ -284,12 +408,14 @@ void extract_stored_file(std::string_view bytes, std::string_view file_name, con
   FileJudging judging(tag, scan, deadline);
   extract_runs(bytes, judging);
   const bool leveldb = decoders::leveldb_file_kind(file_name) != decoders::LevelDbFileKind::Other;
-  if (!leveldb && !is_simple_cache_entry(file_name, bytes)) return;
-  if (!gate_open(scan, deadline, tag.label)) return;
-  if (leveldb)
-    decode_leveldb(file_name, bytes, origin_tag, judging);
-  else
-    decode_cache_entry(bytes, judging);
+  if ((leveldb || is_simple_cache_entry(file_name, bytes)) && gate_open(scan, deadline, tag.label)) {
+    judging.start_decoding();
+    if (leveldb)
+      decode_leveldb(file_name, bytes, origin_tag, judging);
+    else
+      decode_cache_entry(bytes, judging);
+  }
+  judging.finish();
 }
 
 namespace {
@@ -323,10 +449,11 @@ bool same_as_in_order(const AiPromptScan& scan, const AiPromptScan& apart, std::
 // the file is then counted, read with `read` and extracted as `name(i)`.
 // A file whose extraction apart could differ (near the candidate cap or the
 // decode budget) is read and extracted again in order. Returns false when
-// `go_on` stopped.
+// `go_on` stopped. Each finding's path is `path(i)` of its file.
 bool extract_files_in_order(std::size_t n, const std::function<bool()>& go_on,
                             const std::function<bool(std::size_t, std::string&)>& read,
-                            const std::function<std::string_view(std::size_t)>& name, const SourceTag& tag,
+                            const std::function<std::string_view(std::size_t)>& name,
+                            const std::function<std::string(std::size_t)>& path, const SourceTag& tag,
                             AiPromptScan& scan, Deadline deadline) {
   for (std::size_t first = 0; first < n; first += FILES_PER_ROUND) {
     if (!go_on()) return false;
@@ -355,11 +482,14 @@ bool extract_files_in_order(std::size_t n, const std::function<bool()>& go_on,
         continue;
       }
       if (same_as_in_order(scan, parts[k].found, tag.label)) {
+        set_path(parts[k].found.flagged, 0, path(first + k));
         merge_into(scan, std::move(parts[k].found));
         continue;
       }
       ReadBuffer buffer;
+      const std::size_t before = scan.flagged.size();
       if (read(first + k, buffer.bytes())) extract_stored_file(buffer.bytes(), name(first + k), tag, {}, scan, deadline);
+      set_path(scan.flagged, before, path(first + k));
     }
   }
   return true;
@@ -381,8 +511,9 @@ bool scan_leveldb_folder(const fs::path& folder, const SourceTag& tag, AiPromptS
   auto gate = [&] { return gate_open(scan, deadline, tag.label); };
   if (!extract_files_in_order(
           files.size(), gate,
-          [&](std::size_t i, std::string& bytes) { return read_whole_file(files[i], Links::Follow, deadline, bytes); },
-          [&](std::size_t i) { return std::string_view(names[i]); }, tag, scan, deadline))
+          [&](std::size_t i, std::string& bytes) { return read_whole_file(files[i], bytes, scan_read_limits(deadline)).ok; },
+          [&](std::size_t i) { return std::string_view(names[i]); },
+          [&](std::size_t i) { return files[i].string(); }, tag, scan, deadline))
     return false;
   // The gate, once shut, stays shut; a folder whose last entries are not
   // read still says whether it was shut when the walk passed them.
@@ -418,8 +549,9 @@ void scan_directory_for_text(const fs::path& root, const SourceTag& tag, AiPromp
     // are neither read nor counted.
     if (!extract_files_in_order(
             files.size(), [&] { return !out_of_time(scan, deadline, tag.label); },
-            [&](std::size_t i, std::string& bytes) { return read_whole_file_at(fd, files[i].c_str(), deadline, bytes); },
-            [&](std::size_t i) { return std::string_view(files[i]); }, tag, scan, deadline))
+            [&](std::size_t i, std::string& bytes) { return read_whole_file_at(fd, files[i].c_str(), bytes, scan_read_limits(deadline)).ok; },
+            [&](std::size_t i) { return std::string_view(files[i]); }, [&](std::size_t) { return root.string(); },
+            tag, scan, deadline))
       return;
   }
 }

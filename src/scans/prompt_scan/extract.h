@@ -2,6 +2,7 @@
 // that read like a person's sentence and touch a sensitive topic become
 // findings. Reads only regular files, never follows a link below the walked
 // root, never writes.
+// Format: docs/formats.md, "Printable text runs (stores read without a decoder)".
 #pragma once
 
 #include <cstdint>
@@ -48,11 +49,15 @@ inline constexpr std::uint64_t MAX_DECODED_BYTES_PER_SCAN = std::uint64_t{1} << 
 void extract_strings_and_classify(std::string_view bytes, const SourceTag& tag, AiPromptScan& scan,
                                   Deadline deadline);
 
-// A site's label and emoji for the Local Storage origin ("https://a.test")
-// an entry belongs to; nothing leaves that origin's entries out.
+// Who a decoded Local Storage entry is credited to, by the origin
+// ("https://a.test") it belongs to: the label, the emoji and the source key
+// (empty: the file's own); nothing leaves that origin's entries out (they
+// are not judged, and the raw runs that are their text, hold it or are held
+// in it are dropped).
 struct SiteTag {
   std::string label;
   std::string emoji;
+  std::string source;
 };
 using OriginTag = std::function<std::optional<SiteTag>(std::string_view origin)>;
 
@@ -61,24 +66,34 @@ using OriginTag = std::function<std::optional<SiteTag>(std::string_view origin)>
 // its own (JSON split into its string values) and added unless the raw pass
 // already found it:
 //  - LevelDB logs and tables (by the extension "log", "ldb" or "sst"):
-//    Local Storage values (attributed by `origin_tag` when given, else to
-//    `tag`) and IndexedDB record values;
+//    Local Storage values (kind "draft"; attributed by `origin_tag` when
+//    given, else to `tag`) and IndexedDB record values;
 //  - simple-cache entries (a name ending in "_0" and the entry magic): the
 //    body with its Content-Encoding undone.
+// A raw run found again as a decoded text takes the decoded record's
+// attribution and kind; one that holds a decoded text of the file, or is
+// held in one (the record with its framing, or a piece of it), is dropped
+// for the decoded reading. Raw runs lose the framing's end left by a
+// record boundary (white space and , ; : " \ { } [ ]) before they are judged.
 // Decoding stops at the per-file and per-scan caps and at the deadline.
 void extract_stored_file(std::string_view bytes, std::string_view file_name, const SourceTag& tag,
                          const OriginTag& origin_tag, AiPromptScan& scan, Deadline deadline);
 
+// Names `path` as the store of the findings from index `from` on.
+void set_path(std::vector<AiPrompt>& flagged, std::size_t from, const std::string& path);
+
 // Feeds the LevelDB tables and logs ("ldb", "log") of one folder, newest
 // first, to the extractor while the step gate is open: each file of at most
 // 50 MiB (links followed) is counted in total_files_scanned and read with
-// extract_stored_file. False when the gate closed before the folder was done.
+// extract_stored_file, its findings naming it as their path. False when the
+// gate closed before the folder was done.
 bool scan_leveldb_folder(const fs::path& folder, const SourceTag& tag, AiPromptScan& scan, Deadline deadline);
 
 // Walks `root` depth first with the folder walker (base/dir_walk.h: at most
 // 2000 folders, symbolic links below `root` skipped) and feeds every regular
 // file of 200 bytes to 50 MiB to extract_stored_file (the walked app's
 // own stores are attributed to `tag`), counting it in total_files_scanned.
+// The findings name `root` as their path.
 void scan_directory_for_text(const fs::path& root, const SourceTag& tag, AiPromptScan& scan, Deadline deadline);
 
 }  // namespace cw::prompt_scan

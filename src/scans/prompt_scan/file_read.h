@@ -1,7 +1,6 @@
-// Bounded reads of foreign files for the prompt scan. Only regular files are
-// ever read (a FIFO, device or socket behind a name is refused without
-// blocking), never more than MAX_FILE_BYTES, and a whole-file read gives up
-// once the scan's deadline has passed. Never writes.
+// Bounded reads of foreign files for the prompt scan: the limits its whole-file
+// reads (base/file_read.h) are held to, the per-thread read buffer, and which
+// files of a store are read. Never writes.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "base/file_read.h"
 #include "base/files.h"
 #include "scans/prompt_scan/ai_prompt.h"
 
@@ -17,21 +17,12 @@ namespace cw::prompt_scan {
 
 namespace fs = std::filesystem;
 
-enum class Links { Follow, Refuse };
-
-// The whole file (its first MAX_FILE_BYTES bytes if it has grown past the
-// ceiling since it was sized). Nothing when the file cannot be opened, is not
-// a regular file, fails while being read, or the deadline passes first.
-std::optional<std::string> read_whole_file(const fs::path& path, Links links, Deadline deadline);
-
-// The same for the entry `name` of an open folder, never through a link.
-std::optional<std::string> read_whole_file_at(int dir_fd, const char* name, Deadline deadline);
-
-// The same reads into `bytes`, whose room is reused from file to file (a
-// large file then needs no fresh pages). False, with `bytes` holding
-// nothing useful, where the others give nothing.
-bool read_whole_file(const fs::path& path, Links links, Deadline deadline, std::string& bytes);
-bool read_whole_file_at(int dir_fd, const char* name, Deadline deadline, std::string& bytes);
+// How the prompt scan reads a whole file (base/file_read.h): never more than
+// MAX_FILE_BYTES (the first MAX_FILE_BYTES of a file that has grown past the
+// ceiling since it was sized), and not after the scan's deadline.
+inline ReadLimits scan_read_limits(Deadline deadline, Links links = Links::Follow) {
+  return ReadLimits{links, MAX_FILE_BYTES, deadline};
+}
 
 // The buffer a thread reads its files into, kept from one ReadBuffer to the
 // next so that reading file after file reuses its room; room beyond
@@ -59,8 +50,5 @@ bool stays_in_store(const fs::path& file, const fs::path& store);
 
 // A LevelDB table or log by its extension ("ldb" or "log").
 bool is_leveldb_file(const fs::path& path);
-
-// One read of up to `max_bytes` from the start of a regular file.
-std::optional<std::string> read_file_head(const fs::path& path, std::size_t max_bytes);
 
 }  // namespace cw::prompt_scan

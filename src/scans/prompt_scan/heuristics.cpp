@@ -33,10 +33,29 @@ constexpr std::array<std::string_view, 30> REJECTED_PREFIXES = {
     "--- "sv, "==="sv, "##"sv,
 };
 
-constexpr std::array<std::string_view, 27> MARKERS = {
-    " the "sv, " and "sv, " is "sv,  " you "sv, " i "sv,    " to "sv,   " a "sv,   " of "sv,  " for "sv,
-    " my "sv,  " how "sv, " what "sv, " can "sv, " do "sv,   " want "sv, " need "sv, " have "sv, " was "sv,
-    " are "sv, " me "sv,  " your "sv, " it "sv,  " not "sv,  " on "sv,   " in "sv,   "the "sv,  "i "sv,
+// The English function words a typed sentence is made of: the Snowball
+// stemmer's English stop words (less the three reflexives of more than eight
+// letters, and with contractions as they read split at the apostrophe or
+// typed without it), and "can", "want" and "need". A text reads as English
+// when two different ones stand in it as words (runs of ASCII letters,
+// compared lower-cased), wherever they stand: "how accurate are home hiv
+// tests", "everyone would be better off without me".
+constexpr std::array<std::string_view, 151> FUNCTION_WORDS = {
+    "i"sv, "me"sv, "my"sv, "myself"sv, "we"sv, "our"sv, "ours"sv, "you"sv, "your"sv, "yours"sv, "yourself"sv,
+    "he"sv, "him"sv, "his"sv, "himself"sv, "she"sv, "her"sv, "hers"sv, "herself"sv, "it"sv, "its"sv, "itself"sv,
+    "they"sv, "them"sv, "their"sv, "theirs"sv, "what"sv, "which"sv, "who"sv, "whom"sv, "this"sv, "that"sv,
+    "these"sv, "those"sv, "am"sv, "is"sv, "are"sv, "was"sv, "were"sv, "be"sv, "been"sv, "being"sv, "have"sv,
+    "has"sv, "had"sv, "having"sv, "do"sv, "does"sv, "did"sv, "doing"sv, "would"sv, "should"sv, "could"sv, "ought"sv,
+    "a"sv, "an"sv, "the"sv, "and"sv, "but"sv, "if"sv, "or"sv, "because"sv, "as"sv, "until"sv, "while"sv, "of"sv,
+    "at"sv, "by"sv, "for"sv, "with"sv, "about"sv, "against"sv, "between"sv, "into"sv, "through"sv, "during"sv,
+    "before"sv, "after"sv, "above"sv, "below"sv, "to"sv, "from"sv, "up"sv, "down"sv, "in"sv, "out"sv, "on"sv,
+    "off"sv, "over"sv, "under"sv, "again"sv, "further"sv, "then"sv, "once"sv, "here"sv, "there"sv, "when"sv,
+    "where"sv, "why"sv, "how"sv, "all"sv, "any"sv, "both"sv, "each"sv, "few"sv, "more"sv, "most"sv, "other"sv,
+    "some"sv, "such"sv, "no"sv, "nor"sv, "not"sv, "only"sv, "own"sv, "same"sv, "so"sv, "than"sv, "too"sv, "very"sv,
+    "can"sv, "want"sv, "need"sv, "cannot"sv, "let"sv, "im"sv, "ive"sv, "dont"sv, "cant"sv, "didnt"sv, "isnt"sv,
+    "wasnt"sv, "doesnt"sv, "wont"sv, "wouldnt"sv, "couldnt"sv, "shouldnt"sv, "arent"sv, "havent"sv, "hasnt"sv,
+    "don"sv, "didn"sv, "doesn"sv, "isn"sv, "wasn"sv, "aren"sv, "couldn"sv, "wouldn"sv, "shouldn"sv, "haven"sv,
+    "hasn"sv,
 };
 
 constexpr std::size_t HEAD_CHARS = 40;
@@ -95,14 +114,7 @@ bool too_few_letters(std::string_view text) {
   return ratio < MIN_LETTER_RATIO;
 }
 
-bool has_two_markers(std::string_view text) {
-  const std::string lowered = lower_full(text);
-  const std::string_view hay(lowered);
-  int found = 0;
-  for (auto marker : MARKERS)
-    if (hay.find(marker) != std::string_view::npos && ++found >= 2) return true;
-  return false;
-}
+bool has_two_markers(std::string_view text);  // below, shared with the ASCII path
 
 // ASCII bytes: lower case, and 1 for letters and the space.
 constexpr std::array<char, 128> ASCII_LOWER = [] {
@@ -151,14 +163,6 @@ std::size_t count_flagged_bytes(std::uint64_t flags) { return static_cast<std::s
 // The ASCII white space characters (those with the Unicode White_Space property).
 bool is_ascii_space(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
 
-// The marker words that stand between two spaces (" the " ... " in ") as
-// bits 0..24 of a marker set; "the " and "i " are the last two bits.
-constexpr std::size_t WORD_MARKERS = MARKERS.size() - 2;
-constexpr std::uint32_t THE_BIT = std::uint32_t{1} << WORD_MARKERS;
-constexpr std::uint32_t I_BIT = std::uint32_t{1} << (WORD_MARKERS + 1);
-constexpr std::size_t LONGEST_WORD_MARKER = 4;
-static_assert(MARKERS[WORD_MARKERS] == "the " && MARKERS[WORD_MARKERS + 1] == "i ");
-
 // A word of at most eight bytes as one number: its bytes lower-cased, the
 // first in the lowest byte, and its length in the top byte.
 constexpr std::uint64_t word_key(const unsigned char* p, std::size_t len) {
@@ -167,68 +171,68 @@ constexpr std::uint64_t word_key(const unsigned char* p, std::size_t len) {
   return key;
 }
 
-// The keys of the words inside the markers " word ".
-constexpr std::array<std::uint64_t, WORD_MARKERS> WORD_MARKER_KEYS = [] {
-  std::array<std::uint64_t, WORD_MARKERS> keys{};
-  for (std::size_t m = 0; m < WORD_MARKERS; ++m) {
-    const std::string_view word = MARKERS[m].substr(1, MARKERS[m].size() - 2);
-    std::array<unsigned char, LONGEST_WORD_MARKER> bytes{};
-    for (std::size_t k = 0; k < word.size(); ++k) bytes[k] = static_cast<unsigned char>(word[k]);
-    keys[m] = word_key(bytes.data(), word.size());
-  }
-  return keys;
-}();
+constexpr std::size_t LONGEST_FUNCTION_WORD = 8;
 
-// The word keys in an open-addressing table of 64 slots: a key's home slot
-// is the top six bits of its product with a large odd constant, and it lies
-// there or in the next slots up to an empty one (key 0, which no word has).
-constexpr std::size_t MARKER_SLOTS = 64;
-constexpr std::size_t marker_home(std::uint64_t key) { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 58); }
+// The function words' keys in an open-addressing table: a key's home slot
+// is the top nine bits of its product with a large odd constant, and it
+// lies there or in the next slots up to an empty one (key 0, which no word
+// has). Each word's slot value is its index in FUNCTION_WORDS.
+constexpr std::size_t WORD_SLOTS = 512;
+constexpr std::size_t word_home(std::uint64_t key) { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 55); }
 
-struct MarkerSlot {
+struct WordSlot {
   std::uint64_t key = 0;
-  std::uint32_t bit = 0;
+  std::uint16_t index = 0;
 };
 
-constexpr std::array<MarkerSlot, MARKER_SLOTS> MARKER_TABLE = [] {
-  std::array<MarkerSlot, MARKER_SLOTS> table{};
-  for (std::size_t m = 0; m < WORD_MARKERS; ++m) {
-    std::size_t at = marker_home(WORD_MARKER_KEYS[m]);
-    while (table[at].key != 0) at = (at + 1) % MARKER_SLOTS;
-    table[at] = {WORD_MARKER_KEYS[m], std::uint32_t{1} << m};
+constexpr std::array<WordSlot, WORD_SLOTS> WORD_TABLE = [] {
+  std::array<WordSlot, WORD_SLOTS> table{};
+  for (std::size_t m = 0; m < FUNCTION_WORDS.size(); ++m) {
+    const std::string_view word = FUNCTION_WORDS[m];
+    std::array<unsigned char, LONGEST_FUNCTION_WORD> bytes{};
+    for (std::size_t k = 0; k < word.size(); ++k) bytes[k] = static_cast<unsigned char>(word[k]);
+    const std::uint64_t key = word_key(bytes.data(), word.size());
+    std::size_t at = word_home(key);
+    while (table[at].key != 0) at = (at + 1) % WORD_SLOTS;
+    table[at] = {key, static_cast<std::uint16_t>(m)};
   }
   return table;
 }();
+static_assert(FUNCTION_WORDS.size() < WORD_SLOTS / 2);
 
-// The bit of the marker " word " for the word p[0..len), compared lower-cased.
-std::uint32_t word_marker_bit(const unsigned char* p, std::size_t len) {
-  if (len == 0 || len > LONGEST_WORD_MARKER) return 0;
+// The index of the function word p[0..len), compared lower-cased, or -1.
+int function_word(const unsigned char* p, std::size_t len) {
+  if (len == 0 || len > LONGEST_FUNCTION_WORD) return -1;
   const std::uint64_t key = word_key(p, len);
-  for (std::size_t at = marker_home(key);; at = (at + 1) % MARKER_SLOTS) {
-    if (MARKER_TABLE[at].key == key) return MARKER_TABLE[at].bit;
-    if (MARKER_TABLE[at].key == 0) return 0;
+  for (std::size_t at = word_home(key);; at = (at + 1) % WORD_SLOTS) {
+    if (WORD_TABLE[at].key == key) return WORD_TABLE[at].index;
+    if (WORD_TABLE[at].key == 0) return -1;
   }
 }
 
-// Whether at least two markers occur in the ASCII text, compared
-// lower-cased, found in one pass over its spaces: every marker ends in a space, a marker " word "
-// is a word with a space on both sides, and "the " and "i " are the last
-// bytes before a space.
-bool ascii_has_two_markers(const unsigned char* p, std::size_t n) {
-  std::uint32_t found = 0;
-  bool after_space = false;
-  std::size_t word_start = 0;
-  for (std::size_t q = 0; q < n; ++q) {
-    if (p[q] != ' ') continue;
-    if (q >= 1 && ASCII_LOWER[p[q - 1]] == 'i') found |= I_BIT;
-    if (q >= 3 && ASCII_LOWER[p[q - 3]] == 't' && ASCII_LOWER[p[q - 2]] == 'h' && ASCII_LOWER[p[q - 1]] == 'e')
-      found |= THE_BIT;
-    if (after_space) found |= word_marker_bit(p + word_start, q - word_start);
-    if ((found & (found - 1)) != 0) return true;  // two markers or more
-    after_space = true;
-    word_start = q + 1;
+bool is_ascii_letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Whether two different function words stand as words in the text: runs of
+// ASCII letters, every other byte (a non-ASCII one too) between them.
+bool words_have_two_markers(const unsigned char* p, std::size_t n) {
+  int first = -1;
+  for (std::size_t q = 0; q < n;) {
+    if (!is_ascii_letter(p[q])) {
+      ++q;
+      continue;
+    }
+    const std::size_t start = q;
+    while (q < n && is_ascii_letter(p[q])) ++q;
+    const int m = function_word(p + start, q - start);
+    if (m < 0 || m == first) continue;
+    if (first >= 0) return true;
+    first = m;
   }
   return false;
+}
+
+bool has_two_markers(std::string_view text) {
+  return words_have_two_markers(reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
 // The same tests for a pure-ASCII text in one pass over its bytes and one
@@ -284,7 +288,7 @@ bool ascii_looks_like_human_prompt(std::string_view text) {
   }
   if (backticks > 5 || closing_tags > 1 || json > 3 || braces > 4) return false;
   if (static_cast<float>(letters) / static_cast<float>(n) < MIN_LETTER_RATIO) return false;
-  return ascii_has_two_markers(p, n);
+  return words_have_two_markers(p, n);
 }
 
 }  // namespace
@@ -296,6 +300,15 @@ bool looks_like_human_prompt(std::string_view text) {
   if (too_much_markup(text)) return false;
   if (too_few_letters(text)) return false;
   return has_two_markers(text);
+}
+
+std::string_view human_prompt_refusal(std::string_view text) {
+  if (text.size() < MIN_PROMPT_BYTES) return "too short";
+  if (rejected_head(text)) return "starts like code";
+  if (too_much_markup(text)) return "markup";
+  if (too_few_letters(text)) return "few letters";
+  if (!has_two_markers(text)) return "few marker words";
+  return {};
 }
 
 std::string truncate_for_display(std::string_view text) { return truncate_utf8(text, DISPLAY_BYTES); }

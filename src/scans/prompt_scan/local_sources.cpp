@@ -69,6 +69,7 @@ void add_chatgpt_cache_summary(AiPromptScan& scan) {
              "). Contents are unreadable without your account key \u2014 but the files exist and are "
              "recoverable if your device is compromised.";
   p.timestamp_unix = newest;
+  p.kind = std::string(KIND_CACHE_SUMMARY);
   p.category = DEVICE_CACHE_CATEGORY;
   p.category_emoji = "\U0001F512";
   p.score = 60;

@@ -2,6 +2,7 @@
 // encrypted conversation cache (counted, never read), the Claude app's
 // IndexedDB, the apps' cache and WebKit folders and their folders in the
 // per-user system cache. Reads only.
+// Format: docs/formats.md, "AI tools' folders (the inventory's walks)".
 #pragma once
 
 #include <cstdint>

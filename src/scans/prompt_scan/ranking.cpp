@@ -2,6 +2,8 @@
 #include "scans/prompt_scan/ranking.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "scans/prompt_scan/local_sources.h"
@@ -24,13 +26,62 @@ bool ranks_before(const AiPrompt& a, const AiPrompt& b) {
 
 void rank(std::vector<AiPrompt>& flagged) { std::stable_sort(flagged.begin(), flagged.end(), ranks_before); }
 
-void dedupe(std::vector<AiPrompt>& flagged) {
-  std::unordered_set<std::string> seen;
+std::string distinct_text_key(std::string_view prompt) {
+  std::string key;
+  key.reserve(prompt.size());
+  bool space = false;
+  for (const char c : prompt) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      space = !key.empty();
+      continue;
+    }
+    if (space) key += ' ';
+    space = false;
+    key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  while (!key.empty() && std::string_view(".,;:!?\"'").find(key.back()) != std::string_view::npos) key.pop_back();
+  return key;
+}
+
+namespace {
+
+// Lists `store` on `kept` unless `kept` is from there or lists it already.
+void add_store(AiPrompt& kept, const FoundIn& store) {
+  auto same = [&](std::string_view label, std::string_view path) {
+    return label == store.source_label && path == store.path;
+  };
+  if (same(kept.source_label, kept.path)) return;
+  for (const auto& f : kept.also_found_in)
+    if (same(f.source_label, f.path)) return;
+  kept.also_found_in.push_back(store);
+}
+
+// `other` is a copy of `kept`: its store and the stores it lists go to `kept`.
+void note_store(AiPrompt& kept, const AiPrompt& other) {
+  add_store(kept, {other.source, other.source_label, other.path});
+  for (const auto& f : other.also_found_in) add_store(kept, f);
+}
+
+// Keeps the first entry of each key in order; a later one's store is noted
+// on it.
+template <typename Key>
+void merge_by(std::vector<AiPrompt>& flagged, Key key_of) {
+  std::unordered_map<std::string, std::size_t> first;
   std::vector<AiPrompt> kept;
   kept.reserve(flagged.size());
-  for (auto& p : flagged)
-    if (seen.insert(p.prompt).second) kept.push_back(std::move(p));
+  for (auto& p : flagged) {
+    const auto [at, fresh] = first.try_emplace(key_of(p), kept.size());
+    if (fresh) kept.push_back(std::move(p));
+    else note_store(kept[at->second], p);
+  }
   flagged = std::move(kept);
+}
+
+}  // namespace
+
+void dedupe(std::vector<AiPrompt>& flagged) {
+  merge_by(flagged, [](const AiPrompt& p) { return p.prompt; });
+  merge_by(flagged, [](const AiPrompt& p) { return distinct_text_key(p.prompt); });
 }
 
 bool model_pass(std::vector<AiPrompt>& flagged, std::uint32_t top_n, Deadline deadline,

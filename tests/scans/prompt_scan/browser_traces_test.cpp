@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <random>
 
 #include "base/text.h"
+#include "decoders/format_writers.h"
 #include "base/json.h"
 #include "browsers/times.h"
 
@@ -143,6 +145,29 @@ TEST_F(BrowserTraces, DiskCacheEntriesAreJudgedByNameMagicAndHead) {
   EXPECT_EQ(result.flagged[0].prompt, DEBT_PROMPT);
 }
 
+// An entry belongs to the page that made the request (the first site of
+// the double key), not to a site its URL or body names.
+TEST_F(BrowserTraces, DiskCacheEntryGoesToThePageThatMadeTheRequest) {
+  const fs::path cache = *browsers::cache_location(browsers::BrowserKind::Chrome) / "Default" / "Cache" / "Cache_Data";
+  fs::create_directories(*browsers::data_location(browsers::BrowserKind::Chrome) / "Default");
+  namespace w = decoders::testing;
+  const std::vector<std::string> ok = {"HTTP/1.1 200 OK", "Content-Type: text/plain"};
+  write(cache / "0a1b2c3d4e5f6a7b_0",
+        w::simple_cache_file({"1/0/_dk_https://claude.ai https://claude.ai https://api.example.net/answer",
+                              framed(DEBT_PROMPT), ok}));
+  write(cache / "1a1b2c3d4e5f6a7b_0",
+        w::simple_cache_file({"1/0/_dk_https://news.example https://news.example https://chatgpt.com/widget.js",
+                              framed(LEGAL_PROMPT + " at chatgpt.com"), ok}));
+  write(cache / "2a1b2c3d4e5f6a7b_0",
+        w::simple_cache_file({"https://www.perplexity.ai/search/1", framed(THERAPY_PROMPT), ok}));
+  const auto result = scan();
+  EXPECT_EQ(result.total_files_scanned, 2u);
+  std::map<std::string, std::string> label_of;
+  for (const auto& p : result.flagged) label_of[p.prompt] = p.source_label;
+  EXPECT_EQ(label_of, (std::map<std::string, std::string>{{DEBT_PROMPT, "Claude (web) via Chrome cache"},
+                                                          {THERAPY_PROMPT, "Perplexity (web) via Chrome cache"}}));
+}
+
 TEST_F(BrowserTraces, SafariAndEveryFirefoxProfile) {
   {
     auto safari = fixtures::create_safari_history(*browsers::data_location(browsers::BrowserKind::Safari));
@@ -206,6 +231,10 @@ TEST_F(BrowserTraces, TypedAddressBarTextIsJudgedAndAttributed) {
   EXPECT_EQ(typed[1]->source_label, "Firefox address bar");
   EXPECT_EQ(typed[1]->project, "Typed address-bar text");
   EXPECT_EQ(typed[1]->timestamp_unix, 1690000000);
+  for (const AiPrompt* p : typed) {
+    EXPECT_EQ(p->kind, KIND_ADDRESS_BAR_TEXT);  // not counted among the prompts typed into a chat
+    EXPECT_FALSE(p->path.empty());
+  }
   EXPECT_GE(result.total_prompts_scanned, 3u);  // the therapy text, "weather" and the legal text
   EXPECT_TRUE(home_->tmp_entries().empty());
 }

@@ -118,6 +118,18 @@ TEST(DecodedStores, EachFormatGivesUpItsSentencesWithTheirSite) {
       {"JSON run in a plain file", "blob.bin", framed(chat_json(LEGAL_PROMPT)), {}, {{LEGAL_PROMPT, TAG_LABEL}}},
       {"a cache entry's name without _0 is not decoded", "0123abcd_1",
        cache_of(w::gzip_bytes(chat_json(THERAPY_PROMPT)), "gzip"), {}, {}},
+      // One finding per record: a raw run is not a second one.
+      {"IndexedDB one-byte string whose length byte is printable: only the decoded reading", "000003.log",
+       log_of({{w::idb_record_key("current"), w::idb_record_value(w::blink_value(w::v8_one_byte(LEGAL_PROMPT)))}}),
+       {}, {{LEGAL_PROMPT, TAG_LABEL}}},
+      {"a record held in a longer one read before it is still its own", "000003.log",
+       log_of({{ls_key("https://claude.ai", "long"), ls_latin1(LEGAL_PROMPT + " and the hearing is on monday")},
+               {ls_key("https://claude.ai", "short"), ls_latin1(LEGAL_PROMPT)}}),
+       claude_only, {{LEGAL_PROMPT + " and the hearing is on monday", SITE_LABEL}, {LEGAL_PROMPT, SITE_LABEL}}},
+      {"another origin's value in the site's file: left out, never credited to the file", "000003.log",
+       log_of({{ls_key("https://recipes.test", "note"), ls_latin1(THERAPY_PROMPT)},
+               {ls_key("https://claude.ai", "draft"), ls_latin1(DEBT_PROMPT)}}),
+       claude_only, {{DEBT_PROMPT, SITE_LABEL}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

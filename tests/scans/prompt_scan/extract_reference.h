@@ -1,6 +1,7 @@
 // The printable-run extractor's definition, byte by byte: every run of
 // printable ASCII ended by another byte or the end of the bytes, 60 bytes or more with a space,
-// put to the prompt test whole and, when it is JSON, string value by
+// put to the prompt test whole (less the spaces and the framing marks
+// , ; : " \ { } [ ] at its end) and, when it is JSON, string value by
 // value. The word-at-a-time extractor must give the same findings; its tests
 // and its fuzz target compare against this.
 #pragma once
@@ -40,7 +41,10 @@ inline std::vector<std::string> reference_findings(std::string_view bytes) {
   };
   for_each_run(bytes, [&](std::string_view run) {
     if (run.size() < MIN_RUN_BYTES || run.find(' ') == std::string_view::npos) return;
-    judge(run);
+    std::string_view whole = run;
+    while (!whole.empty() && std::string_view(" ,;:\"\\{}[]").find(whole.back()) != std::string_view::npos)
+      whole.remove_suffix(1);
+    judge(whole);
     // A run that is JSON is also judged string value by string value.
     if (decoders::looks_like_json(run))
       decoders::json_string_values(run, [&](std::string_view value) { return judge(value), true; });

@@ -52,7 +52,8 @@ TEST(ExtractStrings, FindingCarriesTheSourceAndTheCatalogRow) {
             R"j("project":null,"session_id":null,"prompt":")j" +
                 LEGAL_PROMPT +
                 R"j(","timestamp_unix":null,"category":"Legal trouble","category_emoji":"⚖️",)j"
-                R"j("score":8,"reason":"Legal-help research — significant life event.","judge":"sensitivity catalog"})j");
+                R"j("score":8,"reason":"Legal-help research — significant life event.","judge":"sensitivity catalog",)j"
+            R"j("kind":"typed prompt","path":null,"also_found_in":[]})j");
 }
 
 TEST(ExtractStrings, OnlyEndedRunsOfSixtyBytesWithASpaceAreCandidates) {
@@ -78,6 +79,27 @@ TEST(ExtractStrings, OnlyEndedRunsOfSixtyBytesWithASpaceAreCandidates) {
   const auto plain = extract(framed(PLAIN_PROMPT) + framed("function sized(n) { return the_divorce_lawyer + a_b; } // x"));
   EXPECT_EQ(plain.flagged.size(), 0u);
   EXPECT_EQ(plain.total_prompts_scanned, 0u);
+}
+
+// What a record boundary leaves at a run's end is not part of the text; a
+// sentence's own closing mark is.
+TEST(ExtractStrings, RecordBoundaryMarksAreTrimmedFromARunsEnd) {
+  const struct {
+    std::string run, prompt;
+  } cases[] = {
+      {LEGAL_PROMPT + ",", LEGAL_PROMPT},
+      {LEGAL_PROMPT + "\",", LEGAL_PROMPT},
+      {LEGAL_PROMPT + " ;  ", LEGAL_PROMPT},
+      {LEGAL_PROMPT + "\"}]", LEGAL_PROMPT},
+      {LEGAL_PROMPT + "?", LEGAL_PROMPT + "?"},
+      {LEGAL_PROMPT + ".)", LEGAL_PROMPT + ".)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.run);
+    const auto scan = extract(framed(c.run));
+    ASSERT_EQ(scan.flagged.size(), 1u);
+    EXPECT_EQ(scan.flagged[0].prompt, c.prompt);
+  }
 }
 
 TEST(ExtractStrings, KeepsTheTextAsFoundAndTruncatesLongOnes) {
@@ -244,9 +266,11 @@ TEST_F(WalkTest, FilesSpreadOverTheCoresGiveTheInOrderResult) {
       ASSERT_TRUE(listing.read(fd));
       for (const auto entry : listing) {
         ++in_order.total_files_scanned;
-        const auto bytes = read_whole_file(root / entry.name, Links::Refuse, testing::far_deadline());
+        const auto bytes = read_whole_file(root / entry.name, scan_read_limits(testing::far_deadline(), Links::Refuse));
         ASSERT_TRUE(bytes.has_value());
+        const std::size_t before = in_order.flagged.size();
         extract_stored_file(*bytes, entry.name, TAG, {}, in_order, testing::far_deadline());
+        set_path(in_order.flagged, before, root.string());
       }
       ::close(fd);
     }
@@ -280,45 +304,7 @@ TEST_F(WalkTest, EntriesNewestFirstIsAStableSortByModificationTime) {
   EXPECT_TRUE(entries_newest_first(home() / "nowhere").empty());
 }
 
-TEST_F(WalkTest, WholeFileReadsOnlyRegularFilesAndNeverPastTheCeiling) {
-  const fs::path dir = home() / "reads";
-  write(dir / "plain", "hello");
-  make_fifo(dir / "fifo");
-  fs::create_symlink("/dev/zero", dir / "zero");
-  fs::create_symlink(dir / "plain", dir / "link");
-  // A listening socket's file.
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  const fs::path sock = dir / "sock";
-  ASSERT_LT(sock.native().size(), sizeof addr.sun_path);
-  std::strcpy(addr.sun_path, sock.c_str());
-  const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ::close(s);
-  // Larger than the ceiling (sparse, so cheap).
-  {
-    const int fd = ::open((dir / "huge").c_str(), O_CREAT | O_WRONLY, 0600);
-    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(MAX_FILE_BYTES) + 4096), 0);
-    ::close(fd);
-  }
-
-  const auto far = testing::far_deadline();
-  EXPECT_EQ(read_whole_file(dir / "plain", Links::Refuse, far), "hello");
-  EXPECT_EQ(read_whole_file(dir / "link", Links::Follow, far), "hello");
-  EXPECT_EQ(read_whole_file(dir / "link", Links::Refuse, far), std::nullopt);
-  EXPECT_EQ(read_whole_file(dir / "fifo", Links::Follow, far), std::nullopt);
-  EXPECT_EQ(read_whole_file(dir / "zero", Links::Follow, far), std::nullopt);
-  EXPECT_EQ(read_whole_file(dir / "sock", Links::Follow, far), std::nullopt);
-  EXPECT_EQ(read_whole_file(dir / "missing", Links::Follow, far), std::nullopt);
-  EXPECT_EQ(read_whole_file(dir / "plain", Links::Follow, testing::past_deadline()), std::nullopt);
-  const auto huge = read_whole_file(dir / "huge", Links::Follow, far);
-  ASSERT_TRUE(huge.has_value());
-  EXPECT_EQ(huge->size(), MAX_FILE_BYTES);
-
-  EXPECT_EQ(read_file_head(dir / "plain", 4096), "hello");
-  EXPECT_EQ(read_file_head(dir / "fifo", 4096), std::nullopt);
-  EXPECT_EQ(read_file_head(dir / "zero", 4096), std::nullopt);
-}
+// The whole-file reader itself is tested in tests/base/file_read_test.cpp.
 
 TEST_F(WalkTest, ReusedReadBufferHoldsExactlyTheLastFile) {
   const fs::path dir = home() / "reuse";
@@ -326,21 +312,21 @@ TEST_F(WalkTest, ReusedReadBufferHoldsExactlyTheLastFile) {
   write(dir / "short", "hello");
   const auto far = testing::far_deadline();
   ReadBuffer buffer;
-  ASSERT_TRUE(read_whole_file(dir / "long", Links::Follow, far, buffer.bytes()));
+  ASSERT_TRUE(read_whole_file(dir / "long", buffer.bytes(), scan_read_limits(far)));
   EXPECT_EQ(buffer.bytes(), std::string(3 * 4096 + 17, 'x'));
-  ASSERT_TRUE(read_whole_file(dir / "short", Links::Follow, far, buffer.bytes()));
+  ASSERT_TRUE(read_whole_file(dir / "short", buffer.bytes(), scan_read_limits(far)));
   EXPECT_EQ(buffer.bytes(), "hello");
-  ASSERT_TRUE(read_whole_file(dir / "long", Links::Follow, far, buffer.bytes()));
+  ASSERT_TRUE(read_whole_file(dir / "long", buffer.bytes(), scan_read_limits(far)));
   EXPECT_EQ(buffer.bytes().size(), 3u * 4096 + 17);
-  EXPECT_FALSE(read_whole_file(dir / "missing", Links::Follow, far, buffer.bytes()));
+  EXPECT_FALSE(read_whole_file(dir / "missing", buffer.bytes(), scan_read_limits(far)));
   {
     // A second buffer on the same thread while the first lives is its own.
     ReadBuffer inner;
-    ASSERT_TRUE(read_whole_file(dir / "short", Links::Follow, far, inner.bytes()));
+    ASSERT_TRUE(read_whole_file(dir / "short", inner.bytes(), scan_read_limits(far)));
     EXPECT_NE(&inner.bytes(), &buffer.bytes());
   }
   // A file whose size says nothing (the kernel's files report 0) is read to its end.
-  ASSERT_TRUE(read_whole_file("/proc/self/status", Links::Follow, far, buffer.bytes()));
+  ASSERT_TRUE(read_whole_file("/proc/self/status", buffer.bytes(), scan_read_limits(far)));
   EXPECT_TRUE(buffer.bytes().starts_with("Name:"));
   EXPECT_NE(buffer.bytes().find("\nPid:"), std::string::npos);
 }

@@ -5,6 +5,8 @@
 #include <unicode/uchar.h>
 
 #include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,8 +19,8 @@ struct Case {
   bool expected;
 };
 
-// L letters-or-spaces out of N characters, with two markers ("i " and
-// " the ") inside the letters; the rest are digits.
+// L letters-or-spaces out of N characters, with two markers ("i" and
+// "the") inside the letters; the rest are digits.
 std::string ratio_text(int letters, int total) {
   std::string s = "i the ";  // 6 letters or spaces
   for (int i = 6; i < letters; ++i) s += 'x';
@@ -52,13 +54,35 @@ TEST(LooksLikeHumanPrompt, FollowsEachRuleInOrder) {
       {"ratio just below 0.55", ratio_text(21, 40), false},
       {"non-ASCII letters are letters", "i want \u6771\u4eac\u5927\u962a\u4eac\u90fd\u540d\u53e4\u5c4b\u672d\u5e4c\u798f\u5ca1 the", true},
       {"symbols are not letters", "i want \u2605\u2605\u2605\u2605\u2605\u2605\u2605\u2605\u2605\u2605\u2605\u2605\u2605\u2605\u2605\u2605 the", false},
-      {"the alone gives two markers", "Lorem ipsum the dolor sit amet consectetur", true},
+      {"one marker word twice is one", "Lorem ipsum the dolor sit the amet consectetur", false},
+      {"markers count at the ends and by punctuation", "how accurate are home hiv tests", true},
+      {"markers count beside punctuation", "relapsed again,after 200 days:without me", true},
+      {"contractions split or typed without the apostrophe", "dont think that's normal for lorem", true},
       {"and alone is one marker", "Lorem ipsum and dolor sit amet consectetur", false},
       {"no markers", "Lorem ipsum dolor sit amet consectetur adipiscing", false},
       {"markers are lower-cased", "LOREM IPSUM DOLOR SIT AMET WHAT CAN WE DO", true},
       {"ill-formed UTF-8 is not a letter", "i want \xff\xfe\xff\xfe\xff\xfe\xff\xfe\xff\xfe\xff\xfe\xff\xfe\xff\xfe\xff\xfe\xff\xfe the", false},
   };
   for (const auto& c : cases) EXPECT_EQ(looks_like_human_prompt(c.text), c.expected) << c.name << ": " << c.text;
+}
+
+// The English function words of the marker test.
+const std::set<std::string>& function_words() {
+  static const std::set<std::string> words = [] {
+    std::set<std::string> out;
+    std::istringstream in(
+        "i me my myself we our ours you your yours yourself he him his himself she her hers herself it its itself "
+        "they them their theirs what which who whom this that these those am is are was were be been being have has "
+        "had having do does did doing would should could ought a an the and but if or because as until while of at "
+        "by for with about against between into through during before after above below to from up down in out on "
+        "off over under again further then once here there when where why how all any both each few more most other "
+        "some such no nor not only own same so than too very can want need cannot let im ive dont cant didnt isnt "
+        "wasnt doesnt wont wouldnt couldnt shouldnt arent havent hasnt don didn doesn isn wasn aren couldn wouldn "
+        "shouldn haven hasn");
+    for (std::string w; in >> w;) out.insert(w);
+    return out;
+  }();
+  return words;
 }
 
 // The judge written straight from its definition, with ICU for white space
@@ -83,14 +107,18 @@ bool by_definition(std::string_view text) {
   std::size_t letters = 0;
   for (char c : text) letters += c == ' ' || u_isalpha(static_cast<unsigned char>(c)) ? 1 : 0;
   if (static_cast<float>(letters) / static_cast<float>(text.size()) < 0.55f) return false;
-  std::string lowered(text);
-  for (char& c : lowered) c = static_cast<char>(u_tolower(static_cast<unsigned char>(c)));
-  int found = 0;
-  for (const char* m : {" the ", " and ", " is ", " you ", " i ", " to ", " a ", " of ", " for ", " my ", " how ",
-                        " what ", " can ", " do ", " want ", " need ", " have ", " was ", " are ", " me ", " your ",
-                        " it ", " not ", " on ", " in ", "the ", "i "})
-    found += lowered.find(m) != std::string::npos ? 1 : 0;
-  return found >= 2;
+  // Two different function words, as runs of ASCII letters lower-cased.
+  std::set<std::string> found;
+  std::string word;
+  for (const char c : std::string(text) + ' ') {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+      word += static_cast<char>(u_tolower(static_cast<unsigned char>(c)));
+      continue;
+    }
+    if (function_words().contains(word)) found.insert(word);
+    word.clear();
+  }
+  return found.size() >= 2;
 }
 
 TEST(LooksLikeHumanPrompt, AsciiTextsAgreeWithTheDefinitionOnRandomTexts) {
@@ -111,17 +139,20 @@ TEST(LooksLikeHumanPrompt, AsciiTextsAgreeWithTheDefinitionOnRandomTexts) {
 }
 
 TEST(LooksLikeHumanPrompt, EveryPairOfMarkerWordsAgreesWithTheDefinition) {
-  // Each marker word (and near misses) in any case, two at a time, between
-  // words that are no markers.
+  // Marker words (and near misses) in any case, two at a time, between
+  // words that are no markers, also at the text's ends and by punctuation.
   const std::vector<std::string> words = {"the", "and", "is", "you", "i", "to", "a", "of", "for", "my", "how",
                                           "what", "can", "do", "want", "need", "have", "was", "are", "me", "your",
                                           "it", "not", "on", "in", "THE", "What", "NeEd", "iN", "thee", "an",
-                                          "yours", "bathe", "hi", "x"};
+                                          "yours", "bathe", "hi", "x", "shouldnt", "didn", "ought", "Without",
+                                          "ourselves", "themselves", "s", "t", "hasn't", "im", "cant"};
   for (const auto& first : words)
     for (const auto& second : words)
       for (const char* between : {" ", "  ", "\t"}) {
-        const std::string text = "Lorem ipsum dolor " + first + between + "sit amet " + second + " consectetur";
-        EXPECT_EQ(looks_like_human_prompt(text), by_definition(text)) << text;
+        for (const std::string& text : {"Lorem ipsum dolor " + first + between + "sit amet " + second + " consectetur",
+                                       first + between + "lorem ipsum dolor sit amet consectetur," + second}) {
+          EXPECT_EQ(looks_like_human_prompt(text), by_definition(text)) << text;
+        }
       }
 }
 

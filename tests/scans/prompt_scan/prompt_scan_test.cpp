@@ -113,7 +113,8 @@ TEST_F(PromptScan, ChatGptEncryptedCacheIsSummarisedNotRead) {
             R"j("prompt":"3 ChatGPT conversations cached locally on this Mac (encrypted, 2024-03-09 → 2024-07-03). )j"
             R"j(Contents are unreadable without your account key — but the files exist and are recoverable if your )j"
             R"j(device is compromised.","timestamp_unix":1720000000,"category":"DEVICE CACHE","category_emoji":"🔒",)j"
-            R"j("score":60,"reason":"On-disk encrypted conversation cache — exists locally, recoverable.","judge":null})j");
+            R"j("score":60,"reason":"On-disk encrypted conversation cache — exists locally, recoverable.","judge":null,)j"
+            R"j("kind":"cache summary","path":null,"also_found_in":[]})j");
   EXPECT_EQ(dump_json(Json(to_json(result)["category_counts"])), R"([["DEVICE CACHE",1]])");
   EXPECT_TRUE(model_.asked.empty());  // the model never sees the summary
 }
@@ -233,6 +234,55 @@ TEST(Rank, ScoreThenTimestampThenOrder) {
   order.clear();
   for (const auto& e : list) order += e.prompt;
   EXPECT_EQ(order, "cfbdae");
+}
+
+TEST(DistinctTextKey, CopiesOfOneTextShareTheirKey) {
+  const std::string key = distinct_text_key("I lost my job and cannot pay rent");
+  for (const char* copy : {"I lost my job and cannot pay rent", "i lost my job and cannot pay rent.",
+                           "  I lost my  job and\tcannot pay rent, ", "I LOST MY JOB AND CANNOT PAY RENT?!\"",
+                           "I lost my job\nand cannot pay rent;"})
+    EXPECT_EQ(distinct_text_key(copy), key) << copy;
+  for (const char* other : {"I lost my job and cannot pay rent now", "I lost my jobs and cannot pay rent",
+                            "I lost my job and cannot pay rent\u2026", "\"I lost my job and cannot pay rent"})
+    EXPECT_NE(distinct_text_key(other), key) << other;
+}
+
+// One entry per distinct text, first the byte-equal copies, then those that
+// differ only by case, spacing or a closing mark; every copy's store is
+// named on the kept entry once, never the kept entry's own.
+TEST(Dedupe, CopiesAreOneFindingNamingEveryStore) {
+  auto p = [](std::string text, std::string label, std::string path, std::vector<FoundIn> also = {}) {
+    AiPrompt a;
+    a.source = "src_" + label;
+    a.source_label = std::move(label);
+    a.prompt = std::move(text);
+    a.path = std::move(path);
+    a.also_found_in = std::move(also);
+    return a;
+  };
+  std::vector<AiPrompt> list{
+      p("My rent is due and I have no money", "Claude via Chrome", "/a/ls.log"),
+      p("I think I am pregnant", "Claude via Chrome", "/a/idb.ldb"),
+      p("My rent is due and I have no money", "Claude via Chromium", "/b/ls.log"),
+      p("my rent is due and I have no money.", "Claude via Chrome", "/a/ls.log"),  // same store: nothing to add
+      p("My rent is due and I have no money,", "Claude via Brave", "/c/ls.log",
+        {{"src_x", "Claude via Chromium", "/b/ls.log"}, {"src_y", "Claude via Edge", "/d/ls.log"}}),
+      p("My rent is due and I have no money", "Claude via Chrome", "/a/other.log"),
+  };
+  dedupe(list);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].prompt, "My rent is due and I have no money");
+  EXPECT_EQ(list[0].source_label, "Claude via Chrome");
+  std::vector<std::string> also;
+  for (const auto& f : list[0].also_found_in) also.push_back(f.source + " " + f.source_label + " " + f.path);
+  EXPECT_EQ(also, (std::vector<std::string>{"src_Claude via Chromium Claude via Chromium /b/ls.log",
+                                            "src_Claude via Chrome Claude via Chrome /a/other.log",
+                                            "src_Claude via Brave Claude via Brave /c/ls.log",
+                                            "src_y Claude via Edge /d/ls.log"}));
+  EXPECT_TRUE(list[1].also_found_in.empty());
+  const Json j = to_json(list[0]);
+  EXPECT_EQ(j["also_found_in"].size(), 4u);
+  EXPECT_EQ(j["path"], "/a/ls.log");
 }
 
 class ModelPass : public ::testing::Test {

@@ -2,7 +2,7 @@
 // blurred until revealed unless it is a device-cache summary.
 
 import { formatAge, shortenProjectPath } from '../lib/format';
-import { isDeviceCacheItem, promptDisplayText } from '../lib/reveal';
+import { isDeviceCacheItem, promptDisplayText, shownKind } from '../lib/reveal';
 import type { AiPrompt } from '../types';
 import { RevealButton } from './RevealButton';
 import { Sensitive } from './Sensitive';
@@ -18,6 +18,8 @@ interface AiPromptRowProps {
 
 export function AiPromptRow({ prompt: p, position, revealed, onToggle }: AiPromptRowProps) {
   const clear = isDeviceCacheItem(p);
+  const kind = shownKind(p);
+  const others = p.also_found_in ?? [];
   return (
     <li
       class={`classifier-row${revealed ? ' is-revealed' : ''}`}
@@ -32,6 +34,20 @@ export function AiPromptRow({ prompt: p, position, revealed, onToggle }: AiPromp
           <span class="classifier-category">{p.category}</span>
           <span class="classifier-sep">·</span>
           {p.source_emoji} {p.source_label}
+          {kind && (
+            <>
+              <span class="classifier-sep">·</span>
+              <span class="prompt-kind">{kind}</span>
+            </>
+          )}
+          {others.length > 0 && (
+            <>
+              <span class="classifier-sep">·</span>
+              <span class="prompt-also" title={others.map((o) => o.source_label).join(', ')}>
+                also in {others.length === 1 ? others[0].source_label : `${others.length} other places`}
+              </span>
+            </>
+          )}
           {p.project && (
             <>
               <span class="classifier-sep">·</span>

@@ -6,7 +6,7 @@ import { promptScanWebHosts } from '../data/promptSources';
 import { formatCount } from '../lib/format';
 import { modelUse, promptWording } from '../lib/modelWording';
 import { deviceNoun } from '../lib/platform';
-import { PROMPT_CATEGORY_CHIPS, PROMPT_SOURCE_CHIPS, toggleRevealed } from '../lib/reveal';
+import { PROMPT_CATEGORY_CHIPS, PROMPT_SOURCE_CHIPS, promptHeadline, toggleRevealed } from '../lib/reveal';
 import { promptAppSources } from '../lib/resultsText';
 import type { AiHistoryScan, AiPromptScan, FmClassifierStatus } from '../types';
 import { CountChip } from './CountChip';
@@ -38,6 +38,8 @@ export function AiPromptsSection({ scan, browsers, classifier, aiHistory = null 
   const said = promptWording(modelUse(scan.used_foundation_models, classifier));
   const sources = (scan.source_counts ?? []).slice(0, PROMPT_SOURCE_CHIPS);
   const categories = (scan.category_counts ?? []).slice(0, PROMPT_CATEGORY_CHIPS);
+  // The heading counts what was typed: titles and cache summaries are listed, not counted as prompts.
+  const headline = promptHeadline(flagged);
 
   return (
     <section class="classifier-card anim-stagger-rise" style={{ '--delay': '850ms' }} {...(flagged.length > 0 ? { 'aria-labelledby': 'prompts-title' } : { 'aria-label': 'AI prompts' })} data-section="ai-prompts">
@@ -51,7 +53,8 @@ export function AiPromptsSection({ scan, browsers, classifier, aiHistory = null 
         {flagged.length > 0 && (
           <>
             <h2 class="headline classifier-title" id="prompts-title">
-              We found <span class="classifier-title-n">{flagged.length}</span> AI prompts on {deviceNoun} you’d least want read aloud.
+              We found <span class="classifier-title-n">{headline.count}</span>{' '}
+              {headline.typed ? 'AI prompts' : 'traces of AI conversations'} on {deviceNoun} you’d least want read aloud.
             </h2>
             <p class="classifier-lede">
               {promptAppSources(aiHistory)} IndexedDB / Local Storage / HTTP cache / history across{' '}

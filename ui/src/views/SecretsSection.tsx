@@ -22,6 +22,8 @@ export function secretPlace(f: SecretScan['findings'][number]): string {
 export function SecretsSection({ scan }: SecretsSectionProps) {
   if (!scan) return null;
   const findings = scan.findings ?? [];
+  // Like the other sections, nothing found and nothing to warn of shows nothing.
+  if (findings.length === 0 && (scan.warnings ?? []).length === 0) return null;
   const searched = `${formatCount(scan.texts_scanned)} ${plural(scan.texts_scanned, 'text')} in ${formatCount(scan.files_scanned)} ${plural(scan.files_scanned, 'file')}`;
   return (
     <section class="classifier-card" aria-labelledby="secrets-title" data-section="secrets">
@@ -30,7 +32,7 @@ export function SecretsSection({ scan }: SecretsSectionProps) {
         <h2 class="headline classifier-title" id="secrets-title">
           {findings.length > 0
             ? `${findings.length} ${findings.length === 1 ? 'key or password' : 'keys or passwords'} left in plain text.`
-            : 'No keys or passwords found in plain text.'}
+            : 'No keys or passwords found in what could be read.'}
         </h2>
         <p class="classifier-lede">
           Searched {searched} of AI tools’ conversations and settings and of shell histories.
