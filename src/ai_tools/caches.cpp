@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "ai_tools/tools.h"
 #include "ai_tools/walks.h"
@@ -38,6 +39,10 @@ constexpr std::string_view CACHED_DATA_WHY = "the editor's start-up code cache; 
 constexpr std::string_view MAC_APP = "app caches";
 constexpr std::string_view MAC_APP_WHY = "the app's folder in the user's Caches folder, which the system may empty itself.";
 constexpr std::string_view MAC_BUNDLE_WHY = "the app's bundle-named Caches folder; the system may empty it itself.";
+constexpr std::string_view APP_CACHE = "app cache";
+constexpr std::string_view APP_CACHE_WHY = "the app's own cache folder, which it refills by itself.";
+constexpr std::string_view SYSTEM = "system cache";
+constexpr std::string_view SYSTEM_WHY = "the app's folder in the per-user system cache, which the system may empty itself.";
 
 }  // namespace
 
@@ -67,15 +72,31 @@ const std::array<HomeCache, 23> HOME_CACHES = {{
     {Loc::VsCodiumCachedData, CACHED_DATA, CACHED_DATA_WHY},
 }};
 
+namespace {
+
+// The kind of a tool row's own cache folder, by the folder's name (the
+// Chromium-shell names of the table above), with why clearing it is safe.
+std::pair<std::string_view, std::string_view> row_cache_kind(const fs::path& folder) {
+  const std::string name = folder.filename().string();
+  for (const auto& [kind, why] : {std::pair{HTTP, HTTP_WHY}, std::pair{CODE, CODE_WHY}, std::pair{GPU, GPU_WHY},
+                                  std::pair{DAWN, DAWN_WHY}, std::pair{CACHED_DATA, CACHED_DATA_WHY}})
+    if ((kind == HTTP && name == "Cache") || name == kind) return {kind, why};
+  return {APP_CACHE, APP_CACHE_WHY};
+}
+
+}  // namespace
+
 std::vector<std::string> cache_kinds() {
   std::vector<std::string> out;
   const platform::Layout& layout = platform::active_layout();
   // On a Mac every folder of the table is an app's folder in ~/Library/Caches.
   if (&layout == &platform::MACOS_LAYOUT) return {std::string(MAC_APP)};
-  for (const HomeCache& c : HOME_CACHES) {
-    if (layout.entries[static_cast<std::size_t>(c.loc)].path.empty()) continue;
-    if (std::find(out.begin(), out.end(), c.kind) == out.end()) out.emplace_back(c.kind);
-  }
+  const auto add = [&out](std::string_view kind) {
+    if (std::find(out.begin(), out.end(), kind) == out.end()) out.emplace_back(kind);
+  };
+  for (const HomeCache& c : HOME_CACHES)
+    if (!layout.entries[static_cast<std::size_t>(c.loc)].path.empty()) add(c.kind);
+  for (const fs::path& p : row_cache_paths()) add(row_cache_kind(p).first);
   return out;
 }
 
@@ -132,12 +153,31 @@ Json to_json(const ClearAiCachesResult& r) {
 
 std::vector<fs::path> safe_cache_paths() {
   std::vector<fs::path> out;
+  for (CacheFolder& f : cache_folders()) out.emplace_back(std::move(f.path));
+  return out;
+}
+
+Json to_json(const CacheFolder& f) { return Json{{"kind", f.kind}, {"reason", f.reason}, {"path", f.path}}; }
+
+std::vector<CacheFolder> cache_folders() {
+  std::vector<CacheFolder> out;
   if (!platform::home_dir()) return out;
-  for (const HomeCache& c : HOME_CACHES)
-    if (auto p = platform::location(c.loc)) out.push_back(std::move(*p));
-  for (auto& p : row_cache_paths()) out.push_back(std::move(p));
+  // On a Mac every folder is an app's Caches folder (the one kind cache_kinds names).
+  const bool mac = &platform::active_layout() == &platform::MACOS_LAYOUT;
+  for (const HomeCache& c : HOME_CACHES) {
+    auto p = platform::location(c.loc);
+    if (!p) continue;
+    if (mac) out.push_back({std::string(MAC_APP), std::string(c.kind == MAC_APP ? c.reason : MAC_APP_WHY), p->string()});
+    else out.push_back({std::string(c.kind), std::string(c.reason), p->string()});
+  }
+  for (const fs::path& p : row_cache_paths()) {
+    const auto [kind, why] = row_cache_kind(p);
+    if (mac) out.push_back({std::string(MAC_APP), std::string(MAC_APP_WHY), p.string()});
+    else out.push_back({std::string(kind), std::string(why), p.string()});
+  }
   if (auto c = user_system_cache())
-    for (std::string_view name : SYSTEM_CACHE_FOLDERS) out.push_back(*c / name);
+    for (std::string_view name : SYSTEM_CACHE_FOLDERS)
+      out.push_back({std::string(SYSTEM), std::string(SYSTEM_WHY), (*c / name).string()});
   return out;
 }
 

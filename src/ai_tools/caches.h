@@ -50,6 +50,20 @@ extern const std::array<HomeCache, 23> HOME_CACHES;
 // (for the interface to name what a clear empties); {"app caches"} on a Mac.
 std::vector<std::string> cache_kinds();
 
+// One folder a clear empties, as the interface lists it: its kind (as in
+// cache_kinds), why clearing it is safe, and its path.
+struct CacheFolder {
+  std::string kind;
+  std::string reason;
+  std::string path;
+};
+
+Json to_json(const CacheFolder& f);
+
+// The folders a clear empties (safe_cache_paths() below is their paths), each
+// with its kind and reason. Whether a folder exists is not tested.
+std::vector<CacheFolder> cache_folders();
+
 // The apps' folders inside the per-user system cache folder, in clearing
 // order.
 extern const std::array<std::string_view, 4> SYSTEM_CACHE_FOLDERS;
@@ -60,10 +74,10 @@ extern const std::array<std::string_view, 4> SYSTEM_CACHE_FOLDERS;
 // chosen.
 std::optional<std::filesystem::path> user_system_cache();
 
-// The cache folders of AI desktop apps: those of HOME_CACHES the layout holds,
-// then the catalog rows' own (tools.h), then four
-// in this user's system cache folder when one is found. Empty without a home
-// folder. Whether a folder exists is not tested.
+// The cache folders of AI desktop apps (the paths of cache_folders()): those
+// of HOME_CACHES the layout holds, then the catalog rows' own (tools.h), then
+// four in this user's system cache folder when one is found. Empty without a
+// home folder. Whether a folder exists is not tested.
 std::vector<std::filesystem::path> safe_cache_paths();
 
 // Opens a cache root for walking only when the path itself is a real folder:

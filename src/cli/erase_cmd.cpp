@@ -2,9 +2,9 @@
 #include "cli/erase_cmd.h"
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 #include <iostream>
-#include <map>
 
 #include "base/signal_cleanup.h"
 #include "base/text.h"
@@ -47,10 +47,14 @@ std::vector<std::string> most_visited_hosts(commands::CommandContext& ctx) {
   return out;
 }
 
-const std::map<std::string, std::string> NOUNS = {
-    {"history", "history entries"},         {"cookies_third_party", "tracker cookies"},
-    {"cookies_first_party", "other cookies"}, {"search_history", "search terms"},
-    {"autofill", "form entries"},           {"saved_logins", "saved logins"}};
+// What the summary calls each category's rows, in erase::Category order.
+constexpr std::array<std::string_view, erase::CATEGORY_COUNT> NOUNS = {
+    "history entries", "tracker cookies", "other cookies", "search terms", "form entries", "saved logins"};
+
+std::string_view noun_of(const std::string& key) {
+  const auto at = std::find(erase::CATEGORY_KEYS.begin(), erase::CATEGORY_KEYS.end(), key);
+  return at == erase::CATEGORY_KEYS.end() ? std::string_view("rows") : NOUNS[static_cast<std::size_t>(at - erase::CATEGORY_KEYS.begin())];
+}
 
 void print_summary(const Json& out) {
   const bool dry = out.value("dry_run", false);
@@ -73,7 +77,7 @@ void print_summary(const Json& out) {
     }
     std::string parts;
     for (const auto& [key, n] : p["deleted"].items())
-      parts += (parts.empty() ? "" : ", ") + std::to_string(n.get<std::uint64_t>()) + " " + NOUNS.at(key);
+      parts += (parts.empty() ? "" : ", ") + std::to_string(n.get<std::uint64_t>()) + " " + std::string(noun_of(key));
     std::cout << (dry ? "would erase " : "erased ") << (parts.empty() ? "nothing" : parts);
     if (const std::string message = p.value("message", ""); !message.empty()) std::cout << "; " << terminal_safe(message);
     std::string stores;
@@ -99,8 +103,10 @@ bool category_key(const std::string& key) {
 }  // namespace
 
 int run_erase(const std::vector<std::string>& args, bool json, commands::CommandContext& ctx) {
-  Json selection = {{"history", true},         {"cookies_third_party", true}, {"cookies_first_party", true},
-                    {"search_history", true},  {"autofill", true},            {"saved_logins", false}};
+  // The erase dialog's defaults, as the erase's own Selection holds them.
+  Json selection = Json::object();
+  for (std::size_t c = 0; c < erase::CATEGORY_COUNT; ++c)
+    selection[std::string(erase::CATEGORY_KEYS[c])] = erase::chosen(erase::Selection{}, static_cast<erase::Category>(c));
   bool dry = false, keep_given = false;
   std::vector<std::string> kept;
   Json browsers = Json::array();

@@ -34,6 +34,7 @@ int usage() {
                "  clearwarden scan [--json] [--events]   full scan of this account, as a report or JSON\n"
                "  clearwarden call COMMAND [JSON-ARGS] [--events]\n"
                "                                         run one command and print its JSON result\n"
+               "  clearwarden call --list                print the name of every command, one a line\n"
             << "  " << cw::cli::ERASE_USAGE << "\n  " << cw::cli::RESTORE_USAGE << "\n";
   for (const auto& sub : cw::cli::extra_subcommands()) std::cerr << "  " << sub.usage << "\n";
   return 2;
@@ -136,6 +137,11 @@ int main(int argc, char** argv) {
     if (const auto lost = bus.failed_deliveries(); lost > 0)
       std::cerr << "warning: " << lost << " progress event(s) could not be delivered\n";
     return scan.browsers.ok ? 0 : 1;
+  }
+  if (args[0] == "call" && args.size() == 2 && args[1] == "--list") {
+    for (const auto& info : cw::commands::command_table()) std::cout << info.name << "\n";
+    std::cout << cw::commands::OPEN_URL_COMMAND << "\n";
+    return 0;
   }
   if (args[0] == "call" && (args.size() == 2 || args.size() == 3)) {
     cw::Json call_args = cw::Json::object();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,32 @@ TEST_F(CacheClear, SafeCachePathsUsesOnlyThisUsersSystemCacheFolder) {
   std::vector<fs::path> expected = home_caches();
   for (const fs::path& p : system_caches(c)) expected.push_back(p);
   EXPECT_EQ(safe_cache_paths(), expected);
+}
+
+// The folders the interface lists are the folders a clear empties, each with a
+// kind of the layout's cache_kinds and a reason, on both layouts.
+TEST_F(CacheClear, CacheFoldersNameExactlyTheFoldersAClearEmpties) {
+  folder(system_cache_root_ / "xy" / "mine" / "C");
+  for (const platform::Layout* layout : {&platform::MACOS_LAYOUT, &platform::LINUX_LAYOUT}) {
+    SCOPED_TRACE(std::string(layout->name));
+    platform::select_layout(layout);
+    const std::vector<CacheFolder> folders = cache_folders();
+    std::vector<fs::path> paths;
+    for (const CacheFolder& f : folders) paths.emplace_back(f.path);
+    EXPECT_EQ(paths, safe_cache_paths());
+    const std::vector<std::string> kinds = cache_kinds();
+    for (const CacheFolder& f : folders) {
+      EXPECT_FALSE(f.reason.empty()) << f.path;
+      if (f.kind != "system cache") {
+        EXPECT_NE(std::find(kinds.begin(), kinds.end(), f.kind), kinds.end()) << f.kind;
+      }
+    }
+    // No Mac folder is named on Linux.
+    if (layout == &platform::LINUX_LAYOUT) {
+      for (const CacheFolder& f : folders) EXPECT_EQ(f.path.find("Library/"), std::string::npos) << f.path;
+    }
+  }
+  platform::select_layout(&platform::MACOS_LAYOUT);
 }
 
 TEST_F(CacheClear, ClearDeletesEveryRegularFileAndNothingElse) {

@@ -8,7 +8,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { launchBrowser, openServerPage, settled, startServer, unavailableReason, type Server } from './harness';
-import { contrastProblems } from './screens';
+import { axeProblems } from './screens';
 
 const reason = unavailableReason();
 if (reason) console.warn(`desktop window checks skipped: ${reason}`);
@@ -85,16 +85,16 @@ describe.skipIf(reason !== null)('the page as a desktop window', () => {
     // The page follows the scheme: its background is dark.
     const soft = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
     expect(soft).not.toBe('rgb(245, 245, 247)');
-    expect(await contrastProblems(page)).toEqual([]);
+    expect(await axeProblems(page)).toEqual([]);
     await begin.click();
     await page.getByTestId('privacy-score').waitFor({ timeout: 60_000 });
     await settled(page);
-    expect(await contrastProblems(page)).toEqual([]);
+    expect(await axeProblems(page)).toEqual([]);
     // The erase dialog over the results.
     await page.getByRole('button', { name: /CUSTOMIZE & WIPE/ }).first().click();
     await page.getByRole('dialog').waitFor();
     await settled(page);
-    expect(await contrastProblems(page)).toEqual([]);
+    expect(await axeProblems(page)).toEqual([]);
     await close();
   });
 });

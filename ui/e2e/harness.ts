@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium, type Browser, type Page } from 'playwright-core';
-import { makeHome } from './fixtures/make-home.mjs';
+import { makeHome, makeLinuxHome } from './fixtures/make-home.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const repoRoot = resolve(here, '..', '..');
@@ -39,14 +39,20 @@ const URL_LINE = /^(http:\/\/127\.0\.0\.1:\d+\/\?token=\S+)\s*$/m;
 export interface ServerOptions {
   /** Another copy of the program to serve from (the installer decides by its path). */
   binary?: string;
+  /** The layout the fixture home is shaped like (the Mac's unless told). */
+  layout?: 'macos' | 'linux';
 }
 
 /** Starts the server with HOME pointing at a freshly made fixture home. */
 export async function startServer(options: ServerOptions = {}): Promise<Server> {
   const home = mkdtempSync(join(tmpdir(), 'cw-ui-home-'));
-  makeHome(home);
-  // The fixture home is shaped like a Mac home.
-  const env = { ...process.env, HOME: home, CLEARWARDEN_LAYOUT: 'macos', TMPDIR: mkdtempSync(join(tmpdir(), 'cw-ui-tmp-')) };
+  const layout = options.layout ?? 'macos';
+  if (layout === 'linux') makeLinuxHome(home);
+  else makeHome(home);
+  const tmp = mkdtempSync(join(tmpdir(), 'cw-ui-tmp-'));
+  const env: NodeJS.ProcessEnv = { ...process.env, HOME: home, CLEARWARDEN_LAYOUT: layout, TMPDIR: tmp };
+  // A Linux home keeps its settings and caches where the XDG defaults say.
+  for (const name of ['XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'XDG_DATA_HOME']) delete env[name];
   const child: ChildProcess = useMock
     ? spawn(process.execPath, [join(here, 'mock-server.mjs')], { env, stdio: ['ignore', 'pipe', 'pipe'] })
     : spawn(options.binary ?? binary, ['serve'], { env, stdio: ['ignore', 'pipe', 'pipe'] });
@@ -82,7 +88,7 @@ export async function startServer(options: ServerOptions = {}): Promise<Server> 
         clearTimeout(timer);
       }
       rmSync(home, { recursive: true, force: true });
-      rmSync(env.TMPDIR, { recursive: true, force: true });
+      rmSync(tmp, { recursive: true, force: true });
     },
   };
 }
@@ -112,6 +118,8 @@ export interface PageOptions {
   width: number;
   height: number;
   reducedMotion?: 'reduce' | 'no-preference';
+  /** The colour scheme the page is shown in (light unless told). */
+  colorScheme?: 'light' | 'dark';
   /** Shortens the bound of scan steps and the cache estimate (ms). */
   stepTimeoutMs?: number;
   /** Runs before the page is loaded, e.g. to intercept calls. */
@@ -133,6 +141,7 @@ export async function openServerPage(browser: Browser, server: Server, options: 
   const context = await browser.newContext({
     viewport: { width: options.width, height: options.height },
     reducedMotion: options.reducedMotion ?? 'no-preference',
+    colorScheme: options.colorScheme ?? 'light',
   });
   if (options.stepTimeoutMs !== undefined) {
     await context.addInitScript((ms: number) => {
@@ -192,3 +201,12 @@ export async function settled(page: Page, frames = 6): Promise<void> {
     still = frame.moving || frame.changed ? 0 : still + 1;
   }
 }
+
+
+/**
+ * Sentences that said more than the program does (it neither scrubs nor
+ * exits, has no auto-clean, counts history entries rather than sites, and
+ * measured no "30 seconds" or "<8s"); no screen may show them again.
+ */
+export const UNKEPT_CLAIMS =
+  /scrubs your tracks|and exits|auto-clean|sites you visited|30 seconds|First privacy tool|Cleared via cache|profiling you|inspected in <|another app catalogs|ever typed/;

@@ -13,7 +13,7 @@ import { scoreBand } from '../src/lib/score';
 import { lookupTracker } from '../src/lib/trackers';
 import type { AiPromptScan, ClassificationResult, MultiScan } from '../src/types';
 import { enrichHome } from './fixtures/enrich-home.mjs';
-import { artifactPath, launchBrowser, settled, startServer, unavailableReason, type Server } from './harness';
+import { artifactPath, launchBrowser, settled, startServer, UNKEPT_CLAIMS, unavailableReason, type Server } from './harness';
 
 // The figures come from the real back end scanning the enriched home; the
 // stand-in server answers with fixed samples instead.
@@ -59,6 +59,8 @@ describe.skipIf(reason !== null)('results page in the browser', () => {
     });
     if (tweak) await tweak(page);
     await page.goto(server.url);
+    await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).waitFor();
+    expect(await page.locator('body').innerText()).not.toMatch(UNKEPT_CLAIMS);
     await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).click();
     await page.getByTestId('privacy-score').waitFor({ timeout: 45_000 });
     await expect.poll(() => answers.privacy_score !== undefined).toBe(true);
@@ -117,12 +119,12 @@ describe.skipIf(reason !== null)('results page in the browser', () => {
       cards.map((c) => [c.querySelector('.stat-card-label')!.textContent, c.querySelector('.stat-card-value')!.textContent, c.querySelector('.stat-card-caption')!.textContent]),
     );
     expect(totals).toEqual([
-      ['Pages in your history', formatCount(scan.total_history), `going back ${data.historyYears} years`],
+      ['History entries', formatCount(scan.total_history), `going back ${data.historyYears} years`],
       ['Tracking cookies', formatCount(scan.total_third_party), `from ${data.trackerCompanies} tracker companies`],
       ['Cookies total', formatCount(scan.total_cookies), 'across your browsers and sites'],
-      ['Saved passwords', formatCount(scan.total_passwords), 'stored by your browsers — visible to anyone with access to this computer'],
-      ['Form-data entries', formatCount(scan.total_autofill), "names, emails, addresses, queries you've ever typed"],
-      ['Tracker companies', String(data.trackerCompanies), 'profiling you across sites'],
+      ['Saved passwords', formatCount(scan.total_passwords), 'stored by your browsers — open to anyone who can use this account'],
+      ['Form-data entries', formatCount(scan.total_autofill), 'names, emails, addresses and queries your browsers remember'],
+      ['Tracker companies', String(data.trackerCompanies), 'whose cookies your browsers hold'],
     ]);
     // Counted by company: the fixture's Google and Meta hosts are one company each.
     expect(data.trackerCompanies).toBeLessThan(data.trackers.length);
@@ -148,8 +150,9 @@ describe.skipIf(reason !== null)('results page in the browser', () => {
     const deviceCache = page.locator('[data-section=ai-prompts] [data-device-cache=true]');
     await expect(deviceCache.count()).resolves.toBe(1);
     await expect(deviceCache.locator('.prompt-box').evaluate((e) => getComputedStyle(e).filter)).resolves.toBe('none');
+    await expect(deviceCache.locator('[data-sensitive]').count()).resolves.toBe(0);
     await expect(deviceCache.locator('button').count()).resolves.toBe(0);
-    await expect(page.locator('[data-section=ai-prompts] .prompt-box.is-blurred').count()).resolves.toBe(prompts.flagged.length - 1);
+    await expect(page.locator('[data-section=ai-prompts] .prompt-box[data-sensitive=hidden]').count()).resolves.toBe(prompts.flagged.length - 1);
     // A separator the extractor kept after the text is not shown as part of it.
     const shownPrompts = await page.locator('[data-section=ai-prompts] .prompt-box').allTextContents();
     expect(shownPrompts.filter((t) => /,\s*”?$/.test(t))).toEqual([]);
@@ -170,7 +173,11 @@ describe.skipIf(reason !== null)('results page in the browser', () => {
     await expect(page.locator('.top-site-host').allTextContents()).resolves.toEqual(data.topSites.map((s) => s.host));
     await expect(page.locator('.top-site-visits').first().textContent()).resolves.toBe(`${formatCount(data.topSites[0].visit_count)} visits`);
     await expect(page.locator('.search-query').count()).resolves.toBe(8);
-    await expect(page.locator('.tracker-host').allTextContents()).resolves.toEqual(data.trackers.map((t) => t.host));
+    await expect(page.locator('.tracker-host').allTextContents()).resolves.toEqual(data.trackerCompanyGroups.flatMap((g) => g.hosts.map((h) => h.host)));
+    // One row per company, as many as the stat card counts (when all fit).
+    const companies = await page.locator('.tracker-row').evaluateAll((rows) => rows.map((r) => (r as HTMLElement).dataset.company));
+    expect(new Set(companies).size).toBe(companies.length);
+    expect(companies.length).toBe(Math.min(data.trackerCompanies, 8));
 
     // Closing panel.
     await expect(page.getByTestId('trace-count').textContent()).resolves.toBe(`${formatCount(traceCount(scan))} traces. One click.`);
@@ -187,6 +194,11 @@ describe.skipIf(reason !== null)('results page in the browser', () => {
       `${scan.browsers.length}browsers checked${scan.browsers.map((b) => b.browser).slice(0, -1).join(', ')} and ${scan.browsers.at(-1)!.browser} — 5 of them installed here.`,
     );
 
+    // Only what the program does: none of the claims it does not keep.
+    await expect(page.locator('body').innerText()).resolves.not.toMatch(UNKEPT_CLAIMS);
+    // The score's bars are its parts, worked out from these figures: together they make the score.
+    const points = await page.locator('.score-bar-points').allTextContents();
+    expect(Math.max(0, 100 - points.reduce((sum, p) => sum + Number(p.replace('−', '')), 0))).toBe(score);
     await page.screenshot({ path: artifactPath('results-full-1180x880.png'), fullPage: true });
     expect(errors).toEqual([]);
     await close();
@@ -195,51 +207,117 @@ describe.skipIf(reason !== null)('results page in the browser', () => {
   it('reveals one row at a time in each section, and a blurred prompt by clicking it', async () => {
     const { page, close } = await scanned(1180, 880);
     const rows = page.locator('[data-section=flagged-history] .classifier-row');
-    const filters = () => rows.locator('.flagged-url').evaluateAll((els) => els.map((e) => getComputedStyle(e).filter));
+    const filters = () => rows.locator('.flagged-url .sensitive-text').evaluateAll((els) => els.map((e) => getComputedStyle(e).filter));
 
     const n = await rows.count();
-    await rows.nth(1).getByRole('button', { name: 'Reveal address' }).click();
+    await rows.nth(1).getByRole('button', { name: /^Reveal address 2: / }).click();
     // Filters ease for 200 ms; wait for them to arrive.
-    await expect.poll(filters).toEqual(Array.from({ length: n }, (_, i) => (i === 1 ? 'none' : 'blur(5px)')));
+    await expect.poll(filters).toEqual(Array.from({ length: n }, (_, i) => (i === 1 ? 'none' : 'blur(6px)')));
     await expect(rows.nth(1).locator('button').textContent()).resolves.toBe('Hide');
     await expect(rows.nth(0).locator('button').textContent()).resolves.toBe('Reveal');
     // The prompt section is independent.
-    await expect(page.locator('[data-section=ai-prompts] .prompt-box.is-blurred').count()).resolves.toBeGreaterThan(1);
+    await expect(page.locator('[data-section=ai-prompts] .prompt-box[data-sensitive=hidden]').count()).resolves.toBeGreaterThan(1);
 
-    await rows.nth(1).getByRole('button', { name: 'Hide address' }).click();
+    await rows.nth(1).getByRole('button', { name: /^Hide address 2: / }).click();
     await expect.poll(async () => (await filters()).every((f) => f.startsWith('blur(') && f !== 'blur(0px)')).toBe(true);
     await expect(rows.nth(1).getAttribute('data-revealed')).resolves.toBe('false');
 
     const prompt = page.locator('[data-section=ai-prompts] .classifier-row[data-revealed=false]').first();
-    const blurredBefore = await page.locator('[data-section=ai-prompts] .prompt-box.is-blurred').count();
+    const blurredBefore = await page.locator('[data-section=ai-prompts] .prompt-box[data-sensitive=hidden]').count();
     await prompt.locator('.prompt-box').click();
-    await expect(page.locator('[data-section=ai-prompts] .prompt-box.is-blurred').count()).resolves.toBe(blurredBefore - 1);
+    await expect(page.locator('[data-section=ai-prompts] .prompt-box[data-sensitive=hidden]').count()).resolves.toBe(blurredBefore - 1);
     await expect(page.locator('[data-section=ai-prompts] .classifier-row.is-revealed button').textContent()).resolves.toBe('Hide');
     // Clicking the revealed text again leaves it revealed.
     await page.locator('[data-section=ai-prompts] .classifier-row.is-revealed .prompt-box').click();
-    await expect(page.locator('[data-section=ai-prompts] .prompt-box.is-blurred').count()).resolves.toBe(blurredBefore - 1);
+    await expect(page.locator('[data-section=ai-prompts] .prompt-box[data-sensitive=hidden]').count()).resolves.toBe(blurredBefore - 1);
+    await close();
+  });
+
+  it('hides every sensitive text in every list until the one switch reveals them all; hovering reveals nothing', async () => {
+    const { page, answers, close } = await scanned(1180, 880);
+    await settle(page);
+    const scan = answers.scan_browsers!;
+    const history = answers.classify_history!;
+    const prompts = answers.classify_ai_prompts!;
+    // Unfold the lists so every row that can show is drawn.
+    for (const name of [/^Show \d+ more/, /^Reveal \d+ more recent/]) {
+      const more = page.getByRole('button', { name });
+      if (await more.count()) await more.click();
+    }
+    const installed = scan.browsers.filter((b) => b.installed);
+    const marked = [
+      ...installed.flatMap((b) => b.recent_visits.filter((v) => v.sensitive).map((v) => v.title)),
+      ...installed.flatMap((b) => b.recent_searches.filter((s) => s.sensitive).map((s) => s.query)),
+      ...installed.flatMap((b) => b.top_sites.filter((s) => s.sensitive).map((s) => s.host)),
+    ].filter((t) => t.length > 0);
+    const flagged = [...history.flagged.map((f) => f.title), ...prompts.flagged.filter((p) => p.category !== 'DEVICE CACHE').map((p) => p.prompt.replace(/[\s,]+$/u, '').slice(0, 40))];
+    expect(marked.length).toBeGreaterThan(0);
+    // Every text node of the page that holds one of these texts lies inside hidden sensitive text.
+    const exposed = (texts: string[]) =>
+      page.evaluate((needles) => {
+        const lower = needles.map((n) => n.toLowerCase());
+        const out: string[] = [];
+        const walker = document.createTreeWalker(document.querySelector('main')!, NodeFilter.SHOW_TEXT);
+        for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+          const text = (n.textContent ?? '').toLowerCase();
+          if (!lower.some((l) => text.includes(l))) continue;
+          if (!n.parentElement?.closest('.sensitive.is-hidden')) out.push(n.textContent!);
+        }
+        // Tooltips would show them on hover.
+        for (const el of document.querySelectorAll('main [title]'))
+          if (lower.some((l) => el.getAttribute('title')!.toLowerCase().includes(l))) out.push(`title: ${el.getAttribute('title')}`);
+        return out;
+      }, texts);
+    await expect(exposed([...marked, ...flagged])).resolves.toEqual([]);
+    // What the browsers keep after clearing history: every sample is hidden.
+    await expect(
+      page.$$eval('[data-section=kept-after-clearing] .classifier-body p:not(.classifier-meta)', (els) =>
+        els.filter((e) => !e.closest('.sensitive.is-hidden')).map((e) => e.textContent),
+      ),
+    ).resolves.toEqual([]);
+    const lists = ['recent-browsing', 'recent-searches', 'top-sites', 'flagged-history', 'ai-prompts'];
+    for (const section of lists.slice(0, 2))
+      await expect(page.locator(`[data-section=${section}] [data-sensitive=hidden]`).count()).resolves.toBeGreaterThan(0);
+
+    // Hovering a hidden text leaves it blurred.
+    const first = page.locator('[data-section=recent-searches] [data-sensitive=hidden] .sensitive-text').first();
+    await first.hover();
+    await settled(page);
+    await expect(first.evaluate((e) => getComputedStyle(e).filter)).resolves.toBe('blur(6px)');
+    await page.screenshot({ path: artifactPath('results-sensitive-hidden.png'), fullPage: true });
+
+    // One switch shows them all, and hides them again.
+    const all = page.getByRole('switch', { name: 'Show sensitive text' });
+    await all.click();
+    await expect(page.locator('[data-sensitive=hidden]').count()).resolves.toBe(0);
+    await settled(page);
+    await page.screenshot({ path: artifactPath('results-sensitive-revealed.png'), fullPage: true });
+    await all.click();
+    await expect(exposed([...marked, ...flagged])).resolves.toEqual([]);
     await close();
   });
 
   it('opens a tracker row into its company panel, with the fallback for an unknown domain', async () => {
     const { page, answers, close } = await scanned(1180, 880);
-    const trackers = deriveResults(answers.scan_browsers!).trackers;
-    const top = trackers[0];
+    const group = deriveResults(answers.scan_browsers!).trackerCompanyGroups[0];
+    const top = group.hosts[0];
     const row = page.locator(`.tracker-row[data-host="${top.host}"]`);
     const head = row.locator('.tracker-head');
     await expect(head.getAttribute('aria-expanded')).resolves.toBe('false');
     await expect(row.locator('.tracker-panel').count()).resolves.toBe(0);
     await head.click();
     await expect(head.getAttribute('aria-expanded')).resolves.toBe('true');
-    const profile = lookupTracker(top.host);
-    await expect(row.locator('.tracker-chip').allTextContents()).resolves.toEqual([
+    const profile = lookupTracker(top.site);
+    const first = row.locator('.tracker-profile').first();
+    const sameService = group.hosts.filter((h) => lookupTracker(h.site).name === profile.name);
+    await expect(first.locator('.tracker-chip').allTextContents()).resolves.toEqual([
       '🎯 Ad network',
       `🏢 ${profile.owner}`,
       `📍 ${profile.hq}`,
-      `🍪 ${formatCount(top.cookie_count)} on your disk`,
+      `🍪 ${formatCount(sameService.reduce((n, h) => n + h.cookie_count, 0))} on your disk`,
     ]);
-    await expect(row.locator('.tracker-summary').textContent()).resolves.toBe(profile.summary);
-    await expect(row.locator('.tracker-tracks li').allTextContents()).resolves.toEqual([...profile.tracks]);
+    await expect(first.locator('.tracker-summary').textContent()).resolves.toBe(profile.summary);
+    await expect(first.locator('.tracker-tracks li').allTextContents()).resolves.toEqual([...profile.tracks]);
     await expect(page.locator('.tracker-panel').count()).resolves.toBe(1);
 
     const unknown = page.locator('.tracker-row[data-host="quantserve.com"]');

@@ -14,7 +14,7 @@ import type { Browser, Page, Route } from 'playwright-core';
 import { addAiCaches } from './fixtures/ai-caches';
 import { enrichHome } from './fixtures/enrich-home.mjs';
 import { artifactPath, launchBrowser, openServerPage, startServer, unavailableReason, useMock, type Server } from './harness';
-import { contrastProblems, focusProblems, layoutProblems } from './screens';
+import { axeProblems, focusProblems, layoutProblems } from './screens';
 
 const reason = useMock ? 'the screen walk needs the real server' : unavailableReason();
 if (reason) console.warn(`screen walk skipped: ${reason}`);
@@ -33,9 +33,11 @@ function addAiSiteStores(home: string): void {
   }
 }
 
+/** Window sizes and colour schemes walked: both sizes in the light scheme, the smallest in the dark one. */
 const SIZES = [
-  [1180, 880],
-  [960, 720],
+  [1180, 880, 'light'],
+  [960, 720, 'light'],
+  [960, 720, 'dark'],
 ] as const;
 
 describe.skipIf(reason !== null)('every screen at both window sizes', () => {
@@ -55,9 +57,9 @@ describe.skipIf(reason !== null)('every screen at both window sizes', () => {
     await server?.stop();
   });
 
-  function openPage(width: number, height: number, before?: (page: Page) => Promise<unknown>) {
+  function openPage(width: number, height: number, colorScheme: 'light' | 'dark', before?: (page: Page) => Promise<unknown>) {
     // Reduced motion: every box stands where it ends up, so the walk measures the settled page.
-    return openServerPage(browser, server, { width, height, reducedMotion: 'reduce', before });
+    return openServerPage(browser, server, { width, height, colorScheme, reducedMotion: 'reduce', before });
   }
 
   /** Holds the calls matching `pattern` until `release` is called. */
@@ -95,7 +97,7 @@ describe.skipIf(reason !== null)('every screen at both window sizes', () => {
         });
       }
     }
-    const problems = [...(await layoutProblems(page)), ...(await contrastProblems(page))];
+    const problems = [...(await layoutProblems(page)), ...(await axeProblems(page))];
     const focus = await focusProblems(page);
     problems.push(...focus.problems);
     // A second look after the Tab walk: focus moves must not have pushed anything out.
@@ -134,11 +136,11 @@ describe.skipIf(reason !== null)('every screen at both window sizes', () => {
     });
   }
 
-  for (const [width, height] of SIZES) {
-    const size = `${width}x${height}`;
+  for (const [width, height, scheme] of SIZES) {
+    const size = `${width}x${height}${scheme === 'dark' ? '-dark' : ''}`;
 
-    it(`walks welcome, scan, results and dialogs at ${width} × ${height}`, { timeout: 300_000 }, async () => {
-      const { page, errors, close } = await openPage(width, height);
+    it(`walks welcome, scan, results and dialogs at ${width} × ${height} (${scheme})`, { timeout: 300_000 }, async () => {
+      const { page, errors, close } = await openPage(width, height, scheme);
       const found: Record<string, string[]> = {};
 
       await page.getByRole('button', { name: 'BEGIN PRIVACY SCAN' }).waitFor();
@@ -169,7 +171,15 @@ describe.skipIf(reason !== null)('every screen at both window sizes', () => {
       await score.release();
 
       await settleResults(page);
+      // Focus went to the results' heading, and a polite live region says they arrived.
+      await expect(page.evaluate(() => document.activeElement?.textContent?.trim())).resolves.toBe('Here’s what we found.');
+      await expect(page.getByTestId('results-announcement').textContent()).resolves.toBe('Scan complete. The results are below.');
+      await expect(page.getByTestId('results-announcement').getAttribute('aria-live')).resolves.toBe('polite');
       await inspect(page, found, 'results', size);
+      // The same page with every sensitive text shown.
+      await page.getByRole('switch', { name: 'Show sensitive text' }).click();
+      await inspect(page, found, 'results-revealed', size);
+      await page.getByRole('switch', { name: 'Show sensitive text' }).click();
 
       await page.getByRole('button', { name: /CUSTOMIZE & WIPE/ }).first().click();
       const erase = page.getByRole('dialog', { name: 'Pick what to keep.' });
@@ -208,10 +218,10 @@ describe.skipIf(reason !== null)('every screen at both window sizes', () => {
       await close();
     });
 
-    it(`walks the results with failures said in place at ${width} × ${height}`, { timeout: 300_000 }, async () => {
+    it(`walks the results with failures said in place at ${width} × ${height} (${scheme})`, { timeout: 300_000 }, async () => {
       const failWith = (error: string) => (route: Route) =>
         route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ ok: false, error }) });
-      const { page, errors, close } = await openPage(width, height, async (p) => {
+      const { page, errors, close } = await openPage(width, height, scheme, async (p) => {
         await p.route('**/api/call/classify_history?*', failWith('scan task failed: injected'));
         await p.route('**/api/call/estimate_ai_cache_size?*', failWith('estimate task failed: injected'));
         await p.route(/\/api\/call\/plugin%3Aopener%7Copen_url\?/, failWith('no default browser'));
@@ -229,8 +239,8 @@ describe.skipIf(reason !== null)('every screen at both window sizes', () => {
       await close();
     });
 
-    it(`walks the install prompt at ${width} × ${height}`, async () => {
-      const { page, close } = await openPage(width, height, (p) =>
+    it(`walks the install prompt at ${width} × ${height} (${scheme})`, async () => {
+      const { page, close } = await openPage(width, height, scheme, (p) =>
         p.route('**/api/call/is_running_from_dmg?*', (route) =>
           route.fulfill({ status: 200, contentType: 'application/json', body: '{"ok":true,"value":true}' }),
         ),

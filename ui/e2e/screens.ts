@@ -1,6 +1,6 @@
 // Checks that run inside the page on whatever screen is showing: nothing cut
 // off or sticking out of its card or the window, keyboard focus that stays in
-// view and shows a ring, and text contrast by axe-core.
+// view and shows a ring, and the WCAG A and AA rules of axe-core.
 
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -121,12 +121,22 @@ export async function focusProblems(page: Page, limit = 200): Promise<{ stops: n
   return { stops, problems };
 }
 
-/** Text whose contrast is below WCAG AA, as axe-core finds it. */
-export async function contrastProblems(page: Page): Promise<string[]> {
+/**
+ * What axe-core finds against the WCAG 2.0, 2.1 and 2.2 rules of levels A and
+ * AA (contrast, names, landmarks, scrolling regions reachable by keyboard…),
+ * in the whole page or inside `selector`.
+ */
+export async function axeProblems(page: Page, selector?: string): Promise<string[]> {
   if (!(await page.evaluate(() => 'axe' in window))) await page.evaluate(AXE_SOURCE);
-  return page.evaluate(async () => {
-    const axe = (window as unknown as { axe: { run: (ctx: unknown, opts: unknown) => Promise<{ violations: Array<{ nodes: Array<{ target: string[]; any: Array<{ message: string }> }> }> }> } }).axe;
-    const result = await axe.run(document, { runOnly: { type: 'rule', values: ['color-contrast'] }, resultTypes: ['violations'] });
-    return result.violations.flatMap((v) => v.nodes.map((n) => `${n.target.join(' ')}: ${n.any.map((a) => a.message).join('; ')}`));
-  });
+  return page.evaluate(async (within) => {
+    type Node = { target: string[]; any: Array<{ message: string }>; all: Array<{ message: string }>; none: Array<{ message: string }> };
+    const axe = (window as unknown as { axe: { run: (ctx: unknown, opts: unknown) => Promise<{ violations: Array<{ id: string; nodes: Node[] }> }> } }).axe;
+    const result = await axe.run(within ?? document, {
+      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
+      resultTypes: ['violations'],
+    });
+    return result.violations.flatMap((v) =>
+      v.nodes.map((n) => `${v.id} ${n.target.join(' ')}: ${[...n.any, ...n.all, ...n.none].map((a) => a.message).join('; ')}`),
+    );
+  }, selector ?? null);
 }

@@ -2,8 +2,6 @@
 // them. Times are whole Unix seconds (null when unknown); count lists are
 // arrays of [label, count] pairs.
 
-import type { EraseSelection } from './lib/eraseSelection';
-
 /** Unix time in whole seconds, or null when the store did not know it. */
 export type UnixSeconds = number | null;
 
@@ -40,10 +38,17 @@ export interface ScanProgress {
 // `site` is the registrable domain of the host (of the address's host for a
 // visit), as the back end works it out; the page groups by it.
 
+/**
+ * `sensitive`: the back end's sensitivity catalog places the record's text (a
+ * host, a search term, a visit's address and title) in one of its categories;
+ * the page keeps such texts hidden until the user reveals them.
+ */
+
 export interface TopSite {
   host: string;
   visit_count: number;
   site: string;
+  sensitive?: boolean;
 }
 
 export interface TopTracker {
@@ -57,11 +62,13 @@ export interface RecentVisit {
   title: string;
   last_visit_unix: UnixSeconds;
   site: string;
+  sensitive?: boolean;
 }
 
 export interface RecentSearch {
   query: string;
   last_used_unix: UnixSeconds;
+  sensitive?: boolean;
 }
 
 /** One sample of a store kept after clearing history: a title, typed text or file name, and its address. */
@@ -101,6 +108,8 @@ export interface BrowserScan {
   passwords_count: number;
   autofill_entries: number;
   warnings: string[];
+  /** The profiles read, in reading order, by their folder names. */
+  profiles: string[];
   /** Absent in records of older versions. */
   traces?: KeptTrace[];
 }
@@ -176,6 +185,17 @@ export interface AiHistoryScan {
   layout?: string;
   /** The kinds of cache folder a clear empties on that layout. */
   cache_kinds?: string[];
+  /** Each folder a clear empties on that layout, in clearing order. */
+  cache_folders?: AiCacheFolder[];
+}
+
+/** One folder the AI cache clear empties. */
+export interface AiCacheFolder {
+  /** One of the layout's cache_kinds. */
+  kind: string;
+  /** Why emptying it loses nothing: what rebuilds it. */
+  reason: string;
+  path: string;
 }
 
 export interface ClearAiCachesResult {
@@ -287,15 +307,34 @@ export interface FmClassifierStatus {
   error: string | null;
 }
 
+// ---- Erasing browser data (erase_browser_data) ----
+
+/** The kinds of browser data an erase can take; the field names of a selection and of an erase's counts. */
+export type EraseCategoryKey =
+  | 'history'
+  | 'cookies_third_party'
+  | 'cookies_first_party'
+  | 'search_history'
+  | 'autofill'
+  | 'saved_logins';
+
+/** What the erase dialog hands on when confirmed: a switch per category, and the sites to stay signed in to. */
+export type EraseSelection = Record<EraseCategoryKey, boolean> & {
+  /** Sites whose first-party cookies stay, in the order they were added. */
+  keep_signed_in_hosts: string[];
+};
+
 /** One profile's part of an erase: what went (or would go) per category. */
 export interface EraseProfileResult {
   browser: string;
   profile: string;
   outcome: 'erased' | 'would_erase' | 'refused' | 'failed';
-  deleted: Partial<Record<'history' | 'cookies_third_party' | 'cookies_first_party' | 'search_history' | 'autofill' | 'saved_logins', number>>;
+  deleted: Partial<Record<EraseCategoryKey, number>>;
   message: string;
   /** Chosen stores left alone because they could only be written through a link. */
   skipped_stores?: string[];
+  /** The stores whose changes were committed, by file name, in the order they were erased. */
+  changed_stores?: string[];
 }
 
 /** The answer of `erase_browser_data`. */

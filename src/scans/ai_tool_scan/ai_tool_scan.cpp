@@ -180,6 +180,7 @@ Json to_json(const AiHistoryScan& s) {
   j["installed_count"] = s.installed_count;
   j["layout"] = s.layout;
   j["cache_kinds"] = s.cache_kinds;
+  j["cache_folders"] = records_json(s.cache_folders);
   return j;
 }
 
@@ -189,6 +190,7 @@ AiHistoryScan scan_ai_history(const EventBus& events) {
   AiHistoryScan scan;
   scan.layout = std::string(platform::active_layout().name);
   scan.cache_kinds = ai_tools::cache_kinds();
+  scan.cache_folders = ai_tools::cache_folders();
   for (const AiToolInfo& row : ai_tools::tool_rows()) {
     switch (row.kind) {
       case ai_tools::Kind::DataFolder: scan.tools.push_back(folder_row(row, ai_tools::tool_folder(row), events)); break;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ai_tools/caches.h"
 #include "base/json.h"
 #include "base/scan_progress.h"
 
@@ -46,6 +47,8 @@ struct AiHistoryScan {
   // names what this machine holds.
   std::string layout;
   std::vector<std::string> cache_kinds;
+  // Each folder the clear empties, with its kind and why that is safe.
+  std::vector<ai_tools::CacheFolder> cache_folders;
 };
 
 Json to_json(const AiTool& t);

@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "sensitivity/classify.h"
+#include "sensitivity/matcher.h"
 #include "url/url.h"
 
 namespace cw::inventory {
@@ -25,6 +26,10 @@ void strip_all(std::string_view& s, std::string_view prefix) {
 // case).
 std::string site_of_host(std::string_view host) { return sensitivity::registrable_domain(ascii_lower(host)); }
 
+// Whether the sensitivity catalog places a bare host or search term in one of
+// its categories (the interface keeps such texts hidden until revealed).
+bool catalog_sensitive(std::string_view text) { return sensitivity::match_row(lower_full(text)).has_value(); }
+
 std::string site_of_url(std::string_view url) {
   if (auto parsed = url::parse(url)) return site_of_host(parsed->hostname);
   return site_of_host(host_view(url));
@@ -43,7 +48,9 @@ std::string_view host_view(std::string_view url) {
 std::string host_from_url(std::string_view url) { return std::string(host_view(url)); }
 
 Json to_json(const TopSite& s) {
-  return Json{{"host", s.host}, {"visit_count", s.visit_count}, {"site", site_of_host(s.host)}};
+  return Json{{"host", s.host}, {"visit_count", s.visit_count},
+              {"site", site_of_host(s.host)},
+              {"sensitive", catalog_sensitive(s.host)}};
 }
 
 Json to_json(const TopTracker& t) {
@@ -54,11 +61,14 @@ Json to_json(const RecentVisit& v) {
   return Json{{"url", v.url},
               {"title", v.title},
               {"last_visit_unix", opt_json(v.last_visit_unix)},
-              {"site", site_of_url(v.url)}};
+              {"site", site_of_url(v.url)},
+              {"sensitive", sensitivity::classify_one(v.url, v.title, "").has_value()}};
 }
 
 Json to_json(const RecentSearch& s) {
-  return Json{{"query", s.query}, {"last_used_unix", opt_json(s.last_used_unix)}};
+  return Json{{"query", s.query},
+              {"last_used_unix", opt_json(s.last_used_unix)},
+              {"sensitive", catalog_sensitive(s.query)}};
 }
 
 Json to_json(const KeptTrace& t) {

@@ -41,6 +41,8 @@ class Inventory : public TempHome {
 TEST_F(Inventory, AHomeWithoutAnyToolGivesEmptyRowsAndTheDataDirEvents) {
   const AiHistoryScan s = scan();
   Json j = to_json(s);
+  // The folders a clear would empty are listed whether or not they exist.
+  EXPECT_EQ(j.at("cache_folders").size(), ai_tools::safe_cache_paths().size());
   // The six original rows keep their keys, order and content on the Mac layout.
   Json first_six = Json::array();
   for (std::size_t i = 0; i < 6; ++i) first_six.push_back(j["tools"][i]);

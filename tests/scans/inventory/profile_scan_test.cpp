@@ -87,9 +87,9 @@ TEST(ProfileScan, FullProfileFiguresAndSamples) {
 
   const Json sites = to_json(b)["top_sites"];
   EXPECT_EQ(dump_json(sites),
-            R"([{"host":"example.com","visit_count":7,"site":"example.com"},{"host":"news.test","visit_count":4,"site":"news.test"},)"
-            R"({"host":"google.com","visit_count":2,"site":"google.com"},{"host":"chrome:","visit_count":1,"site":"chrome:"},)"
-            R"({"host":"negative.test","visit_count":0,"site":"negative.test"},{"host":"zero.test","visit_count":0,"site":"zero.test"}])");
+            R"([{"host":"example.com","visit_count":7,"site":"example.com","sensitive":false},{"host":"news.test","visit_count":4,"site":"news.test","sensitive":false},)"
+            R"({"host":"google.com","visit_count":2,"site":"google.com","sensitive":false},{"host":"chrome:","visit_count":1,"site":"chrome:","sensitive":false},)"
+            R"({"host":"negative.test","visit_count":0,"site":"negative.test","sensitive":false},{"host":"zero.test","visit_count":0,"site":"zero.test","sensitive":false}])");
 
   ASSERT_EQ(b.recent_visits.size(), 8u);
   EXPECT_EQ(b.recent_visits[0].url, "https://www.google.com/search?q=flu");
@@ -221,7 +221,7 @@ TEST(ProfileScan, UnreadableRowsAreSkipped) {
   EXPECT_EQ(b.history_total, 5u);
   // Only rows with a text url and an integer count are tallied.
   EXPECT_EQ(dump_json(to_json(b)["top_sites"]),
-            R"([{"host":"untitled.test","visit_count":3,"site":"untitled.test"},{"host":"ok.test","visit_count":2,"site":"ok.test"}])");
+            R"([{"host":"untitled.test","visit_count":3,"site":"untitled.test","sensitive":false},{"host":"ok.test","visit_count":2,"site":"ok.test","sensitive":false}])");
   // Recent visits need all three columns.
   ASSERT_EQ(b.recent_visits.size(), 2u);
   EXPECT_EQ(b.recent_visits[0].url, "https://text-count.test/");

@@ -57,8 +57,8 @@ TEST(Safari, CountsVisitsSitesAndRecentVisits) {
   EXPECT_EQ(b.history_newest_unix, T0 + 3 * 31557600);
   EXPECT_DOUBLE_EQ(*b.history_years_span, 3.0);
   EXPECT_EQ(dump_json(to_json(b)["top_sites"]),
-            R"([{"host":"often.test","visit_count":5,"site":"often.test"},{"host":"once.test","visit_count":1,"site":"once.test"},)"
-            R"({"host":"never.test","visit_count":0,"site":"never.test"}])");
+            R"([{"host":"often.test","visit_count":5,"site":"often.test","sensitive":false},{"host":"once.test","visit_count":1,"site":"once.test","sensitive":false},)"
+            R"({"host":"never.test","visit_count":0,"site":"never.test","sensitive":false}])");
   ASSERT_EQ(b.recent_visits.size(), 6u);
   EXPECT_EQ(b.recent_visits[0].url, "http://once.test/");
   EXPECT_EQ(b.recent_visits[0].title, "");
@@ -129,7 +129,7 @@ TEST(Firefox, CountsPlacesOnceAndReadsRecentVisits) {
   EXPECT_EQ(b.history_newest_unix, T0 + 50);
   EXPECT_DOUBLE_EQ(*b.history_years_span, 0.0);
   EXPECT_EQ(dump_json(to_json(b)["top_sites"]),
-            R"([{"host":"often.test","visit_count":7,"site":"often.test"},{"host":"place:sort=8","visit_count":0,"site":"place:sort=8"}])");
+            R"([{"host":"often.test","visit_count":7,"site":"often.test","sensitive":false},{"host":"place:sort=8","visit_count":0,"site":"place:sort=8","sensitive":false}])");
   ASSERT_EQ(b.recent_visits.size(), 2u);
   EXPECT_EQ(b.recent_visits[1].url, "https://often.test/other");
   EXPECT_EQ(b.recent_visits[1].title, "");
@@ -241,8 +241,9 @@ TEST(Firefox, CountsCookiesLoginsFormsAndSearches) {
   EXPECT_EQ(b.autofill_entries, 3u);
   EXPECT_EQ(dump_json(to_json(b)["recent_searches"]),
             R"([{"query":"tax advice","last_used_unix":)" + std::to_string(T0 + 30) +
-                R"(},{"query":"cheap flights","last_used_unix":)" + std::to_string(T0 + 20) +
-                R"(},{"query":"rash on arm","last_used_unix":)" + std::to_string(T0 + 10) + "}]");
+                R"(,"sensitive":false},{"query":"cheap flights","last_used_unix":)" + std::to_string(T0 + 20) +
+                R"(,"sensitive":false},{"query":"rash on arm","last_used_unix":)" + std::to_string(T0 + 10) +
+                R"(,"sensitive":false}])");
   EXPECT_TRUE(b.warnings.empty()) << b.warnings.front();
   EXPECT_TRUE(home.tmp_entries().empty());
 }

@@ -97,3 +97,21 @@ export const clearGuarantees: readonly string[] = [
   'Browser bookmarks, history, autofill',
   'Anything in Application Support, Containers, or Keychain',
 ];
+
+/** The dialog's texts on a layout other than the Mac's, where the back end lists the folders. */
+export const clearLede = {
+  other: 'Only the cache folders listed below are emptied; each app rebuilds its own. Files inside them are deleted; the folders, and everything outside them, stay.',
+};
+
+/** "What stays" away from the Mac: only what the clear's own rule guarantees. */
+export const clearGuaranteesOther: readonly string[] = [
+  'Every conversation in every AI tool',
+  'Custom instructions, memories, system prompts',
+  'Project context (Claude Code, Cursor)',
+  'Login sessions — you stay signed in',
+  'Browser bookmarks, history, autofill',
+  'Everything outside the folders listed above: settings, conversation logs, extension storage',
+];
+
+/** The dialog's last line away from the Mac. */
+export const clearWorstCaseOther = 'Worst case: each app rebuilds these caches the next time it needs them.';

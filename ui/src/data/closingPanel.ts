@@ -18,9 +18,9 @@ export const closingFacts: readonly ClosingFact[] = [
   {
     figure: '100%',
     title: 'read-only scan',
-    text: 'Browser databases are read from private copies. Nothing is stored between runs.',
+    text: 'Browser databases are read from private copies. Nothing the scan finds is kept after you quit.',
   },
 ];
 
 export const closingPromises = '✓ Pick what to keep before we wipe anything  ·  ✓ Stay logged into Gmail / banking — your call';
-export const closingUrge = 'Every minute that data sits there, another app catalogs it. Click before it grows.';
+export const closingUrge = 'This data grows with every day you browse. Clear what you do not need.';

@@ -1,14 +1,9 @@
 // The six kinds of browser data the erase dialog offers, in display order,
 // with their labels and whether each starts switched on.
 
-/** The switches of an erase selection; the field names are those the selection is handed on with. */
-export type EraseCategoryKey =
-  | 'history'
-  | 'cookies_third_party'
-  | 'cookies_first_party'
-  | 'search_history'
-  | 'autofill'
-  | 'saved_logins';
+import type { EraseCategoryKey } from '../types';
+
+export type { EraseCategoryKey };
 
 export interface EraseCategory {
   key: EraseCategoryKey;

@@ -13,14 +13,14 @@ export interface ScoreBand {
 
 /** Highest band first. */
 export const SCORE_BANDS: readonly ScoreBand[] = [
-  { from: 85, text: 'Strong', tone: 'success', subtitle: 'Very little stored data. Keep it that way with auto-clean.' },
+  { from: 85, text: 'Strong', tone: 'success', subtitle: 'Very little stored data. Scan again now and then to keep it that way.' },
   { from: 70, text: 'OK', tone: 'fg', subtitle: 'Modest exposure. Routine cleanup recommended.' },
   { from: 50, text: 'Weak', tone: 'warn', subtitle: 'Some traces are stacking up. Worth cleaning before they grow.' },
-  { from: 30, text: 'Poor', tone: 'brand', subtitle: "You're leaking a lot of identifiable data across multiple browsers." },
+  { from: 30, text: 'Poor', tone: 'brand', subtitle: "Your browsers keep a lot of identifiable data." },
   {
     from: -Infinity,
     text: 'Critical Exposure',
     tone: 'brand',
-    subtitle: 'Your data is exposed RIGHT NOW. Anyone with 30 seconds at your computer can see all of this.',
+    subtitle: 'Your data is exposed RIGHT NOW. Anyone who can use this account can see all of this.',
   },
 ];

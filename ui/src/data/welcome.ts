@@ -36,7 +36,7 @@ export const promiseCards: readonly PromiseCard[] = [
     markDark: 'Read-',
     markBrand: 'only',
     quote:
-      'Each browser database is copied to a private temporary file and read from the copy. The originals are never opened for writing.',
+      'Each browser database is copied to a private temporary file and read from the copy. The scan never opens the originals for writing.',
     source: 'How the scan reads',
   },
   {

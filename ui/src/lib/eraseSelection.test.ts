@@ -34,6 +34,7 @@ function browser(name: string, installed: boolean, top_sites: TopSite[]): Browse
     passwords_count: 0,
     autofill_entries: 0,
     warnings: [],
+    profiles: [],
   };
 }
 

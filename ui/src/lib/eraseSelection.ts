@@ -3,21 +3,11 @@
 // number of items a selection covers, all from the browser inventory.
 
 import { eraseCategories, KEPT_BY_DEFAULT, OFFERED_SITES, type EraseCategoryKey } from '../data/eraseCategories';
-import type { EraseResult, Flagged, MultiScan } from '../types';
+import type { EraseResult, EraseSelection, Flagged, MultiScan } from '../types';
 import { formatCount } from './format';
 import { isTrackingOnlySite } from './trackers';
 
-/** What the erase dialog hands on when confirmed. */
-export interface EraseSelection {
-  history: boolean;
-  cookies_third_party: boolean;
-  cookies_first_party: boolean;
-  search_history: boolean;
-  autofill: boolean;
-  saved_logins: boolean;
-  /** Sites whose first-party cookies stay, in the order they were added. */
-  keep_signed_in_hosts: string[];
-}
+export type { EraseSelection };
 
 export interface OfferedSite {
   host: string;

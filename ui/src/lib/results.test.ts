@@ -24,6 +24,7 @@ function browser(name: string, fields: Partial<BrowserScan> = {}): BrowserScan {
     passwords_count: 0,
     autofill_entries: 0,
     warnings: [],
+    profiles: [],
     ...fields,
   };
 }
@@ -115,7 +116,7 @@ describe('recentDomains', () => {
   it('lists each site once with its newest visit and its top-site tally', () => {
     const visits = [
       visit('https://mail.google.com/mail', 'Inbox', 100, 'google.com'),
-      visit('https://docs.google.com/d/1', 'Budget', 300, 'google.com'),
+      { ...visit('https://docs.google.com/d/1', 'Budget', 300, 'google.com'), sensitive: true },
       visit('https://github.com/', 'GitHub', 200, 'github.com'),
       visit('https://www.github.com/pulls', 'Pulls', 50, 'github.com'),
     ];
@@ -125,8 +126,8 @@ describe('recentDomains', () => {
       { host: 'github.com', visit_count: 10, site: 'github.com' },
     ];
     expect(recentDomains(visits, sites, 50)).toEqual([
-      { host: 'google.com', title: 'Budget', url: 'https://docs.google.com/d/1', last_visit_unix: 300, visit_count: 42 },
-      { host: 'github.com', title: 'GitHub', url: 'https://github.com/', last_visit_unix: 200, visit_count: 10 },
+      { host: 'google.com', title: 'Budget', url: 'https://docs.google.com/d/1', last_visit_unix: 300, visit_count: 42, sensitive: true },
+      { host: 'github.com', title: 'GitHub', url: 'https://github.com/', last_visit_unix: 200, visit_count: 10, sensitive: false },
     ]);
   });
 
@@ -222,7 +223,15 @@ describe('deriveResults', () => {
       }),
     ]);
     // Google; Meta; Microsoft (Bing and Clarity); quantserve.com, unknown to the catalog, by its domain.
-    expect(deriveResults(scan).trackerCompanies).toBe(4);
+    const data = deriveResults(scan);
+    expect(data.trackerCompanies).toBe(4);
+    // The list shows each company once, with its hosts, most cookies first.
+    expect(data.trackerCompanyGroups.map((g) => [g.company, g.cookie_count, g.hosts.map((h) => h.host)])).toEqual([
+      ['Google (Alphabet)', 24, ['stats.g.doubleclick.net', 'www.google-analytics.com', 'googletagmanager.com']],
+      ['Meta', 11, ['facebook.com', 'connect.facebook.net']],
+      ['Microsoft', 7, ['bat.bing.com', 'clarity.ms']],
+      ['quantserve.com', 3, ['quantserve.com', 'pixel.quantserve.com']],
+    ]);
   });
 });
 

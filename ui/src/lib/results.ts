@@ -3,7 +3,7 @@
 // and the trace count. Every figure is a count of the inventory's records.
 
 import type { BrowserScan, MultiScan, RecentSearch, RecentVisit, TopSite, TopTracker } from '../types';
-import { countTrackerCompanies } from './trackers';
+import { countTrackerCompanies, trackerCompany } from './trackers';
 
 const numberOrZero = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
 
@@ -49,6 +49,8 @@ export interface RecentDomain {
   url: string;
   last_visit_unix: number | null;
   visit_count: number;
+  /** The judge placed the visit shown (its address or title) in a sensitive category. */
+  sensitive: boolean;
 }
 
 /**
@@ -74,9 +76,32 @@ export function recentDomains(visits: readonly RecentVisit[], sites: readonly To
       url: visit.url,
       last_visit_unix: visit.last_visit_unix ?? null,
       visit_count: tally.has(d) ? tally.get(d)! : 1,
+      sensitive: visit.sensitive === true,
     });
   }
   return out;
+}
+
+/** One company of the tracker list, with every host of it the inventory reported. */
+export interface TrackerGroup {
+  company: string;
+  /** Its hosts, most cookies first. */
+  hosts: Array<Aggregated<TopTracker, 'cookie_count'>>;
+  cookie_count: number;
+}
+
+/** Tracker hosts grouped by the company behind them, most cookies first (ties in first-seen order). */
+export function trackerGroups(trackers: ReadonlyArray<Aggregated<TopTracker, 'cookie_count'>>): TrackerGroup[] {
+  const groups = new Map<string, TrackerGroup>();
+  for (const t of trackers) {
+    const company = trackerCompany(t.site ?? t.host);
+    const group = groups.get(company);
+    if (group) {
+      group.hosts.push(t);
+      group.cookie_count += t.cookie_count;
+    } else groups.set(company, { company, hosts: [t], cookie_count: t.cookie_count });
+  }
+  return [...groups.values()].sort((a, b) => b.cookie_count - a.cookie_count);
 }
 
 /** Everything the results page lists, worked out once per scan. */
@@ -88,6 +113,8 @@ export interface ResultsData {
   searches: RecentSearch[];
   topSites: Array<Aggregated<TopSite, 'visit_count'>>;
   trackers: Array<Aggregated<TopTracker, 'cookie_count'>>;
+  /** The companies behind every reported tracker host, with their hosts (the list shows the first companies). */
+  trackerCompanyGroups: TrackerGroup[];
   /** Companies behind every tracker host the inventory reported (the list shows the first hosts only). */
   trackerCompanies: number;
   historyYears: number;
@@ -117,6 +144,7 @@ export function deriveResults(scan: MultiScan): ResultsData {
     searches: newestFirst(all((b) => b.recent_searches), (s) => s.last_used_unix).slice(0, SEARCH_LIMIT),
     topSites: aggregateBy(all((b) => b.top_sites), 'host', 'visit_count').slice(0, TOP_SITE_LIMIT),
     trackers: trackers.slice(0, TRACKER_LIMIT),
+    trackerCompanyGroups: trackerGroups(trackers).slice(0, TRACKER_LIMIT),
     trackerCompanies: countTrackerCompanies(trackers.map((t) => t.site ?? '')),
     historyYears: installed.reduce((max, b) => Math.max(max, numberOrZero(b.history_years_span)), 0),
     cookieSites: installed.reduce((sum, b) => sum + numberOrZero(b.cookies_unique_domains), 0),

@@ -1,9 +1,9 @@
 // Texts that depend on the figures: headline totals, list toggles, closing panel.
 
 import { describe, expect, it } from 'vitest';
-import type { MultiScan } from '../types';
+import type { AiHistoryScan, MultiScan } from '../types';
 import { formatCount } from './format';
-import { browsersCheckedFact, closingLines, recentToggleLabel, searchesToggleLabel, statCards } from './resultsText';
+import { browsersCheckedFact, closingLines, promptAppSources, recentToggleLabel, searchesToggleLabel, statCards } from './resultsText';
 
 const scan = (t: Partial<MultiScan>): MultiScan => ({
   browsers: [],
@@ -23,7 +23,7 @@ describe('statCards', () => {
       { historyYears: 2.2, trackerCompanies: 4 },
     );
     expect(cards.map((c) => [c.delay, c.label, c.value, c.tone])).toEqual([
-      [120, 'Pages in your history', 5001, 'danger'],
+      [120, 'History entries', 5001, 'danger'],
       [180, 'Tracking cookies', 101, 'danger'],
       [240, 'Cookies total', 900, 'default'],
       [300, 'Saved passwords', 3, 'danger'],
@@ -34,9 +34,9 @@ describe('statCards', () => {
       'going back 2.2 years',
       'from 4 tracker companies',
       'across your browsers and sites',
-      'stored by your browsers — visible to anyone with access to this computer',
-      "names, emails, addresses, queries you've ever typed",
-      'profiling you across sites',
+      'stored by your browsers — open to anyone who can use this account',
+      'names, emails, addresses and queries your browsers remember',
+      'whose cookies your browsers hold',
     ]);
   });
 
@@ -86,13 +86,13 @@ describe('closingLines', () => {
       trackerCompanies: 3,
     });
     expect(lines).toEqual([
-      { figure: formatCount(12345), text: 'sites you visited — every one cataloged on this hard drive' },
+      { figure: formatCount(12345), text: 'history entries — every one kept on this computer' },
       { figure: '200', text: `cookies still active across ${formatCount(1500)} sites` },
-      { figure: '40', text: 'tracker cookies from 3 tracking companies profiling you' },
-      { figure: '2', text: 'browser-saved passwords visible to anyone with 30 seconds at your keyboard' },
+      { figure: '40', text: 'tracker cookies from 3 tracking companies' },
+      { figure: '2', text: 'passwords saved by your browsers on this account' },
       { figure: '9', text: 'form entries — names, emails, addresses and searches your browsers remember' },
     ]);
-    expect(closingLines(scan({}), { cookieSites: 0, trackerCompanies: 1 })[2].text).toBe('tracker cookies from 1 tracking company profiling you');
+    expect(closingLines(scan({}), { cookieSites: 0, trackerCompanies: 1 })[2].text).toBe('tracker cookies from 1 tracking company');
   });
 });
 
@@ -104,5 +104,18 @@ describe('browsersCheckedFact', () => {
     [[], 0, '0', 'browsers checked', 'The scan found no browser records.'],
   ])('%o with %d installed', (checked, installed, figure, title, text) => {
     expect(browsersCheckedFact(checked, installed)).toEqual({ figure, title, text });
+  });
+});
+
+describe('promptAppSources', () => {
+  const tools = (...installed: string[]) =>
+    ['claude_desktop', 'chatgpt', 'cursor'].map((key) => ({ key, installed: installed.includes(key) })) as AiHistoryScan['tools'];
+  it.each([
+    ['both apps on a Mac', { layout: 'macos', tools: tools('claude_desktop', 'chatgpt') }, 'Pulled from Claude & ChatGPT desktop apps + their caches and OS temp folders, plus'],
+    ['one app on Linux: no OS temp folders', { layout: 'linux', tools: tools('claude_desktop', 'cursor') }, 'Pulled from Claude desktop app + its caches, plus'],
+    ['no desktop app', { layout: 'linux', tools: tools('cursor') }, 'No Claude or ChatGPT desktop app here, so pulled from'],
+    ['no inventory', null, 'Pulled from the AI desktop apps’ folders and caches, plus'],
+  ] as const)('%s', (_name, ai, want) => {
+    expect(promptAppSources(ai)).toBe(want);
   });
 });

@@ -2,7 +2,7 @@
 // totals, the list toggles and the lines of the closing panel.
 
 import { keptTotal } from './keptTraces';
-import type { MultiScan } from '../types';
+import type { AiHistoryScan, MultiScan } from '../types';
 import { formatCount } from './format';
 import type { ResultsData } from './results';
 
@@ -28,7 +28,7 @@ export function statCards(scan: MultiScan, data: Pick<ResultsData, 'historyYears
   return [
     {
       delay: 120,
-      label: 'Pages in your history',
+      label: 'History entries',
       value: scan.total_history,
       caption: years > 0 ? `going back ${years} ${plural(years, 'year')}` : 'across your browsers',
       tone: scan.total_history > 5000 ? 'danger' : 'default',
@@ -53,7 +53,7 @@ export function statCards(scan: MultiScan, data: Pick<ResultsData, 'historyYears
       value: scan.total_passwords,
       caption:
         scan.total_passwords > 0
-          ? 'stored by your browsers — visible to anyone with access to this computer'
+          ? 'stored by your browsers — open to anyone who can use this account'
           : 'no browser-stored passwords detected',
       tone: scan.total_passwords > 0 ? 'danger' : 'default',
     },
@@ -61,14 +61,14 @@ export function statCards(scan: MultiScan, data: Pick<ResultsData, 'historyYears
       delay: 360,
       label: 'Form-data entries',
       value: scan.total_autofill,
-      caption: "names, emails, addresses, queries you've ever typed",
+      caption: 'names, emails, addresses and queries your browsers remember',
       tone: scan.total_autofill > 0 ? 'warn' : 'default',
     },
     {
       delay: 420,
       label: 'Tracker companies',
       value: companies,
-      caption: 'profiling you across sites',
+      caption: 'whose cookies your browsers hold',
       tone: companies > 3 ? 'danger' : 'default',
     },
   ];
@@ -108,13 +108,13 @@ export function closingLines(scan: MultiScan, data: Pick<ResultsData, 'cookieSit
   const companies = data.trackerCompanies;
   const kept = keptTotal(scan.browsers);
   return [
-    { figure: formatCount(scan.total_history), text: 'sites you visited — every one cataloged on this hard drive' },
+    { figure: formatCount(scan.total_history), text: 'history entries — every one kept on this computer' },
     { figure: formatCount(scan.total_cookies), text: `cookies still active across ${formatCount(data.cookieSites)} sites` },
     {
       figure: formatCount(scan.total_third_party),
-      text: `tracker cookies from ${companies} tracking ${plural(companies, 'company', 'companies')} profiling you`,
+      text: `tracker cookies from ${companies} tracking ${plural(companies, 'company', 'companies')}`,
     },
-    { figure: formatCount(scan.total_passwords), text: 'browser-saved passwords visible to anyone with 30 seconds at your keyboard' },
+    { figure: formatCount(scan.total_passwords), text: 'passwords saved by your browsers on this account' },
     { figure: formatCount(scan.total_autofill), text: 'form entries — names, emails, addresses and searches your browsers remember' },
     ...(kept > 0
       ? [{ figure: formatCount(kept), text: 'entries kept after you clear history — open and closed tabs, site icons, downloads and typed text' }]
@@ -136,4 +136,19 @@ export function browsersCheckedFact(checked: readonly string[], installed: numbe
     title: `${plural(checked.length, 'browser')} checked`,
     text: checked.length > 0 ? `${joinNames(checked)} — ${found}.` : 'The scan found no browser records.',
   };
+}
+
+/**
+ * Where the prompt section says its prompts came from, before the browser
+ * stores: only the desktop apps the AI inventory found here, and the system's
+ * temporary folders only on a Mac (where the scan reads them).
+ */
+export function promptAppSources(ai: Pick<AiHistoryScan, 'tools' | 'layout'> | null): string {
+  const mac = !ai || !ai.layout || ai.layout === 'macos';
+  if (!ai) return 'Pulled from the AI desktop apps’ folders and caches, plus';
+  const has = (key: string) => ai.tools.some((t) => t.key === key && t.installed);
+  const apps = [has('claude_desktop') && 'Claude', has('chatgpt') && 'ChatGPT'].filter((a): a is string => Boolean(a));
+  if (apps.length === 0) return 'No Claude or ChatGPT desktop app here, so pulled from';
+  const what = `${apps.join(' & ')} desktop ${plural(apps.length, 'app')} + ${plural(apps.length, 'its', 'their')} caches`;
+  return `Pulled from ${what}${mac ? ' and OS temp folders' : ''}, plus`;
 }

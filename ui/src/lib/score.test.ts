@@ -1,6 +1,7 @@
 // Score card arithmetic: animation, bands, bars and gauge geometry.
 
 import { describe, expect, it } from 'vitest';
+import type { MultiScan } from '../types';
 import { animatedScore, arcOffset, GAUGE_CIRCUMFERENCE, isCritical, isPoor, knobPosition, scoreBand, scoreBars } from './score';
 
 describe('animatedScore', () => {
@@ -33,22 +34,28 @@ describe('scoreBand', () => {
   });
 
   it('words the critical band as an alarm', () => {
-    expect(scoreBand(12).subtitle).toBe('Your data is exposed RIGHT NOW. Anyone with 30 seconds at your computer can see all of this.');
+    expect(scoreBand(12).subtitle).toBe('Your data is exposed RIGHT NOW. Anyone who can use this account can see all of this.');
   });
 });
 
 describe('scoreBars', () => {
+  const browser = (years: number | null, trackers: number) =>
+    ({ history_years_span: years, top_trackers: Array.from({ length: trackers }, (_, i) => ({ host: `t${i}`, cookie_count: 1, site: `t${i}` })) }) as unknown as MultiScan['browsers'][number];
+  const scan = (over: Partial<MultiScan>, browsers: MultiScan['browsers'] = []): MultiScan =>
+    ({ browsers, total_history: 0, total_cookies: 0, total_third_party: 0, total_passwords: 0, total_autofill: 0, installed_count: 0, ...over }) as MultiScan;
+
   it.each([
-    [0, [40, 20, 20, 6]],
-    [25, [30, 15, 15, 6]],
-    [49, [40 - 19.6, 20 - 9.8, 20 - 9.8, 6]],
-    [50, [20, 10, 10, 0]],
-    [100, [0, 0, 0, 0]],
-  ])('v %d → weights %o', (v, weights) => {
-    const bars = scoreBars(v);
-    expect(bars.map((b) => b.label)).toEqual(['History', 'Cookies', 'Trackers', 'Logins']);
-    expect(bars.map((b) => b.max)).toEqual([40, 20, 20, 6]);
-    bars.forEach((b, i) => expect(b.weight).toBeCloseTo(weights[i], 9));
+    ['an empty inventory', scan({}), [0, 0, 0, 0]],
+    ['9 saved passwords weigh on Logins', scan({ total_passwords: 9 }), [0, 0, 0, 6]],
+    ['form entries too', scan({ total_passwords: 1, total_autofill: 3 }), [0, 0, 0, 10]],
+    ['history by entries and by age', scan({ total_history: 2500 }, [browser(3.5, 0), browser(0.5, 0)]), [2 + 8, 0, 0, 0]],
+    ['the caps', scan({ total_history: 1e7, total_cookies: 1e6, total_third_party: 1e6 }, [browser(9, 30)]), [52, 20, 28, 0]],
+    ['cookies and trackers', scan({ total_cookies: 450, total_third_party: 45 }, [browser(null, 3)]), [0, 2, 2 + 3, 0]],
+  ])('%s', (_name, s, weights) => {
+    const bars = scoreBars(s);
+    expect(bars.map((b) => b.label)).toEqual(['History', 'Cookies', 'Trackers', 'Logins & forms']);
+    expect(bars.map((b) => b.weight)).toEqual(weights);
+    expect(bars.map((b) => b.max)).toEqual([52, 20, 28, 10]);
   });
 });
 

@@ -1,7 +1,8 @@
-// The score card's arithmetic: the animated value, its band, the four bar
-// weights and the gauge geometry.
+// The score card's arithmetic: the animated value, its band, the points each
+// part of the inventory takes off the score and the gauge geometry.
 
 import { SCORE_BANDS, type ScoreBand } from '../data/scoreBands';
+import type { MultiScan } from '../types';
 
 /** Time the shown value takes to move from 100 to the score. */
 export const SCORE_ANIMATION_MS = 1600;
@@ -21,20 +22,32 @@ export function scoreBand(v: number): ScoreBand {
 
 export interface ScoreBarData {
   label: string;
+  /** Points this part takes off the score, worked out from the scan's figures. */
   weight: number;
   max: number;
 }
 
 const clamp = (x: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, x));
+const share = (value: number, divisor: number, cap: number) => Math.min(Math.floor((value || 0) / divisor), cap);
 
-/** The four bars under the gauge; their fill follows from the shown value alone. */
-export function scoreBars(v: number): ScoreBarData[] {
-  const cookies = clamp(20 - 0.2 * v, 0, 20);
+/**
+ * The four bars under the gauge: the points each part of the inventory takes
+ * off the score, by the rules the back end scores with (one point per 1,000
+ * history entries up to 40 and 4 per year of history kept past 1, 3 and 5
+ * years; one per 200 cookies up to 20; one per 20 tracker cookies up to 20
+ * and one per listed tracker host up to 8; 6 for any saved password and 4 for
+ * any form entry). The score is 100 less their sum, never below 0.
+ */
+export function scoreBars(scan: MultiScan): ScoreBarData[] {
+  const installed = scan.browsers ?? [];
+  const years = installed.reduce((m, b) => Math.max(m, b.history_years_span ?? 0), 0);
+  const age = [1, 3, 5].filter((t) => years >= t).length * 4;
+  const trackerHosts = installed.reduce((n, b) => n + (b.top_trackers?.length ?? 0), 0);
   return [
-    { label: 'History', weight: clamp(40 - 0.4 * v, 0, 40), max: 40 },
-    { label: 'Cookies', weight: cookies, max: 20 },
-    { label: 'Trackers', weight: cookies, max: 20 },
-    { label: 'Logins', weight: isPoor(v) ? 6 : 0, max: 6 },
+    { label: 'History', weight: share(scan.total_history, 1000, 40) + age, max: 52 },
+    { label: 'Cookies', weight: share(scan.total_cookies, 200, 20), max: 20 },
+    { label: 'Trackers', weight: share(scan.total_third_party, 20, 20) + Math.min(trackerHosts, 8), max: 28 },
+    { label: 'Logins & forms', weight: (scan.total_passwords > 0 ? 6 : 0) + (scan.total_autofill > 0 ? 4 : 0), max: 10 },
   ];
 }
 

@@ -5,11 +5,13 @@ import { cacheDirectoriesText, shortenClearedPath } from '../lib/aiFootprint';
 
 interface AiFootprintClearedPathsProps {
   paths: string[];
+  /** Whether the scan ran on the Mac's layout, whose folders the note names. */
+  mac: boolean;
   open: boolean;
   onToggle: () => void;
 }
 
-export function AiFootprintClearedPaths({ paths, open, onToggle }: AiFootprintClearedPathsProps) {
+export function AiFootprintClearedPaths({ paths, mac, open, onToggle }: AiFootprintClearedPathsProps) {
   return (
     <div class={`aif-paths${open ? ' is-open' : ''}`}>
       <button type="button" class="aif-paths-toggle" aria-expanded={open} aria-controls="aif-paths-list" onClick={onToggle}>
@@ -31,8 +33,9 @@ export function AiFootprintClearedPaths({ paths, open, onToggle }: AiFootprintCl
             ))}
           </ul>
           <p class="aif-paths-note">
-            All inside Apple-classified cache dirs. Application Support, Containers, Keychain, and conversation data were
-            never touched.
+            {mac
+              ? 'All inside Apple-classified cache dirs. Application Support, Containers, Keychain, and conversation data were never touched.'
+              : 'Only files inside these cache folders were deleted. Settings, conversation logs and extension storage were never touched.'}
           </p>
         </div>
       )}

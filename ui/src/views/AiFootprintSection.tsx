@@ -248,7 +248,7 @@ export function AiFootprintSection({ scan }: AiFootprintSectionProps) {
           <strong>Zero conversations affected.</strong>
         </p>
         {clearResult && clearResult.paths_cleared.length > 0 && (
-          <AiFootprintClearedPaths paths={clearResult.paths_cleared} open={showPaths} onToggle={() => setShowPaths((v) => !v)} />
+          <AiFootprintClearedPaths paths={clearResult.paths_cleared} mac={!scan.layout || scan.layout === 'macos'} open={showPaths} onToggle={() => setShowPaths((v) => !v)} />
         )}
       </div>
 
@@ -287,12 +287,16 @@ export function AiFootprintSection({ scan }: AiFootprintSectionProps) {
       {/* Drawn into the page's body so that no animated ancestor can clip it or hold it below the title bar. */}
       {confirmOpen &&
         createPortal(
-          <CacheClearDialog totalBytes={bytes ?? 0} onCancel={() => setConfirmOpen(false)} onConfirm={confirmClear} />,
+          <CacheClearDialog
+            totalBytes={bytes ?? 0}
+            layout={scan.layout}
+            folders={scan.cache_folders}
+            onCancel={() => setConfirmOpen(false)} onConfirm={confirmClear} />,
           document.body,
         )}
 
       <footer class="aif-footer">
-        <strong>First privacy tool that distinguishes AI cache from AI conversations.</strong> We don’t sell fear — we sell a
+        <strong>The clear empties AI cache folders only; your AI conversations stay.</strong> We don’t sell fear — we sell a
         clean machine that keeps your AI smart.
       </footer>
     </section>

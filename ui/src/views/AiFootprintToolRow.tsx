@@ -62,7 +62,7 @@ export function AiFootprintToolRow({ tool, onOpen, children }: AiFootprintToolRo
             Manage on {cloud.host} →
           </button>
         ) : (
-          <span class="aif-tag">Cleared via cache</span>
+          <span class="aif-tag">Clear it in your browser</span>
         )}
       </div>
       {children && <div class="aif-tool-extra">{children}</div>}

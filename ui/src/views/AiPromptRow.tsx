@@ -5,15 +5,18 @@ import { formatAge, shortenProjectPath } from '../lib/format';
 import { isDeviceCacheItem, promptDisplayText, shownKind } from '../lib/reveal';
 import type { AiPrompt } from '../types';
 import { RevealButton } from './RevealButton';
+import { Sensitive } from './Sensitive';
 import './classifierSections.css';
 
 interface AiPromptRowProps {
   prompt: AiPrompt;
+  /** The row's place in the list, from 1, for its button's name. */
+  position: number;
   revealed: boolean;
   onToggle: () => void;
 }
 
-export function AiPromptRow({ prompt: p, revealed, onToggle }: AiPromptRowProps) {
+export function AiPromptRow({ prompt: p, position, revealed, onToggle }: AiPromptRowProps) {
   const clear = isDeviceCacheItem(p);
   const kind = shownKind(p);
   const others = p.also_found_in ?? [];
@@ -63,12 +66,12 @@ export function AiPromptRow({ prompt: p, revealed, onToggle }: AiPromptRowProps)
         {clear ? (
           <p class="prompt-box is-device-cache">{promptDisplayText(p.prompt)}</p>
         ) : (
-          <p class={`prompt-box mono${revealed ? '' : ' is-blurred'}`} onClick={revealed ? undefined : onToggle}>
+          <Sensitive block when revealed={revealed} class="prompt-box mono" onReveal={onToggle}>
             “{promptDisplayText(p.prompt)}”
-          </p>
+          </Sensitive>
         )}
       </div>
-      {!clear && <RevealButton revealed={revealed} subject="prompt" onToggle={onToggle} />}
+      {!clear && <RevealButton revealed={revealed} subject={`prompt ${position}: ${p.category}, ${p.source_label}`} onToggle={onToggle} />}
     </li>
   );
 }

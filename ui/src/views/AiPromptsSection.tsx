@@ -7,7 +7,8 @@ import { formatCount } from '../lib/format';
 import { modelUse, promptWording } from '../lib/modelWording';
 import { deviceNoun } from '../lib/platform';
 import { PROMPT_CATEGORY_CHIPS, PROMPT_SOURCE_CHIPS, promptHeadline, toggleRevealed } from '../lib/reveal';
-import type { AiPromptScan, FmClassifierStatus } from '../types';
+import { promptAppSources } from '../lib/resultsText';
+import type { AiHistoryScan, AiPromptScan, FmClassifierStatus } from '../types';
 import { CountChip } from './CountChip';
 import { AiPromptRow } from './AiPromptRow';
 import { StoreWarnings } from './StoreWarnings';
@@ -19,6 +20,8 @@ interface AiPromptsSectionProps {
   browsers: readonly string[];
   /** The on-device model's status, when it was asked for. */
   classifier?: FmClassifierStatus | null;
+  /** The AI tool inventory, which says which desktop apps are here. */
+  aiHistory?: AiHistoryScan | null;
 }
 
 /** "Chrome, Brave, Safari" as one phrase; "your browsers" when the records name none. */
@@ -26,7 +29,7 @@ function browserList(names: readonly string[]): string {
   return names.length > 0 ? names.join(', ') : 'your browsers';
 }
 
-export function AiPromptsSection({ scan, browsers, classifier }: AiPromptsSectionProps) {
+export function AiPromptsSection({ scan, browsers, classifier, aiHistory = null }: AiPromptsSectionProps) {
   const [revealed, setRevealed] = useState<ReadonlySet<number>>(() => new Set());
   if (!scan) return null;
   const flagged = scan.flagged ?? [];
@@ -54,9 +57,9 @@ export function AiPromptsSection({ scan, browsers, classifier }: AiPromptsSectio
               {headline.typed ? 'AI prompts' : 'traces of AI conversations'} on {deviceNoun} you’d least want read aloud.
             </h2>
             <p class="classifier-lede">
-              Pulled from Claude &amp; ChatGPT desktop apps + their caches and OS temp folders, plus IndexedDB / Local Storage / HTTP cache / history
-              across <strong>{browserList(browsers)}</strong> for {promptScanWebHosts.join(' · ')} ({formatCount(scan.total_files_scanned)} files
-              inspected in &lt;8s).<strong>{said.strong}</strong>
+              {promptAppSources(aiHistory)} IndexedDB / Local Storage / HTTP cache / history across{' '}
+              <strong>{browserList(browsers)}</strong> for {promptScanWebHosts.join(' · ')} ({formatCount(scan.total_files_scanned)} files
+              inspected).<strong>{said.strong}</strong>
               {said.after}
             </p>
           </>
@@ -76,7 +79,7 @@ export function AiPromptsSection({ scan, browsers, classifier }: AiPromptsSectio
 
       <ul class="classifier-rows">
         {flagged.map((p, i) => (
-          <AiPromptRow key={i} prompt={p} revealed={revealed.has(i)} onToggle={() => setRevealed(toggleRevealed(revealed, i))} />
+          <AiPromptRow key={i} prompt={p} position={i + 1} revealed={revealed.has(i)} onToggle={() => setRevealed(toggleRevealed(revealed, i))} />
         ))}
       </ul>
 

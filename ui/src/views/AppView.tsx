@@ -129,6 +129,10 @@ export function AppView() {
           />
         )}
       </div>
+      {/* Says, politely, when the results have arrived (focus moves to their heading too). */}
+      <p class="visually-hidden" role="status" aria-live="polite" data-testid="results-announcement">
+        {screen === 'results' && found ? 'Scan complete. The results are below.' : ''}
+      </p>
       {eraseOpen && found && (
         <EraseDialog scan={found.scan} flagged={found.urlClassification?.flagged} onCancel={() => setEraseOpen(false)} onConfirm={() => setEraseOpen(false)} onErased={scanAfterErase} />
       )}

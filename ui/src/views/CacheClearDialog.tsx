@@ -5,21 +5,40 @@
 // alone never wipes anything.
 
 import { useRef } from 'preact/hooks';
-import { clearedKinds, clearGuarantees } from '../data/aiFootprint';
+import { clearedKinds, clearGuarantees, clearGuaranteesOther, clearLede, clearWorstCaseOther } from '../data/aiFootprint';
+import { shortenClearedPath } from '../lib/aiFootprint';
 import { formatBytes } from '../lib/format';
 import { deviceNoun } from '../lib/platform';
+import type { AiCacheFolder } from '../types';
 import { useModalDialog } from './useModalDialog';
 import './overlays.css';
 import './CacheClearDialog.css';
 
 interface CacheClearDialogProps {
   totalBytes: number;
+  /** The back end's layout; the Mac's texts hold only on "macos" (or an answer without one). */
+  layout?: string;
+  /** The folders a clear empties on that layout, as the back end lists them. */
+  folders?: readonly AiCacheFolder[];
   onCancel: () => void;
   onConfirm: () => void;
 }
 
-export function CacheClearDialog({ totalBytes, onCancel, onConfirm }: CacheClearDialogProps) {
+/** The folders by kind, kinds in first-seen order, each with its reason. */
+function byKind(folders: readonly AiCacheFolder[]): { name: string; note: string; paths: string[] }[] {
+  const out: { name: string; note: string; paths: string[] }[] = [];
+  for (const f of folders) {
+    const kind = out.find((k) => k.name === f.kind);
+    if (kind) kind.paths.push(f.path);
+    else out.push({ name: f.kind, note: f.reason, paths: [f.path] });
+  }
+  return out;
+}
+
+export function CacheClearDialog({ totalBytes, layout, folders, onCancel, onConfirm }: CacheClearDialogProps) {
   const size = formatBytes(totalBytes);
+  const mac = !layout || layout === 'macos';
+  const kinds = mac ? clearedKinds.map((k) => ({ ...k, paths: [] as string[] })) : byKind(folders ?? []);
   const sheet = useRef<HTMLDivElement>(null);
   useModalDialog(sheet, onCancel);
 
@@ -43,9 +62,15 @@ export function CacheClearDialog({ totalBytes, onCancel, onConfirm }: CacheClear
           <h2 id="ccd-title" class="headline ccd-title">
             Clear <span class="ccd-brand">{size}</span>. Lose <span class="ccd-green">zero</span> conversations.
           </h2>
-          <p class="ccd-lede">
-            We’re only touching files Apple itself classifies as <em>throwaway cache</em>. The OS purges these the moment
-            you’re low on disk. Nothing important lives here.
+          <p class="ccd-lede" data-testid="ccd-lede">
+            {mac ? (
+              <>
+                We’re only touching files Apple itself classifies as <em>throwaway cache</em>. The OS purges these the moment
+                you’re low on disk. Nothing important lives here.
+              </>
+            ) : (
+              clearLede.other
+            )}
           </p>
 
           <section class="ccd-section" aria-labelledby="ccd-cleared">
@@ -53,7 +78,7 @@ export function CacheClearDialog({ totalBytes, onCancel, onConfirm }: CacheClear
               {'🗑 \u00a0 What gets cleared'}
             </h3>
             <ul class="ccd-kinds">
-              {clearedKinds.map((k) => (
+              {kinds.map((k) => (
                 <li key={k.name} class="ccd-kind">
                   <span class="ccd-tick" aria-hidden="true">
                     ✓
@@ -61,6 +86,15 @@ export function CacheClearDialog({ totalBytes, onCancel, onConfirm }: CacheClear
                   <span class="ccd-kind-text">
                     <span class="ccd-kind-name">{k.name}</span>
                     <span class="ccd-kind-note">{k.note}</span>
+                    {k.paths.length > 0 && (
+                      <span class="ccd-kind-paths mono">
+                        {k.paths.map((p) => (
+                          <span key={p} class="ccd-kind-path">
+                            {shortenClearedPath(p)}
+                          </span>
+                        ))}
+                      </span>
+                    )}
                   </span>
                 </li>
               ))}
@@ -72,7 +106,7 @@ export function CacheClearDialog({ totalBytes, onCancel, onConfirm }: CacheClear
               {'✅ \u00a0 What stays — guaranteed'}
             </h3>
             <ul class="ccd-guarantees">
-              {clearGuarantees.map((g) => (
+              {(mac ? clearGuarantees : clearGuaranteesOther).map((g) => (
                 <li key={g}>
                   <span class="ccd-tick" aria-hidden="true">
                     ✓
@@ -82,7 +116,13 @@ export function CacheClearDialog({ totalBytes, onCancel, onConfirm }: CacheClear
               ))}
             </ul>
             <p class="ccd-worst">
-              Worst case: AI websites take <strong>1 extra second</strong> to load once. Then back to normal.
+              {mac ? (
+                <>
+                  Worst case: AI websites take <strong>1 extra second</strong> to load once. Then back to normal.
+                </>
+              ) : (
+                clearWorstCaseOther
+              )}
             </p>
           </section>
         </div>

@@ -93,7 +93,7 @@ export function EraseDialog({ scan, flagged, onCancel, onConfirm, onErased }: Er
           />
         ) : (
           <>
-            <header class="erase-header">
+            <div class="erase-header">
               <div>
                 <p class="eyebrow">Customize your erase</p>
                 <h2 id="erase-title" class="headline erase-title">
@@ -106,7 +106,7 @@ export function EraseDialog({ scan, flagged, onCancel, onConfirm, onErased }: Er
                   <path d="M6 6l12 12M18 6L6 18" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" />
                 </svg>
               </button>
-            </header>
+            </div>
 
             <div class="erase-body">
               <section class="erase-section" aria-labelledby="erase-sites-title">

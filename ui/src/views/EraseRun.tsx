@@ -8,7 +8,8 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { callCommand } from '../bridge';
 import { eraseCategories } from '../data/eraseCategories';
-import { previewPasswords, previewTotal, type EraseSelection } from '../lib/eraseSelection';
+import { previewPasswords, previewTotal } from '../lib/eraseSelection';
+import type { EraseSelection } from '../types';
 import { formatCount } from '../lib/format';
 import type { EraseProfileResult, EraseResult } from '../types';
 
@@ -39,7 +40,8 @@ function itemsOf(p: EraseProfileResult): number {
 
 function ProfileList({ result }: { result: EraseResult }) {
   return (
-    <ul class="erase-run-list">
+    // Scrolls when long: a Tab stop, so the keyboard can scroll it too.
+    <ul class="erase-run-list" tabIndex={0} aria-label="Browser profiles of this erase">
       {result.profiles.map((p) => (
         <li key={`${p.browser}\u0000${p.profile}`} class={`erase-run-profile is-${p.outcome}`}>
           <p class="erase-run-browser">

@@ -8,6 +8,7 @@ import { FLAGGED_TITLE_CHARS, FLAGGED_URL_CHARS, HISTORY_CATEGORY_CHIPS, toggleR
 import type { ClassificationResult, FmClassifierStatus } from '../types';
 import { CountChip } from './CountChip';
 import { RevealButton } from './RevealButton';
+import { Sensitive } from './Sensitive';
 import { StoreWarnings } from './StoreWarnings';
 import './classifierSections.css';
 
@@ -65,10 +66,20 @@ export function FlaggedHistorySection({ result, classifier }: FlaggedHistorySect
                   <span class="classifier-sep">·</span>
                   {formatVisitAge(f.last_visit_unix)}
                 </p>
-                <p class="flagged-url mono">{truncateText(f.url, FLAGGED_URL_CHARS)}</p>
-                {f.title && <p class="flagged-title">{truncateText(f.title, FLAGGED_TITLE_CHARS)}</p>}
+                <Sensitive block when revealed={open} class="flagged-url mono">
+                  {truncateText(f.url, FLAGGED_URL_CHARS)}
+                </Sensitive>
+                {f.title && (
+                  <Sensitive block when revealed={open} class="flagged-title">
+                    {truncateText(f.title, FLAGGED_TITLE_CHARS)}
+                  </Sensitive>
+                )}
               </div>
-              <RevealButton revealed={open} subject="address" onToggle={() => setRevealed(toggleRevealed(revealed, i))} />
+              <RevealButton
+                revealed={open}
+                subject={`address ${i + 1}: ${f.category}, ${f.browser}`}
+                onToggle={() => setRevealed(toggleRevealed(revealed, i))}
+              />
             </li>
           );
         })}

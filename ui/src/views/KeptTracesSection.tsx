@@ -8,6 +8,7 @@ import { keptPerStore } from '../lib/keptTraces';
 import { FLAGGED_TITLE_CHARS, FLAGGED_URL_CHARS, toggleRevealed } from '../lib/reveal';
 import type { BrowserScan } from '../types';
 import { RevealButton } from './RevealButton';
+import { Sensitive } from './Sensitive';
 import { SectionTitle } from './SectionTitle';
 import './classifierSections.css';
 
@@ -37,13 +38,21 @@ export function KeptTracesSection({ browsers }: KeptTracesSectionProps) {
                 </p>
                 {row.samples.map((s, j) => (
                   <div key={j}>
-                    {s.text && s.text !== s.url && <p class="flagged-title">{truncateText(s.text, FLAGGED_TITLE_CHARS)}</p>}
-                    {s.url && <p class="flagged-url mono">{truncateText(s.url, FLAGGED_URL_CHARS)}</p>}
+                    {s.text && s.text !== s.url && (
+                      <Sensitive block when revealed={open} class="flagged-title">
+                        {truncateText(s.text, FLAGGED_TITLE_CHARS)}
+                      </Sensitive>
+                    )}
+                    {s.url && (
+                      <Sensitive block when revealed={open} class="flagged-url mono">
+                        {truncateText(s.url, FLAGGED_URL_CHARS)}
+                      </Sensitive>
+                    )}
                   </div>
                 ))}
               </div>
               {row.samples.length > 0 && (
-                <RevealButton revealed={open} subject="samples" onToggle={() => setRevealed(toggleRevealed(revealed, i))} />
+                <RevealButton revealed={open} subject={`samples ${i + 1}: ${row.store}, ${row.browser}`} onToggle={() => setRevealed(toggleRevealed(revealed, i))} />
               )}
             </li>
           );

@@ -7,10 +7,12 @@ import type { RecentDomain } from '../lib/results';
 import { plural, RECENT_FOLDED, RECENT_UNFOLDED, recentToggleLabel } from '../lib/resultsText';
 import { siteIcon } from '../lib/siteIcon';
 import { SectionTitle } from './SectionTitle';
+import { Sensitive, useIsSensitive } from './Sensitive';
 import './RecentBrowsingSection.css';
 
 export function RecentBrowsingSection({ entries }: { entries: readonly RecentDomain[] }) {
   const [showAll, setShowAll] = useState(false);
+  const isSensitive = useIsSensitive();
   if (entries.length === 0) return null;
   const toggle = recentToggleLabel(entries.length, showAll);
   const shown = entries.slice(0, showAll ? RECENT_UNFOLDED : RECENT_FOLDED);
@@ -34,19 +36,25 @@ export function RecentBrowsingSection({ entries }: { entries: readonly RecentDom
         </span>
       </SectionTitle>
       <ul class="list-card recent-list">
-        {shown.map((d) => (
+        {shown.map((d) => {
+          const hide = isSensitive(d.title, d.sensitive) || isSensitive(d.url);
+          return (
           <li class="list-row recent-row" key={d.host}>
             <span class="recent-icon" aria-hidden="true">
               {siteIcon(d.host)}
             </span>
-            <span class="list-row-main recent-text" title={d.title ? `${d.host} · ${d.title}` : d.host}>
-              <span class="recent-domain">{d.host}</span>
-              {d.title && <span class="recent-title"> · {d.title}</span>}
+            {/* No tooltip on a sensitive row: hovering never shows what is hidden. */}
+            <span class="list-row-main recent-text" title={hide ? undefined : d.title ? `${d.host} · ${d.title}` : d.host}>
+              <Sensitive when={hide}>
+                <span class="recent-domain">{d.host}</span>
+                {d.title && <span class="recent-title"> · {d.title}</span>}
+              </Sensitive>
             </span>
             <span class="recent-count mono">{formatCount(d.visit_count)}×</span>
             <span class="list-row-age recent-age">{formatRecentAge(d.last_visit_unix)}</span>
           </li>
-        ))}
+          );
+        })}
       </ul>
     </section>
   );

@@ -7,10 +7,12 @@ import { SEARCHES_FOLDED, searchesToggleLabel } from '../lib/resultsText';
 import type { RecentSearch } from '../types';
 import { Chevron } from './Chevron';
 import { SectionTitle } from './SectionTitle';
+import { Sensitive, useIsSensitive } from './Sensitive';
 import './RecentSearchesSection.css';
 
 export function RecentSearchesSection({ searches }: { searches: readonly RecentSearch[] }) {
   const [showAll, setShowAll] = useState(false);
+  const isSensitive = useIsSensitive();
   if (searches.length === 0) return null;
   const toggle = searchesToggleLabel(searches.length, showAll);
   const shown = showAll ? searches : searches.slice(0, SEARCHES_FOLDED);
@@ -22,18 +24,21 @@ export function RecentSearchesSection({ searches }: { searches: readonly RecentS
       </SectionTitle>
       <div class="list-card">
         <ol class="search-list">
-          {shown.map((s, i) => (
+          {shown.map((s, i) => {
+            const hide = isSensitive(s.query, s.sensitive);
+            return (
             <li class="list-row search-row" key={`${i}:${s.query}`}>
               <span class="search-pos mono">{String(i + 1).padStart(2, '0')}</span>
               <span class="search-glass" aria-hidden="true">
                 🔍
               </span>
-              <span class="list-row-main search-query mono" title={s.query}>
-                “{s.query}”
+              <span class="list-row-main search-query mono" title={hide ? undefined : s.query}>
+                <Sensitive when={hide}>“{s.query}”</Sensitive>
               </span>
               <span class="list-row-age">{formatRecentAge(s.last_used_unix)}</span>
             </li>
-          ))}
+            );
+          })}
         </ol>
         {toggle && (
           <button type="button" class="search-more" aria-expanded={showAll} onClick={() => setShowAll(!showAll)}>

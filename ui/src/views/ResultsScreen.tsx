@@ -2,10 +2,11 @@
 // score and totals, each browser, the AI sections, recent browsing, top
 // sites, searches, tracking companies and the closing call to erase.
 
-import { useMemo } from 'preact/hooks';
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { deriveResults } from '../lib/results';
 import { closingLines, plural, statCards } from '../lib/resultsText';
 import type { LeftOut } from '../lib/scanFlow';
+import { sensitiveTexts } from '../lib/sensitive';
 import type { AiHistoryScan, AiPromptScan, ClassificationResult, FmClassifierStatus, MultiScan, SecretScan } from '../types';
 import { AiFootprintSection } from './AiFootprintSection';
 import { AiPromptsSection } from './AiPromptsSection';
@@ -18,6 +19,7 @@ import { RecentBrowsingSection } from './RecentBrowsingSection';
 import { RecentSearchesSection } from './RecentSearchesSection';
 import { ScoreCard } from './ScoreCard';
 import { SecretsSection } from './SecretsSection';
+import { RevealAllSwitch, SensitiveProvider } from './Sensitive';
 import { SectionTitle } from './SectionTitle';
 import { StatCard } from './StatCard';
 import { TopSitesSection } from './TopSitesSection';
@@ -52,13 +54,21 @@ export function ResultsScreen({ scan, score, urlClassification, aiHistory, aiPro
   const data = useMemo(() => deriveResults(scan), [scan]);
   const { installed } = data;
   const count = scan.installed_count ?? installed.length;
+  const [revealAll, setRevealAll] = useState(false);
+  // Focus goes to the heading when the results arrive, so keys and screen readers start at the top.
+  const heading = useRef<HTMLHeadingElement>(null);
+  useEffect(() => heading.current?.focus({ preventScroll: true }), []);
+  const texts = useMemo(() => sensitiveTexts(urlClassification, aiPrompts), [urlClassification, aiPrompts]);
 
   return (
+    <SensitiveProvider value={{ revealAll, setRevealAll, texts }}>
     <main class="results">
       <header class="results-header">
         <div class="results-header-text">
           <p class="eyebrow results-eyebrow">Scan complete</p>
-          <h1 class="headline results-headline">Here’s what we found.</h1>
+          <h1 class="headline results-headline" ref={heading} tabIndex={-1}>
+            Here’s what we found.
+          </h1>
           <p class="results-scanned" data-testid="scanned-line">
             Scanned {count} {plural(count, 'browser')}:{' '}
             <strong>{installed.length > 0 ? installed.map((b) => b.browser).join(' · ') : 'none detected'}</strong>
@@ -72,6 +82,7 @@ export function ResultsScreen({ scan, score, urlClassification, aiHistory, aiPro
             CUSTOMIZE &amp; WIPE <span class="results-wipe-arrow">→</span>
             <span class="sheen" aria-hidden="true" />
           </button>
+          <RevealAllSwitch />
         </div>
       </header>
 
@@ -94,7 +105,7 @@ export function ResultsScreen({ scan, score, urlClassification, aiHistory, aiPro
       )}
 
       <div class="results-overview">
-        <ScoreCard score={score} />
+        <ScoreCard score={score} scan={scan} />
         <div class="results-stats" data-section="totals">
           {statCards(scan, data).map((card) => (
             <StatCard key={card.label} {...card} />
@@ -115,16 +126,17 @@ export function ResultsScreen({ scan, score, urlClassification, aiHistory, aiPro
 
       {aiHistory && <AiFootprintSection scan={aiHistory} />}
 
-      <AiPromptsSection scan={aiPrompts} browsers={data.checked} classifier={classifier} />
+      <AiPromptsSection scan={aiPrompts} browsers={data.checked} classifier={classifier} aiHistory={aiHistory} />
       <SecretsSection scan={secrets} />
       <FlaggedHistorySection result={urlClassification} classifier={classifier} />
       <RecentBrowsingSection entries={data.recentDomains} />
       <TopSitesSection sites={data.topSites} />
       <RecentSearchesSection searches={data.searches} />
-      <TrackersSection trackers={data.trackers} />
+      <TrackersSection groups={data.trackerCompanyGroups} />
       <KeptTracesSection browsers={installed} />
       <ClosingPanel traces={data.traces} lines={closingLines(scan, data)} checked={data.checked} installed={installed.length} onErase={onErase} />
       <EraseBackupsSection onRescan={onRescan} />
     </main>
+    </SensitiveProvider>
   );
 }

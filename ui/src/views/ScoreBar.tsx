@@ -1,4 +1,5 @@
-// One labelled bar under the score gauge, filled to weight/max.
+// One labelled bar under the score gauge, filled to weight/max, with the
+// points it stands for.
 
 import './ScoreBar.css';
 
@@ -13,9 +14,10 @@ export function ScoreBar({ label, weight, max }: ScoreBarProps) {
   return (
     <div class="score-bar">
       <span class="score-bar-label">{label}</span>
-      <span class="score-bar-track">
+      <span class="score-bar-track" aria-hidden="true">
         <span class="score-bar-fill" style={{ width: `${pct}%` }} />
       </span>
+      <span class="score-bar-points mono">−{Math.round(weight)}</span>
     </div>
   );
 }

@@ -1,5 +1,5 @@
 // The privacy score: a gauge that winds down from 100 to the score, its band
-// in words, and four bars showing what weighs on it.
+// in words, and four bars: the points each part of the inventory takes off.
 
 import { useEffect, useState } from 'preact/hooks';
 import {
@@ -16,6 +16,7 @@ import {
   scoreBand,
   scoreBars,
 } from '../lib/score';
+import type { MultiScan } from '../types';
 import { ScoreBar } from './ScoreBar';
 import './ScoreCard.css';
 
@@ -40,7 +41,7 @@ function useAnimatedScore(score: number): number {
 
 const RADAR_WEDGE = `M ${GAUGE_CENTRE} ${GAUGE_CENTRE} L ${GAUGE_CENTRE} ${GAUGE_CENTRE - GAUGE_RADIUS} A ${GAUGE_RADIUS} ${GAUGE_RADIUS} 0 0 1 ${GAUGE_CENTRE + GAUGE_RADIUS} ${GAUGE_CENTRE} Z`;
 
-export function ScoreCard({ score }: { score: number }) {
+export function ScoreCard({ score, scan }: { score: number; scan: MultiScan }) {
   const v = useAnimatedScore(score);
   const critical = isCritical(v);
   const poor = isPoor(v);
@@ -110,8 +111,11 @@ export function ScoreCard({ score }: { score: number }) {
             {band.text}
           </p>
           <p class="score-subtitle">{band.subtitle}</p>
-          <div class="score-bars">
-            {scoreBars(v).map((bar) => (
+          <div class="score-bars" role="group" aria-labelledby="score-bars-title">
+            <p class="score-bars-title" id="score-bars-title">
+              Points off the score
+            </p>
+            {scoreBars(scan).map((bar) => (
               <ScoreBar key={bar.label} label={bar.label} weight={bar.weight} max={bar.max} />
             ))}
           </div>

@@ -2,13 +2,15 @@
 
 import { formatCount } from '../lib/format';
 import { SectionTitle } from './SectionTitle';
+import { Sensitive, useIsSensitive } from './Sensitive';
 import './TopSitesSection.css';
 
 interface TopSitesSectionProps {
-  sites: ReadonlyArray<{ host: string; visit_count: number }>;
+  sites: ReadonlyArray<{ host: string; visit_count: number; sensitive?: boolean }>;
 }
 
 export function TopSitesSection({ sites }: TopSitesSectionProps) {
+  const isSensitive = useIsSensitive();
   if (sites.length === 0) return null;
   const most = Math.max(1, ...sites.map((s) => s.visit_count));
   return (
@@ -20,7 +22,9 @@ export function TopSitesSection({ sites }: TopSitesSectionProps) {
         {sites.map((s, i) => (
           <li class="top-site" key={s.host}>
             <span class="top-site-rank mono">{String(i + 1).padStart(2, '0')}</span>
-            <span class="top-site-host">{s.host}</span>
+            <Sensitive when={isSensitive(s.host, s.sensitive === true)} class="top-site-host">
+              {s.host}
+            </Sensitive>
             <span class="top-site-visits mono">{formatCount(s.visit_count)} visits</span>
             <span class="top-site-bar" style={{ width: `${(s.visit_count / most) * 100}%` }} aria-hidden="true" />
           </li>

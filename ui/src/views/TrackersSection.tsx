@@ -1,23 +1,21 @@
-// The companies whose cookies are on this machine, most cookies first.
+// The companies whose cookies are on this machine, most cookies first, each
+// with the tracker hosts of it that the inventory reported.
 
+import type { TrackerGroup } from '../lib/results';
 import { SectionTitle } from './SectionTitle';
 import { TrackerRow } from './TrackerRow';
 import './TrackersSection.css';
 
-interface TrackersSectionProps {
-  trackers: ReadonlyArray<{ host: string; site: string; cookie_count: number }>;
-}
-
-export function TrackersSection({ trackers }: TrackersSectionProps) {
-  if (trackers.length === 0) return null;
+export function TrackersSection({ groups }: { groups: readonly TrackerGroup[] }) {
+  if (groups.length === 0) return null;
   return (
     <section class="results-section" aria-labelledby="trackers-title" data-section="trackers">
       <SectionTitle id="trackers-title" note="👇 click any row for details">
         Companies tracking you <span class="section-title-count">— most cookies first</span>
       </SectionTitle>
       <div class="tracker-grid">
-        {trackers.map((t) => (
-          <TrackerRow key={t.host} host={t.host} site={t.site} cookies={t.cookie_count} />
+        {groups.map((g) => (
+          <TrackerRow key={g.company} group={g} />
         ))}
       </div>
     </section>

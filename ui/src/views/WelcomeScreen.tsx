@@ -89,8 +89,8 @@ export function WelcomeScreen({ onBegin }: WelcomeScreenProps) {
         </p>
         <p class="welcome-why-text">
           Clearwarden opens your browsers’ own history, cookie, login and form-data stores and the data folders of your AI
-          apps, each from a private copy, and never changes them. <strong class="strong-fg">Zero data ever leaves your computer</strong>{' '}
-          — Clearwarden works entirely offline. No cloud. No telemetry. No accounts. It runs, scrubs your tracks, and exits.
+          apps, each from a private copy; the scan never changes them. <strong class="strong-fg">Zero data ever leaves your computer</strong>{' '}
+          — Clearwarden works entirely offline. No cloud. No telemetry. No accounts. It changes files only when you ask it to: emptying AI cache folders, or erasing the browser data you choose after backing it up.
         </p>
 
         <p class="welcome-caption">✦ &nbsp; In plain words &nbsp; ✦</p>
