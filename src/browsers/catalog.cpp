@@ -135,7 +135,7 @@ namespace {
 // Mac "Library/Caches/<the data folder's path below Application Support>", on
 // Linux the data folder's path below ~/.config moved to ~/.cache
 // (chrome/common/chrome_paths_{mac,linux}.cc, GetUserCacheDirectory).
-// The rows: the spec's browsers first (their numbers are BrowserKind's
+// The rows: the built-in browsers first (their numbers are BrowserKind's
 // enumerators), then release channels and packages. docs/extending.md tells
 // how to add one.
 const BrowserInfo BUILTIN_BROWSERS[] = {

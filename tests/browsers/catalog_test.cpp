@@ -47,7 +47,7 @@ std::vector<std::string> names(const std::vector<BrowserProfile>& profiles) {
 TEST(Catalog, DisplayNamesAndOrder) {
   EXPECT_EQ(display_name(BrowserKind::Edge), "Microsoft Edge");
   EXPECT_EQ(display_name(BrowserKind::Chromium), "Chromium");
-  // Without installed release channels the inventory is the spec's eight, on both layouts.
+  // Without installed release channels the inventory is the eight built-in browsers, on both layouts.
   FixtureHome home;
   for (const platform::Layout* layout : {&platform::LINUX_LAYOUT, &platform::MACOS_LAYOUT}) {
     LayoutScope scope(*layout);
@@ -64,7 +64,7 @@ TEST(Catalog, DisplayNamesAndOrder) {
 }
 
 // A browser is one row: a row added here, and nothing else, is found on both
-// layouts with its profiles and caches, and is inventoried after the spec's
+// layouts with its profiles and caches, and is inventoried after the built-in
 // browsers once installed.
 TEST(Catalog, ARowAddedInTheTestIsInventoriedOnBothLayouts) {
   const ExtraRowForTest row(
