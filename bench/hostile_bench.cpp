@@ -51,52 +51,6 @@ double cpu_now() {
   return seconds(u.ru_utime) + seconds(u.ru_stime);
 }
 
-// A table whose index has `entries` entries pointing at `block` (stored with
-// compression type `type` and its right checksum).
-std::string table_pointing_at(const std::string& block, char type, std::size_t entries) {
-  std::string out = block;
-  out += type;
-  put_fixed32(out, crc32c_mask(crc32c_extend(crc32c(block), std::string_view(&type, 1))));
-  std::string handle;
-  put_varint(handle, 0);
-  put_varint(handle, block.size());
-  std::string index;
-  std::vector<std::uint32_t> restarts;
-  for (std::size_t i = 0; i < entries; ++i) {
-    std::string key = "k" + std::to_string(1000000 + i);
-    put_fixed64(key, 1);
-    restarts.push_back(static_cast<std::uint32_t>(index.size()));
-    put_varint(index, 0);
-    put_varint(index, key.size());
-    put_varint(index, handle.size());
-    index += key;
-    index += handle;
-  }
-  for (auto r : restarts) put_fixed32(index, r);
-  put_fixed32(index, static_cast<std::uint32_t>(restarts.size()));
-  auto raw_block = [&out](const std::string& b) {
-    const std::pair<std::uint64_t, std::uint64_t> h{out.size(), b.size()};
-    out += b;
-    const char raw = 0;
-    out += raw;
-    put_fixed32(out, crc32c_mask(crc32c_extend(crc32c(b), std::string_view(&raw, 1))));
-    return h;
-  };
-  std::string meta;
-  put_fixed32(meta, 0);
-  put_fixed32(meta, 1);
-  const auto meta_handle = raw_block(meta);
-  const auto index_handle = raw_block(index);
-  std::string footer;
-  put_varint(footer, meta_handle.first);
-  put_varint(footer, meta_handle.second);
-  put_varint(footer, index_handle.first);
-  put_varint(footer, index_handle.second);
-  footer.resize(40, '\0');
-  put_fixed64(footer, LEVELDB_TABLE_MAGIC);
-  return out + footer;
-}
-
 // 16 MiB of zeros, Snappy-compressed, with a header claiming one byte more:
 // decompressing writes all 16 MiB and then fails.
 std::string lying_block() {

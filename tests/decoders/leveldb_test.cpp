@@ -201,7 +201,6 @@ TEST(LevelDbTable, DamagedBlocksAreSkippedAndTheRestIsRead) {
 // claims `claimed` bytes but holds garbage (its checksum is right, so only
 // decompressing finds the lie); the blocks' zstd twin when `zstd`.
 std::string lying_table(int blocks, std::size_t claimed, bool zstd = false) {
-  std::string out;
   std::string stored;
   if (zstd) {
     // A frame header that declares `claimed` bytes of content (single
@@ -213,48 +212,7 @@ std::string lying_table(int blocks, std::size_t claimed, bool zstd = false) {
     put_varint(stored, claimed);
   }
   stored += std::string(64, '\xAB');
-  const char t = zstd ? 2 : 1;
-  out += stored;
-  out += t;
-  put_fixed32(out, crc32c_mask(crc32c_extend(crc32c(stored), std::string_view(&t, 1))));
-  std::string handle;
-  put_varint(handle, 0);
-  put_varint(handle, stored.size());
-  std::string index;
-  std::vector<std::uint32_t> restarts;
-  for (int i = 0; i < blocks; ++i) {
-    std::string key = "k" + std::to_string(100000 + i);
-    put_fixed64(key, 1);
-    restarts.push_back(static_cast<std::uint32_t>(index.size()));
-    put_varint(index, 0);
-    put_varint(index, key.size());
-    put_varint(index, handle.size());
-    index += key;
-    index += handle;
-  }
-  for (auto r : restarts) put_fixed32(index, r);
-  put_fixed32(index, static_cast<std::uint32_t>(restarts.size()));
-  auto raw_block = [&out](const std::string& block) {
-    const std::pair<std::uint64_t, std::uint64_t> h{out.size(), block.size()};
-    out += block;
-    const char raw = 0;
-    out += raw;
-    put_fixed32(out, crc32c_mask(crc32c_extend(crc32c(block), std::string_view(&raw, 1))));
-    return h;
-  };
-  std::string meta;
-  put_fixed32(meta, 0);
-  put_fixed32(meta, 1);
-  const auto meta_handle = raw_block(meta);
-  const auto index_handle = raw_block(index);
-  std::string footer;
-  put_varint(footer, meta_handle.first);
-  put_varint(footer, meta_handle.second);
-  put_varint(footer, index_handle.first);
-  put_varint(footer, index_handle.second);
-  footer.resize(40, '\0');
-  put_fixed64(footer, LEVELDB_TABLE_MAGIC);
-  return out + footer;
+  return table_pointing_at(stored, zstd ? 2 : 1, static_cast<std::size_t>(blocks));
 }
 
 TEST(LevelDbTable, BlocksThatLieAboutTheirSizeAreChargedWhatTheyClaim) {
